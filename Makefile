@@ -1,0 +1,33 @@
+# make run  : install the packages, build in release, start the search program
+# make test : install the packages, build with sanitizers, run every test
+JOBS ?= $(shell nproc)
+
+.PHONY: run test deps build build-test clean
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRX_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	@if [ -x build/release/bin/trovarex ]; then \
+		exec build/release/bin/trovarex; \
+	else \
+		echo "trovarex is not built yet. Programs that exist:"; \
+		ls build/release/bin 2>/dev/null || echo "  (none)"; \
+	fi
+
+build-test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_SANITIZE=ON -DTRX_BUILD_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		QT_QPA_PLATFORM=offscreen \
+		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+clean:
+	rm -rf build

@@ -1,0 +1,18 @@
+#pragma once
+// The private runtime folder R: $XDG_RUNTIME_DIR/trovarex, else /tmp/trovarex-<uid>.
+
+#include <QString>
+
+namespace plat {
+
+// Creates R (mode 0700) when missing and checks that it is ours and not a link.
+// Gives an empty string when no safe folder can be had.
+QString runtimeDir();
+
+// Creates (mode 0700) and checks a private folder below R; empty on failure.
+QString runtimeSubdir(const QString &name);
+
+// True when path is a real folder (not a link) owned by us with no group or other rights.
+bool isPrivateDir(const QString &path);
+
+} // namespace plat
