@@ -1,0 +1,115 @@
+// Token rules of the tokenizer; re2c turns this file into kxhe_lexer.cpp at build time.
+#include "analysis/kxhe_lexer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace lexer {
+
+/*!include:re2c "letterclass.re" */
+
+kxhe_lexer::kxhe_lexer(lucene::util::Reader *input) : input_(input), buf_(BufferSize + 1, 0)
+{
+    if (!input)
+        throw std::invalid_argument("kxhe_lexer: no input reader");
+    tok_ = cur_ = mar_ = lim_ = buf_.data() + BufferSize;
+    *lim_ = 0;
+}
+
+bool kxhe_lexer::readMore(size_t room)
+{
+    if (!input_)
+        return false;
+    const TCHAR *got = nullptr;
+    const int32_t n = input_->read(got, 1, int32_t(room));
+    if (n <= 0 || !got)
+        return false;
+    for (int32_t i = 0; i < n; ++i) {
+        TCHAR c = got[i];
+        // 1 and 2 are the scanner's own markers in the format the rules came from;
+        // anything outside Unicode would confuse the class tests.
+        if (c == 1 || c == 2 || c < 0 || c > 0x10FFFF)
+            c = 0xFFFD;
+        lim_[i] = c;
+    }
+    lim_ += n;
+    return true;
+}
+
+int kxhe_lexer::fill()
+{
+    if (eof_)
+        return 1;
+    TCHAR *const begin = buf_.data();
+    const size_t used = size_t(lim_ - tok_);
+    const size_t room = BufferSize - used;
+    if (room == 0)
+        return 2; // one lexeme fills the buffer: it ends here
+    const ptrdiff_t shift = tok_ - begin;
+    if (shift > 0) {
+        std::memmove(begin, tok_, used * sizeof(TCHAR));
+        tok_ -= shift;
+        cur_ -= shift;
+        mar_ -= shift;
+        lim_ -= shift;
+    }
+    if (!readMore(room))
+        eof_ = true;
+    *lim_ = 0;
+    return eof_ ? 1 : 0;
+}
+
+uint32_t kxhe_lexer::receive()
+{
+    for (;;) {
+        tok_ = cur_;
+        uint32_t id = TKN_TERMINATION;
+        /*!re2c
+            re2c:api:style = free-form;
+            re2c:define:YYCTYPE = TCHAR;
+            re2c:define:YYCURSOR = cur_;
+            re2c:define:YYMARKER = mar_;
+            re2c:define:YYLIMIT = lim_;
+            re2c:define:YYFILL = "fill() == 0";
+            re2c:eof = 0;
+
+            digit = [0-9];
+            alnum = [A-Za-z0-9];
+            shy = [\u00AD];
+            atext = [A-Za-z0-9!#$%&'*+\-/=?^_`{|}~];
+            currency = [$\u00A2-\u00A5\u060B\u09F2\u09F3\u0AF1\u0BF9\u0E3F\u17DB\u20A0-\u20B5\uFDFC\uFE69\uFF04\uFFE0\uFFE1\uFFE5\uFFE6];
+            label = alnum+ ("-" alnum+)*;
+            tld = "biz" | "ch" | "com" | "de" | "dk" | "es" | "fr" | "gov" | "it" | "jp"
+                | "net" | "no" | "org" | "ru" | "se" | "su";
+            local = atext+ ("." atext+)*;
+
+            // SPECIALCHAR comes first: it wins the one tie, "tm" against WORD.
+            specialchar = [#%&@\u00A7\u00A9\u00AE\u2116\u2122] | currency
+                | "\u00A7\u00A7" | "\u2116\u2116" | "(c)" | "(C)" | "(r)" | "(R)" | "tm" | "No." | "Nr.";
+            specialchar { id = TKN_SPECIALCHAR; goto token; }
+
+            letter (letter | digit | shy)* { id = TKN_WORD; goto token; }
+            digit+ { id = TKN_NUMBER; goto token; }
+            [+\-]? digit+ ([.,] digit+)+ { id = TKN_NUMBER_GROUP; goto token; }
+            "+"? digit{0,3} "(" digit+ ")" digit{3} "-" (digit{4} | digit{2} "-" digit{2})
+                { id = TKN_PHONENUMBER; goto token; }
+            [!()*,.:;=?_|] { id = TKN_PUNCTUATION; goto token; }
+            label ("." label)* "." tld { id = TKN_HOSTNAME; goto token; }
+            "mailto:"? local "@" label ("." label)* "." tld { id = TKN_EMAIL; goto token; }
+
+            // Everything else is skipped one character at a time; a skipped line feed
+            // does not count in the offsets.
+            "\n" { continue; }
+            * { ++column_; continue; }
+            $ { start_ = end_ = int32_t(column_); return TKN_TERMINATION; }
+        */
+    token:
+        start_ = int32_t(column_);
+        column_ += cur_ - tok_;
+        end_ = int32_t(column_);
+        return id;
+    }
+}
+
+} // namespace lexer
