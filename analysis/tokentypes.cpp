@@ -21,11 +21,14 @@ const TCHAR stopWordText[] = L"<STOPWORD>";
 } // namespace
 
 const TCHAR *const table[Count] = {
-    eofText,       unknownText,     wordText,        numberText,      numberGroupText,
-    apostropheText, acronymText,    companyText,     emailText,       hostnameText,
-    emailPartText, specialCharText, phoneNumberText, punctuationText, stopWordText,
+    eofText,        unknownText,     wordText,        numberText,      numberGroupText,
+    apostropheText, acronymText,     companyText,     emailText,       hostnameText,
+    emailPartText,  specialCharText, phoneNumberText, punctuationText, stopWordText,
 };
 
-const TCHAR *defaultType() { return lucene::analysis::Token::getDefaultType(); }
+const TCHAR *defaultType()
+{
+    return lucene::analysis::Token::getDefaultType();
+}
 
 } // namespace kxtypes

@@ -28,7 +28,10 @@ enum Index {
 // "<EOF>", "<UNKNOWN>", "<WORD>", ... "<STOPWORD>", in the order of Index.
 extern const TCHAR *const table[Count];
 
-inline const TCHAR *type(Index i) { return table[i]; }
+inline const TCHAR *type(Index i)
+{
+    return table[i];
+}
 
 // CLucene's own default type "word", given to tokens the table has no entry for.
 const TCHAR *defaultType();

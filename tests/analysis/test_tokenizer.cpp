@@ -20,7 +20,10 @@ struct Case
     bool offsets;
 };
 
-std::string narrow(const std::wstring &s) { return QString::fromStdWString(s).toStdString(); }
+std::string narrow(const std::wstring &s)
+{
+    return QString::fromStdWString(s).toStdString();
+}
 
 const Case cases[] = {
     // words and numbers
@@ -57,8 +60,8 @@ const Case cases[] = {
     {L"+7(495)123-45-67", L"PHONENUMBER«+7(495)123-45-67»0-16", true},
     {L"7(495)123-4567", L"PHONENUMBER«7(495)123-4567»", false},
     {L"+(495)123-45-67", L"PHONENUMBER«+(495)123-45-67»", false},
-    {L"(495) 123-45-67",
-     L"PUNCTUATION«(» NUMBER«495» PUNCTUATION«)» NUMBER«123» NUMBER«45» NUMBER«67»", false},
+    {L"(495) 123-45-67", L"PUNCTUATION«(» NUMBER«495» PUNCTUATION«)» NUMBER«123» NUMBER«45» NUMBER«67»",
+     false},
     {L"+7 495 123-45-67", L"NUMBER«7» NUMBER«495» NUMBER«123» NUMBER«45» NUMBER«67»", false},
     {L"+1234(555)555-1234", L"NUMBER«1234»1-5 PHONENUMBER«(555)555-1234»5-18", true},
     {L"(495)123-45-678", L"PHONENUMBER«(495)123-45-67» NUMBER«8»", false},
@@ -74,7 +77,8 @@ const Case cases[] = {
     {L"##", L"SPECIALCHAR«#» SPECIALCHAR«#»", false},
     {L"5 € £ ₽", L"NUMBER«5» SPECIALCHAR«€» SPECIALCHAR«£»", false}, // ₽ came after 5.0
     {L"!()*,.:;=?_|",
-     L"PUNCTUATION«!» PUNCTUATION«(» PUNCTUATION«)» PUNCTUATION«*» PUNCTUATION«,» PUNCTUATION«.» PUNCTUATION«:» "
+     L"PUNCTUATION«!» PUNCTUATION«(» PUNCTUATION«)» PUNCTUATION«*» PUNCTUATION«,» PUNCTUATION«.» "
+     L"PUNCTUATION«:» "
      L"PUNCTUATION«;» PUNCTUATION«=» PUNCTUATION«?» PUNCTUATION«_» PUNCTUATION«|»",
      false},
     // splits and skipped characters

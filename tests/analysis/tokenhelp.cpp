@@ -33,8 +33,8 @@ std::vector<Tok> drain(lucene::analysis::TokenStream *stream)
         std::wstring type = t->type();
         if (type.size() > 2 && type.front() == L'<')
             type = type.substr(1, type.size() - 2);
-        out.push_back({type, std::wstring(t->termBuffer(), t->termLength()), t->startOffset(),
-                       t->endOffset(), t->getPositionIncrement()});
+        out.push_back({type, std::wstring(t->termBuffer(), t->termLength()), t->startOffset(), t->endOffset(),
+                       t->getPositionIncrement()});
     }
     return out;
 }
