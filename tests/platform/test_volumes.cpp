@@ -1,0 +1,107 @@
+#include "platform/volumes.h"
+
+#include <gtest/gtest.h>
+
+using plat::VolumeKind;
+
+namespace {
+
+// Lines in the kernel's layout: a root file system, pseudo file systems, a USB stick whose
+// label has a space (escaped as \040), a share, a bind mount of a sub-folder, a CD, junk.
+const char *const kMountInfo =
+    "22 28 0:21 / /proc rw,relatime - proc proc rw\n"
+    "28 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+    "26 24 0:24 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+    "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n"
+    "61 28 8:17 / /media/u/MY\\040STICK rw,nosuid shared:40 master:2 - vfat /dev/sdb1 rw,fmask=0022\n"
+    "62 28 0:55 / /mnt/share rw - cifs //srv/docs rw\n"
+    "63 28 254:0 /srv/data /data rw - ext4 /dev/vda rw\n"
+    "64 28 11:0 / /media/cd ro - iso9660 /dev/sr0 ro\n"
+    "garbage line\n"
+    "65 28 x:y / /broken rw - ext4 /dev/x rw\n";
+
+TEST(Volumes, ParseMountInfoKeepsRealFileSystems)
+{
+    const QList<plat::MountEntry> got = plat::parseMountInfo(kMountInfo);
+    ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(got[0].root, "/");
+    EXPECT_EQ(got[0].device, "/dev/vda");
+    EXPECT_EQ(got[0].major, 254u);
+    EXPECT_EQ(got[1].root, "/media/u/MY STICK");
+    EXPECT_EQ(got[1].fsType, "vfat");
+    EXPECT_EQ(got[1].device, "/dev/sdb1");
+    EXPECT_EQ(got[1].minor, 17u);
+    EXPECT_EQ(got[2].root, "/mnt/share");
+    EXPECT_EQ(got[2].device, "//srv/docs");
+    EXPECT_EQ(got[3].root, "/media/cd");
+}
+
+TEST(Volumes, SerialFromUuid)
+{
+    struct Case
+    {
+        const char *fs, *uuid;
+        quint32 serial;
+    } cases[] = {
+        {"vfat", "ABCD-EF01", 0xABCDEF01u},
+        {"exfat", "1a2b-3c4d", 0x1A2B3C4Du},
+        {"ntfs", "5E8A3C2D8A3C0571", 0x8A3C0571u},
+        {"ntfs3", "0000000000000000", 0u},
+        {"ext4", "", 0u},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::volumeSerialFromUuid(c.fs, c.uuid), c.serial) << c.fs << " " << c.uuid;
+
+    // Other file systems hash the UUID: stable, never 0, different for different UUIDs.
+    const quint32 a = plat::volumeSerialFromUuid("ext4", "0b6f2c0e-6a7d-4c55-9d55-2f1a7c8e9b10");
+    const quint32 b = plat::volumeSerialFromUuid("ext4", "0b6f2c0e-6a7d-4c55-9d55-2f1a7c8e9b11");
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, plat::volumeSerialFromUuid("ext4", "0b6f2c0e-6a7d-4c55-9d55-2f1a7c8e9b10"));
+    // A malformed FAT identifier still yields a usable serial instead of a wrong number.
+    EXPECT_NE(plat::volumeSerialFromUuid("vfat", "XYZ"), 0u);
+}
+
+TEST(Volumes, Classify)
+{
+    struct Case
+    {
+        const char *fs, *dev;
+        bool removable;
+        VolumeKind kind;
+    } cases[] = {
+        {"ext4", "/dev/sda1", false, VolumeKind::Fixed},
+        {"vfat", "/dev/sdb1", true, VolumeKind::Removable},
+        {"iso9660", "/dev/sr0", true, VolumeKind::CdRom},
+        {"udf", "/dev/loop3", false, VolumeKind::CdRom},
+        {"cifs", "//srv/share", false, VolumeKind::Network},
+        {"nfs4", "srv:/export", false, VolumeKind::Network},
+        {"fuse.sshfs", "u@h:/", false, VolumeKind::Network},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat::classifyVolume(c.fs, c.dev, c.removable), c.kind) << c.fs;
+}
+
+TEST(Volumes, FakeSourceSimulatesMediaComingAndGoing)
+{
+    plat::FakeVolumeSource fake;
+    plat::setVolumeSource(&fake);
+    fake.add({"/", "/dev/vda", "ext4", VolumeKind::Fixed, 0});
+    fake.add({"/media/stick", "/dev/sdb1", "vfat", VolumeKind::Removable, 0xABCDEF01u});
+    ASSERT_EQ(plat::listVolumes().size(), 2);
+    EXPECT_EQ(plat::listVolumes()[1].serial, 0xABCDEF01u);
+    EXPECT_TRUE(fake.remove("/media/stick"));
+    EXPECT_FALSE(fake.remove("/media/stick"));
+    EXPECT_EQ(plat::listVolumes().size(), 1);
+    plat::setVolumeSource(nullptr);
+}
+
+TEST(Volumes, SystemListHasNoPseudoFileSystems)
+{
+    for (const plat::Volume &v : plat::listVolumes()) {
+        EXPECT_TRUE(v.root.startsWith('/')) << v.root.toStdString();
+        EXPECT_FALSE(plat::isPseudoFileSystem(v.fsType)) << v.fsType.toStdString();
+    }
+}
+
+} // namespace
