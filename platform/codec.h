@@ -1,0 +1,21 @@
+#pragma once
+// The codec for 8-bit legacy text (the "C-string codec"). Text is UTF-8 inside the
+// system; this codec is used only where an 8-bit legacy form is read or written.
+// Its name is a setting; the default is "Windows-1251".
+
+#include <QByteArray>
+#include <QString>
+
+namespace plat {
+
+QString cStringCodecName();
+// Sets the codec by name; an unknown name falls back to the locale's codec.
+void setCStringCodecName(const QString &name);
+// True when the named codec is available.
+bool hasCodec(const QString &name);
+
+QString fromCString(const QByteArray &bytes);
+QString fromCString(const char *text);
+QByteArray toCString(const QString &text);
+
+} // namespace plat
