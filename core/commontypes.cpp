@@ -1,0 +1,69 @@
+#include "core/commontypes.h"
+
+#include <cstddef>
+
+namespace cmnt {
+
+IndexId indexIdFromVariant(const QVariant &v)
+{
+    if (v.userType() == QMetaType::QUuid)
+        return IndexId(v.value<QUuid>());
+    if (v.userType() == qMetaTypeId<IndexId>())
+        return v.value<IndexId>();
+    return IndexId();
+}
+
+QVariant indexIdToVariant(const IndexId &id)
+{
+    return QVariant::fromValue(id);
+}
+
+QDataStream &operator<<(QDataStream &s, const IndexId &id)
+{
+    return s << static_cast<const QUuid &>(id);
+}
+
+QDataStream &operator>>(QDataStream &s, IndexId &id)
+{
+    return s >> static_cast<QUuid &>(id);
+}
+
+QDataStream &operator<<(QDataStream &s, const IndexIdList &list)
+{
+    s << quint32(list.size());
+    for (const IndexId &id : list)
+        s << id;
+    return s;
+}
+
+QDataStream &operator>>(QDataStream &s, IndexIdList &list)
+{
+    list.clear();
+    quint32 count = 0;
+    s >> count;
+    // No reserve from the count: a damaged count must not allocate more than the data.
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        IndexId id;
+        s >> id;
+        if (s.status() != QDataStream::Ok)
+            break;
+        list.append(id);
+    }
+    if (s.status() != QDataStream::Ok)
+        list.clear();
+    return s;
+}
+
+bool registerCommonTypes()
+{
+    qRegisterMetaType<QUuid>("QUuid");
+    trx::registerStreamType<IndexId>("cmnt::IndexId");
+    // The list is kept in settings files too, so it gets its stream operators as well.
+    trx::registerStreamType<IndexIdList>("cmnt::IndexIdList");
+    trx::registerType<IndexId>("cmnt::NodeId");
+    trx::registerType<IndexIdList>("cmnt::NodeIdList");
+    qRegisterMetaType<size_t>("size_t");
+    return true;
+}
+
+} // namespace cmnt
