@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QObject>
+#include <QThread>
+
+using cmnt::IndexId;
+using cmnt::NodeIdList;
 
 TEST(IndexId, VariantsAndEquality)
 {
@@ -74,3 +79,61 @@ TEST(IndexId, StreamFormAndDamagedLists)
         }
     }
 }
+
+namespace {
+
+class IdEmitter : public QObject
+{
+    Q_OBJECT
+signals:
+    void node(cmnt::NodeId id);
+    void nodes(NodeIdList ids);
+};
+
+class IdReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    cmnt::IndexId got;
+    cmnt::IndexIdList gotList;
+    QAtomicInt calls;
+public slots:
+    void index(IndexId id)
+    {
+        got = id;
+        calls.ref();
+    }
+    void indexes(cmnt::IndexIdList ids)
+    {
+        gotList = ids;
+        calls.ref();
+    }
+};
+
+} // namespace
+
+// "NodeId" and "IndexId" name one type: queued signals written with one name reach
+// slots written with the other.
+TEST(IndexId, QueuedSignalsUnderBothNames)
+{
+    QThread worker;
+    IdReceiver receiver;
+    receiver.moveToThread(&worker);
+    IdEmitter emitter;
+    ASSERT_TRUE(QObject::connect(&emitter, SIGNAL(node(cmnt::NodeId)), &receiver, SLOT(index(IndexId)),
+                                 Qt::QueuedConnection));
+    ASSERT_TRUE(QObject::connect(&emitter, SIGNAL(nodes(NodeIdList)), &receiver,
+                                 SLOT(indexes(cmnt::IndexIdList)), Qt::QueuedConnection));
+    worker.start();
+    const cmnt::IndexId id = cmnt::IndexId::create();
+    emit emitter.node(id);
+    emit emitter.nodes({id, id});
+    for (int i = 0; i < 1000 && receiver.calls.loadAcquire() < 2; ++i)
+        QThread::msleep(10);
+    worker.quit();
+    worker.wait();
+    EXPECT_EQ(receiver.got, id);
+    EXPECT_EQ(receiver.gotList, (cmnt::IndexIdList{id, id}));
+}
+
+#include "test_commontypes.moc"
