@@ -5,6 +5,11 @@
 
 #include <QByteArray>
 
+// Sinks supply emit(code point); Qt's "emit" keyword macro would swallow that name, so
+// it is lifted here (and in any file that defines a sink after including QObject).
+#pragma push_macro("emit")
+#undef emit
+
 class TextSink
 {
 public:
@@ -233,3 +238,5 @@ private:
     TextSink *m_inner;
     int m_state = 0;
 };
+
+#pragma pop_macro("emit")
