@@ -1,6 +1,7 @@
 #include "core/vfsloc.h"
 
 #include "core/rdstorage.h"
+#include "core/sysutils.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -11,25 +12,7 @@ namespace vfs {
 
 namespace {
 
-bool isSeparator(char c)
-{
-    return c == ' ' || c == ',' || c == ';';
-}
-
-// Whole-word test on bytes: the word must be bounded by a separator or the text's ends.
-bool wordIn(const QByteArray &word, const QByteArray &text)
-{
-    if (word.isEmpty() || text.isEmpty())
-        return false;
-    for (int at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
-        const int end = at + word.size();
-        if ((at == 0 || isSeparator(text[at - 1])) && (end == text.size() || isSeparator(text[end])))
-            return true;
-    }
-    return false;
-}
-
-const QByteArray kShareSchemes = "unc, unca";
+const char *const kShareSchemes = "unc, unca";
 
 // Locations whose path elements are names on the local file system. Linux names are
 // case-sensitive, so these elements keep their case in the key.
@@ -142,7 +125,7 @@ void VFSLoc::setPath(const QString &pluginId, const QString &path)
     if (p.endsWith('\\') || p.endsWith('/'))
         p.chop(1);
     m_elements.append(VFSLocElement(pluginId.toUtf8(), QByteArray()));
-    if (wordIn(pluginId.toUtf8(), kShareSchemes) &&
+    if (hasWord(pluginId, QLatin1String(kShareSchemes), Qt::CaseSensitive) &&
         (p.startsWith(QLatin1String("\\\\")) || p.startsWith(QLatin1String("//"))))
         p.remove(0, 2);
     if (!p.isEmpty()) {
@@ -283,7 +266,7 @@ QByteArray VFSLoc::toFilePath(const StopTest &stop) const
     if (isEmpty())
         return QByteArray();
     QByteArray out;
-    if (wordIn(at(0).scheme, kShareSchemes))
+    if (hasWordToken(at(0).scheme.constData(), kShareSchemes))
         out = "//";
     for (int i = 1; i < count(); ++i) {
         if (stop && stop(*this, i))
@@ -473,6 +456,18 @@ QDataStream &operator>>(QDataStream &s, VFSLocQVector &list)
 {
     readLocs(s, list);
     return s;
+}
+
+bool registerLocationTypes()
+{
+    trx::registerStreamType<VFSLoc>("vfs::VFSLoc");
+    trx::registerType<VFSLocCPtr>("vfs::VFSLocCPtr");
+    trx::registerStreamType<VFSLocQVector>("vfs::VFSLocQVector");
+    trx::registerStreamType<VFSLocQList>("vfs::VFSLocQList");
+    trx::registerType<VFSTypedRefQVector>("vfs::VFSTypedRefQVector");
+    trx::registerType<VFSTypedRefQList>("vfs::VFSTypedRefQList");
+    trx::registerType<VFSShortcutQList>("vfs::VFSShortcutQList");
+    return true;
 }
 
 } // namespace vfs

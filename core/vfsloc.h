@@ -3,6 +3,9 @@
 // chain of elements from the root of a plug-in down through folders and files, and
 // through content hops into the inside of a file. Locations are plain values.
 
+#include "core/cptr.h"
+#include "core/metatypes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
@@ -139,6 +142,7 @@ struct VFSShortcut
     QByteArray type;
 };
 
+using VFSLocCPtr = CPtr<VFSLoc>;
 using VFSLocQList = QList<VFSLoc>;
 using VFSLocQVector = QVector<VFSLoc>;
 using VFSTypedRefQVector = QVector<VFSTypedRef>;
@@ -165,11 +169,20 @@ QDataStream &operator>>(QDataStream &s, VFSLocQList &list);
 QDataStream &operator<<(QDataStream &s, const VFSLocQVector &list);
 QDataStream &operator>>(QDataStream &s, VFSLocQVector &list);
 
+// Registers the location types (and their short names) with Qt; the locations and
+// their lists also get their stream operators, so settings files can hold them.
+bool registerLocationTypes();
+
 } // namespace vfs
 
 Q_DECLARE_METATYPE(vfs::VFSLoc)
+Q_DECLARE_METATYPE(vfs::VFSLocCPtr)
 Q_DECLARE_METATYPE(vfs::VFSLocQList)
 Q_DECLARE_METATYPE(vfs::VFSLocQVector)
 Q_DECLARE_METATYPE(vfs::VFSTypedRefQVector)
 Q_DECLARE_METATYPE(vfs::VFSTypedRefQList)
 Q_DECLARE_METATYPE(vfs::VFSShortcutQList)
+
+namespace {
+[[maybe_unused]] const bool kLocationTypes = vfs::registerLocationTypes();
+} // namespace
