@@ -1,0 +1,142 @@
+#include "core/threadexcept.h"
+
+#include "core/crashhandler.h"
+
+#include <QByteArray>
+
+#include <csignal>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+
+namespace trdexcept {
+
+namespace {
+
+const char kUnknownError[] = "Unknown error";
+
+} // namespace
+
+ThreadExceptBase::ThreadExceptBase(QObject *parent) : QThread(parent) {}
+
+void ThreadExceptBase::run()
+{
+    plat::crash::prepareThread();
+    if (run_()) {
+        // The record and the filter's line; when they cannot be written the failure is
+        // one nobody handles, and the process ends as it would for one.
+        if (!threadExceptionFilter(plat::CodeCppException)) {
+            plat::CrashInfo info;
+            info.code = plat::CodeCppException;
+            unhandledExceptionFilter(&info);
+            std::signal(SIGABRT, SIG_DFL);
+            std::abort();
+        }
+        startCrashReporter();
+        reportFailure();
+    }
+    plat::crash::releaseThread();
+}
+
+bool ThreadExceptBase::run_()
+{
+    const bool wasRunning = false;
+    m_bodyRunning = true;
+    setInWorkerBody(true);
+    QByteArray text;
+    bool failed = true;
+    try {
+        tryRun();
+        failed = false;
+    } catch (abi::__forced_unwind &) {
+        // Thread cancellation must unwind through.
+        m_bodyRunning = wasRunning;
+        setInWorkerBody(false);
+        throw;
+    } catch (const std::exception &e) {
+        text = e.what();
+    } catch (const std::exception *e) {
+        text = e ? QByteArray(e->what()) : QByteArray(kUnknownError);
+    } catch (...) {
+        text = kUnknownError;
+    }
+    m_bodyRunning = wasRunning;
+    setInWorkerBody(false);
+    if (failed)
+        writeErrFile(QString::fromUtf8(text));
+    return failed;
+}
+
+ThreadExcept::ThreadExcept(QObject *parent) : ThreadExceptBase(parent)
+{
+    ThreadExceptDispatcher::instance()->connectThread(this);
+}
+
+void ThreadExcept::threadStop_(ThreadExcept *failed)
+{
+    threadStop(failed);
+}
+
+void ThreadExcept::threadStop(ThreadExcept *failed)
+{
+    (void)failed;
+}
+
+void ThreadExcept::reportFailure()
+{
+    emit exception(this);
+}
+
+ThreadExceptDispatcher *ThreadExceptDispatcher::instance()
+{
+    static ThreadExceptDispatcher dispatcher;
+    return &dispatcher;
+}
+
+ThreadExceptDispatcher::ThreadExceptDispatcher()
+{
+    start();
+}
+
+ThreadExceptDispatcher::~ThreadExceptDispatcher()
+{
+    finish();
+}
+
+void ThreadExceptDispatcher::connectThread(ThreadExcept *thread)
+{
+    if (!thread)
+        return;
+    disconnect(thread, &ThreadExcept::exception, nullptr, nullptr);
+    connect(thread, &ThreadExcept::exception, this, &ThreadExceptDispatcher::threadException,
+            Qt::DirectConnection);
+    connect(this, &ThreadExceptDispatcher::threadsStop, thread, &ThreadExcept::threadStop_,
+            Qt::DirectConnection);
+}
+
+void ThreadExceptDispatcher::threadException(QThread *thread)
+{
+    post(new ExceptedThreadEvent(thread));
+}
+
+void ThreadExceptDispatcher::tryRun()
+{
+    loop(false);
+}
+
+void ThreadExceptDispatcher::reportFailure()
+{
+    emit applicationQuit();
+}
+
+void ThreadExceptDispatcher::handle(trd::BaseEvents<ThreadExceptDispatcherEvent> *event)
+{
+    if (event->kind() != ThreadFailed)
+        return;
+    QThread *failed = static_cast<ExceptedThreadEvent *>(event)->thread();
+    if (auto *worker = qobject_cast<ThreadExcept *>(failed))
+        emit threadsStop(worker);
+    emit applicationQuit();
+}
+
+} // namespace trdexcept

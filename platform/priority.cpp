@@ -1,0 +1,80 @@
+#include "platform/priority.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+std::atomic<unsigned> g_class{NormalPriorityClass};
+
+// ioprio_set has no glibc wrapper.
+constexpr int kIoprioWhoProcess = 1;
+constexpr int kIoprioClassBestEffort = 2;
+constexpr int kIoprioClassIdle = 3;
+constexpr int kIoprioClassShift = 13;
+
+bool setIoPriority(pid_t tid, int ioClass, int level)
+{
+    return ::syscall(SYS_ioprio_set, kIoprioWhoProcess, tid, (ioClass << kIoprioClassShift) | level) == 0;
+}
+
+struct Mapping
+{
+    unsigned cls;
+    int nice;
+    int ioClass; // 0: leave the I/O priority alone
+    int ioLevel;
+};
+
+const Mapping kMappings[] = {
+    {IdlePriorityClass, 19, kIoprioClassIdle, 0},
+    {BelowNormalPriorityClass, 10, kIoprioClassBestEffort, 7},
+    {NormalPriorityClass, 0, kIoprioClassBestEffort, 4},
+    {AboveNormalPriorityClass, -5, 0, 0},
+    {HighPriorityClass, -10, 0, 0},
+};
+
+} // namespace
+
+bool setPriorityClass(unsigned priorityClass)
+{
+    g_class = priorityClass;
+    const Mapping *m = nullptr;
+    for (const Mapping &candidate : kMappings)
+        if (candidate.cls == priorityClass)
+            m = &candidate;
+    if (!m)
+        return false; // realtime and unknown classes
+
+    bool ok = true;
+    DIR *dir = ::opendir("/proc/self/task");
+    if (!dir)
+        return false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const pid_t tid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+        if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), m->nice) != 0 && errno != ESRCH)
+            ok = false;
+        // The I/O priority can come back from idle without privileges: do it even when
+        // the nice value was refused, so a slow-down stays reversible for the disk.
+        if (m->ioClass != 0 && !setIoPriority(tid, m->ioClass, m->ioLevel) && errno != ESRCH)
+            ok = false;
+    }
+    ::closedir(dir);
+    return ok;
+}
+
+unsigned priorityClass()
+{
+    return g_class;
+}
+
+} // namespace plat

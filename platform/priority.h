@@ -1,0 +1,28 @@
+#pragma once
+// Windows priority classes on nice values and I/O priorities.
+//   64 (idle) -> nice 19, I/O idle      0x4000 (below normal) -> nice 10, I/O best effort 7
+//   32 (normal) -> nice 0, best effort 4 0x8000 (above normal) -> nice -5
+//   128 (high) -> nice -10              256 (realtime) -> refused
+// An unprivileged process cannot lower its nice value again, so a raise after a
+// slow-down fails and gives false; the I/O priority still follows the request.
+
+namespace plat {
+
+enum PriorityClass : unsigned {
+    IdlePriorityClass = 64,
+    BelowNormalPriorityClass = 0x4000,
+    NormalPriorityClass = 32,
+    AboveNormalPriorityClass = 0x8000,
+    HighPriorityClass = 128,
+    RealtimePriorityClass = 256,
+};
+
+// Applies the class to every thread of the process (nice is per thread on Linux and
+// new threads inherit the caller's). False when the class is unknown or refused, or
+// when any thread could not be moved; the requested class is remembered either way.
+bool setPriorityClass(unsigned priorityClass);
+
+// The class last requested; NormalPriorityClass before any request.
+unsigned priorityClass();
+
+} // namespace plat

@@ -1,0 +1,150 @@
+// Failure dispatch inside one process: a failing worker makes every other worker's
+// threadStop run with the failed thread and the application be told to quit.
+#include "core/localtimer.h"
+#include "core/threadexcept.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int kGuardMs = 10000;
+using trdexcept::ThreadExcept;
+using trdexcept::ThreadExceptDispatcher;
+
+// Runs until another worker's failure tells it to stop.
+class Watcher : public ThreadExcept
+{
+public:
+    ~Watcher() override
+    {
+        m_release.release();
+        wait();
+    }
+    QSemaphore stopped;
+    QSemaphore holdDispatcher{0};
+    bool blockDispatcher = false;
+    ThreadExcept *firstFailed = nullptr;
+
+protected:
+    void tryRun() override { m_release.acquire(); }
+    void threadStop(ThreadExcept *failed) override
+    {
+        if (!firstFailed)
+            firstFailed = failed;
+        m_release.release();
+        stopped.release();
+        if (blockDispatcher) {
+            blockDispatcher = false;
+            holdDispatcher.acquire();
+        }
+    }
+
+private:
+    QSemaphore m_release;
+};
+
+class Failer : public ThreadExcept
+{
+protected:
+    void tryRun() override { throw std::runtime_error("worker failed"); }
+};
+
+// Records what the dispatcher emits, for the length of one test.
+struct DispatchLog
+{
+    DispatchLog()
+    {
+        auto *d = ThreadExceptDispatcher::instance();
+        stopConn = QObject::connect(
+            d, &ThreadExceptDispatcher::threadsStop, d,
+            [this](ThreadExcept *failed) {
+                QMutexLocker lock(&mutex);
+                stops.push_back(failed);
+            },
+            Qt::DirectConnection);
+        quitConn = QObject::connect(
+            d, &ThreadExceptDispatcher::applicationQuit, d, [this] { quits.release(); },
+            Qt::DirectConnection);
+    }
+    ~DispatchLog()
+    {
+        QObject::disconnect(stopConn);
+        QObject::disconnect(quitConn);
+    }
+    std::vector<ThreadExcept *> stopsSoFar()
+    {
+        QMutexLocker lock(&mutex);
+        return stops;
+    }
+    QMetaObject::Connection stopConn, quitConn;
+    QMutex mutex;
+    std::vector<ThreadExcept *> stops;
+    QSemaphore quits;
+};
+
+} // namespace
+
+TEST(ThreadExcept, FailureStopsOtherWorkersAndQuits)
+{
+    DispatchLog log;
+    Watcher watcher;
+    LocalTimer timer;
+    Failer failer;
+    watcher.start();
+    timer.start(20);
+    failer.start();
+
+    ASSERT_TRUE(watcher.stopped.tryAcquire(1, kGuardMs));
+    EXPECT_EQ(watcher.firstFailed, &failer);
+    ASSERT_TRUE(log.quits.tryAcquire(1, kGuardMs));
+    EXPECT_TRUE(timer.wait(kGuardMs)); // its threadStop stopped it and waited
+    EXPECT_TRUE(watcher.wait(kGuardMs));
+    EXPECT_TRUE(failer.wait(kGuardMs));
+    EXPECT_EQ(log.stopsSoFar(), std::vector<ThreadExcept *>{&failer});
+    EXPECT_FALSE(failer.isBodyRunning());
+}
+
+// A failed thread object destroyed before the dispatcher gets to its failure: only
+// the quit is emitted for it.
+TEST(ThreadExcept, DestroyedFailedThreadOnlyQuits)
+{
+    DispatchLog log;
+    Watcher watcher;
+    watcher.blockDispatcher = true;
+    watcher.start();
+    Failer first;
+    first.start();
+    ASSERT_TRUE(watcher.stopped.tryAcquire(1, kGuardMs)); // the dispatcher now waits in threadStop
+
+    auto *second = new Failer;
+    second->start();
+    ASSERT_TRUE(second->wait(kGuardMs));
+    delete second;
+    watcher.holdDispatcher.release();
+
+    ASSERT_TRUE(log.quits.tryAcquire(2, kGuardMs));
+    EXPECT_EQ(log.stopsSoFar(), std::vector<ThreadExcept *>{&first});
+    EXPECT_TRUE(first.wait(kGuardMs));
+}
+
+// A timer whose own thread fails does not wait for itself in its threadStop.
+TEST(ThreadExcept, FailingTimerDoesNotWaitForItself)
+{
+    DispatchLog log;
+    Watcher watcher;
+    watcher.start();
+    LocalTimer timer;
+    QObject::connect(
+        &timer, &LocalTimer::timeout, &timer, [] { throw std::runtime_error("tick failed"); },
+        Qt::DirectConnection);
+    timer.start(10);
+    ASSERT_TRUE(watcher.stopped.tryAcquire(1, kGuardMs));
+    EXPECT_EQ(watcher.firstFailed, &timer);
+    ASSERT_TRUE(log.quits.tryAcquire(1, kGuardMs));
+    EXPECT_TRUE(timer.wait(kGuardMs));
+}
