@@ -1,11 +1,10 @@
 #include "core/crashhandler.h"
 
-#include "platform/runtimedir.h"
+#include "core/sysutils.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <atomic>
 #include <cerrno>
@@ -52,21 +51,11 @@ bool copyInto(char *dst, std::size_t size, const QByteArray &src)
     return true;
 }
 
-QString programPath()
-{
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return {};
-    return QFile::decodeName(QByteArray(buf, static_cast<int>(n)));
-}
-
 void prepare()
 {
     std::call_once(g_prepOnce, [] {
-        const QUuid id = QUuid::createUuid();
-        g_prep.guid = id.isNull() ? QString() : id.toString(QUuid::WithBraces).toUpper();
-        g_prep.folder = plat::runtimeSubdir(QStringLiteral("crash"));
+        g_prep.guid = newGuidText();
+        g_prep.folder = tempFolder();
         const QByteArray dmpName = (g_prep.guid + QStringLiteral(".dmp")).toLatin1();
         const QByteArray errName = (g_prep.guid + QStringLiteral(".err")).toLatin1();
         g_prep.haveFiles = !g_prep.folder.isEmpty() &&
@@ -79,7 +68,7 @@ void prepare()
 
         // The sender lies beside the program and is started by that absolute path only;
         // programs of other names (tests, tools) start none.
-        const QFileInfo self(programPath());
+        const QFileInfo self(modulePath());
         const QString name = self.fileName();
         if (g_prep.haveFiles &&
             (name == QLatin1String("trovarex") || name == QLatin1String("trovarexagent")) &&

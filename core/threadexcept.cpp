@@ -1,6 +1,7 @@
 #include "core/threadexcept.h"
 
 #include "core/crashhandler.h"
+#include "core/exceptions.h"
 
 #include <QByteArray>
 
@@ -53,6 +54,10 @@ bool ThreadExceptBase::run_()
         m_bodyRunning = wasRunning;
         setInWorkerBody(false);
         throw;
+    } catch (const except::BaseException &e) {
+        text = e.what();
+    } catch (const except::BaseException *e) {
+        text = e ? QByteArray(e->what()) : QByteArray(kUnknownError);
     } catch (const std::exception &e) {
         text = e.what();
     } catch (const std::exception *e) {

@@ -108,6 +108,7 @@ TEST(CrashHandler, FailingWorkerLeavesReportAndEndsProgramInOrder)
         const char *text;
     } cases[] = {
         {"std", "first failure"},
+        {"kx", "struct except::KXExceptImpl\nWorker::tryRun\nindex is locked\n-1\n"},
         {"int", "Unknown error"},
         {"ptr", "failure by pointer"},
     };

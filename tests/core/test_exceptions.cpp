@@ -18,7 +18,8 @@ except::KXExceptImpl make(const char *message, const char *function, int code)
 
 TEST(Exceptions, WhatJoinsTheNonEmptyParts)
 {
-    struct Case {
+    struct Case
+    {
         const char *message;
         const char *function;
         int code;

@@ -82,7 +82,8 @@ TEST(Lists, BinarySearchGivesFoundOrInsertionPoint)
     ASSERT_EQ(values(list), (std::vector<int>{10, 20, 30, 40, 50}));
     EXPECT_EQ(list.sortState(), lst::Ascending);
 
-    struct Case {
+    struct Case
+    {
         int probe;
         int kind;
         int position;
@@ -254,8 +255,10 @@ TEST(Lists, OwnershipAddTakeAndClear)
     } catch (const lst::ListExcept &e) {
         const std::string text = e.what();
         EXPECT_EQ(text.rfind("Function: lst::List<", 0), 0u) << text;
-        EXPECT_NE(text.find("::add.\r\nImpossible create object of the class.\r\n(Container == NO_CONTAINER_CLASS)"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find(
+                "::add.\r\nImpossible create object of the class.\r\n(Container == NO_CONTAINER_CLASS)"),
+            std::string::npos)
             << text;
     }
     EXPECT_EQ(borrowing.count(), 1);

@@ -7,7 +7,8 @@
 
 TEST(SysUtils, WordTests)
 {
-    struct Case {
+    struct Case
+    {
         const char *word;
         const char *text;
         bool expected;
@@ -41,7 +42,8 @@ TEST(SysUtils, WordTests)
 
 TEST(SysUtils, SamePathIgnoresOneSeparatorButNotCase)
 {
-    struct Case {
+    struct Case
+    {
         const char *a;
         const char *b;
         bool expected;

@@ -1,11 +1,12 @@
 // A program that fails on purpose, for the crash tests.
-//   crashkit throw <std|int|ptr>  a worker throws while a queue worker and a timer run;
+//   crashkit throw <std|kx|int|ptr>  a worker throws while a queue worker and a timer run;
 //                                 a second worker fails after the first was reported
 //   crashkit segv                 the main thread dereferences a null pointer
 //   crashkit workersegv           a worker dereferences a null pointer
 //   crashkit terminate            an exception leaves main
 // Prints what it saw on stdout, one fact a line.
 #include "core/crashhandler.h"
+#include "core/exceptions.h"
 #include "core/localtimer.h"
 #include "core/threadexcept.h"
 
@@ -57,6 +58,8 @@ protected:
     {
         if (m_before)
             m_before->acquire();
+        if (std::strcmp(m_how, "kx") == 0)
+            except::raiseKX(QStringLiteral("index is locked"), QStringLiteral("Worker::tryRun"), -1);
         if (std::strcmp(m_how, "int") == 0)
             throw 7;
         if (std::strcmp(m_how, "ptr") == 0)
