@@ -1,5 +1,6 @@
 #include "core/rdstorage.h"
 #include "core/vfsloc.h"
+#include "platform/volumes.h"
 #include "tests/common/testutil.h"
 
 #include <gtest/gtest.h>
@@ -275,11 +276,28 @@ TEST(VFSLocText, KeyModesAndFilePathTable)
         EXPECT_EQ(c.loc.toFilePath().toStdString(), c.filePath) << c.what;
     }
 
-    // The same medium plugged in: its mount root, wherever the system put it.
-    {
-        Medium m("/media/u/STICK", serial);
-        EXPECT_EQ(stick.toFilePath().toStdString(), "/media/u/STICK/photos");
-    }
+    // The same medium plugged in, registered from the volume list as the agent does:
+    // its mount root stands for it, wherever the system put it.
+    plat::FakeVolumeSource volumes;
+    plat::setVolumeSource(&volumes);
+    const auto registerVolumes = [] {
+        for (const plat::Volume &v : plat::listVolumes()) {
+            const bool removable = v.kind == plat::VolumeKind::Removable || v.kind == plat::VolumeKind::CdRom;
+            RdStorage::instance().addDrive(v.root, removable ? v.serial : 0);
+        }
+    };
+    volumes.add({"/", "/dev/vda", "ext4", plat::VolumeKind::Fixed, 77});
+    volumes.add({"/run/media/u/STICK", "/dev/sdb1", "vfat", plat::VolumeKind::Removable, serial});
+    registerVolumes();
+    EXPECT_EQ(stick.toFilePath().toStdString(), "/run/media/u/STICK/photos");
+    RdStorage::instance().removeDrive("/run/media/u/STICK");
+    volumes.remove("/run/media/u/STICK");
+    volumes.add({"/media/other", "/dev/sdc1", "vfat", plat::VolumeKind::Removable, serial});
+    registerVolumes();
+    EXPECT_EQ(stick.toFilePath().toStdString(), "/media/other/photos");
+    for (const plat::Volume &v : plat::listVolumes())
+        RdStorage::instance().removeDrive(v.root);
+    plat::setVolumeSource(nullptr);
     EXPECT_EQ(stick.toFilePath().toStdString(), ":/photos");
 
     // A share's server part, as the change watcher asks for it.
