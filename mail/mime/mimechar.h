@@ -1,0 +1,65 @@
+#pragma once
+// Character classes of Internet message text, shared by the coders and the parser.
+// Bytes of 128 and more belong to none of the classes.
+
+namespace mimechar {
+
+inline bool isControl(unsigned char c)
+{
+    return c < 32 || c == 127;
+}
+
+inline bool isSpace(unsigned char c)
+{
+    return (c >= 9 && c <= 13) || c == 32;
+}
+
+inline bool isPrintable(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+inline bool isPunctuation(unsigned char c)
+{
+    switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
+    case '/': case '?': case '^': case '_': case '`': case '{': case '|': case '}': case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline bool isSpecial(unsigned char c)
+{
+    switch (c) {
+    case '"': case '(': case ')': case ',': case '.': case ':': case ';': case '<': case '=':
+    case '>': case '[': case '\\': case ']': case '@':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Capital letters only: lower-case hex is accepted where it is read, not here.
+inline bool isHexDigit(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+inline bool isNonAscii(unsigned char c)
+{
+    return c >= 128;
+}
+
+inline bool isToken(unsigned char c)
+{
+    return isNonAscii(c) || (c > 32 && !isSpecial(c));
+}
+
+inline bool isDelimiter(unsigned char c)
+{
+    return isSpace(c) || isSpecial(c);
+}
+
+} // namespace mimechar
