@@ -1,21 +1,13 @@
 #include "mail/mailcharset.h"
 
 #include "mail/mime/mimemessage.h"
+#include "platform/codec.h"
 
 #include <QTextCodec>
 #include <climits>
 #include <unicode/ucnv.h>
 
 namespace {
-
-QTextCodec *legacyCodec()
-{
-    static QTextCodec *const codec = [] {
-        QTextCodec *c = QTextCodec::codecForName("Windows-1251");
-        return c ? c : QTextCodec::codecForLocale();
-    }();
-    return codec;
-}
 
 bool isValidUtf8(const char *bytes, qint64 length)
 {
@@ -57,7 +49,7 @@ QString legacyToQString(const char *bytes, qint64 length)
 {
     if (!bytes || length <= 0)
         return {};
-    return legacyCodec()->toUnicode(bytes, int(qMin<qint64>(length, INT_MAX)));
+    return plat::fromCString(QByteArray(bytes, int(qMin<qint64>(length, INT_MAX / 2))));
 }
 
 QString charsetToQString(const char *charset, const char *bytes, qint64 length)

@@ -7,11 +7,11 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
-#include <limits>
-#include <vector>
 #include <ctime>
+#include <limits>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -24,13 +24,15 @@ qint32 computeZoneOffset()
     return qint32((qint64(timegm(&local)) - qint64(now)) * 1000);
 }
 
-struct Fields {
+struct Fields
+{
     int day = -1, month = -1, year = -1, hour = -1, minute = -1, second = -1;
 };
 
 // The five forms, tried in this order. The numeric zone of the first two is applied.
 enum Zone { Numeric, Utc, Local };
-struct Form {
+struct Form
+{
     QRegularExpression re;
     Zone zone;
 };
@@ -43,11 +45,14 @@ const std::vector<Form> &forms()
             return QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(p)), opt);
         };
         std::vector<Form> f;
-        f.push_back({make(R"(^[\s]{0,}[A-Z][a-z][a-z],[ ]+(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) ([\+\-]\d+).*)"),
-                     Numeric});
+        f.push_back(
+            {make(R"(^[\s]{0,}[A-Z][a-z][a-z],[ ]+(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) ([\+\-]\d+).*)"),
+             Numeric});
         f.push_back({make(R"(^[\s]{0,}(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) ([\+\-]\d+).*)"), Numeric});
-        f.push_back({make(R"(^[\s]{0,}[A-Z][a-z][a-z],[ ]+(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) GMT.*)"), Utc});
-        f.push_back({make(R"(^[\s]{0,}[A-Z][a-z][a-z],[ ]+(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) UT.*)"), Utc});
+        f.push_back(
+            {make(R"(^[\s]{0,}[A-Z][a-z][a-z],[ ]+(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) GMT.*)"), Utc});
+        f.push_back(
+            {make(R"(^[\s]{0,}[A-Z][a-z][a-z],[ ]+(\d+) ([A-Za-z]+) (\d+) (\d+):(\d+):(\d+) UT.*)"), Utc});
         f.push_back({make(R"((\d+).(\d+).(\d+) (\d+):(\d+):(\d+))"), Local});
         return f;
     }();
@@ -99,7 +104,8 @@ int zoneMinutes(const QString &zone)
 
 QString pad(int value, int width)
 {
-    const QString digits = QString::number(qAbs(value)).rightJustified(width - (value < 0 ? 1 : 0), QLatin1Char('0'));
+    const QString digits =
+        QString::number(qAbs(value)).rightJustified(width - (value < 0 ? 1 : 0), QLatin1Char('0'));
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 

@@ -9,7 +9,8 @@
 
 class CMimeHeader;
 
-struct MailDateTime {
+struct MailDateTime
+{
     // Local time minus UTC in milliseconds, as it was when the program started.
     static const qint32 zoneOffset;
 };
@@ -25,7 +26,8 @@ qint64 parseRfc822Date(const QByteArray &text);
 qint64 mailDateOf(const CMimeHeader &header);
 
 // An OLE automation date: days since 1899-12-30 with the time of day as the fraction.
-struct OleDate {
+struct OleDate
+{
     double days = 0;
     bool valid = false;
 };

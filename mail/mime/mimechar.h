@@ -22,8 +22,24 @@ inline bool isPrintable(unsigned char c)
 inline bool isPunctuation(unsigned char c)
 {
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+': case '-':
-    case '/': case '?': case '^': case '_': case '`': case '{': case '|': case '}': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '?':
+    case '^':
+    case '_':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+    case '~':
         return true;
     default:
         return false;
@@ -33,8 +49,20 @@ inline bool isPunctuation(unsigned char c)
 inline bool isSpecial(unsigned char c)
 {
     switch (c) {
-    case '"': case '(': case ')': case ',': case '.': case ':': case ';': case '<': case '=':
-    case '>': case '[': case '\\': case ']': case '@':
+    case '"':
+    case '(':
+    case ')':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case '\\':
+    case ']':
+    case '@':
         return true;
     default:
         return false;

@@ -184,8 +184,8 @@ qint64 CMimeEncodedWord::decode(char *out, qint64 capacity) const
                         o += CMimeCodeBase64::decodeBase64(in + textStart, textEnd - textStart, out + o,
                                                            capacity - o);
                     else
-                        o += CMimeCodeQP::decodeQP(in + textStart, textEnd - textStart, out + o,
-                                                   capacity - o, true);
+                        o += CMimeCodeQP::decodeQP(in + textStart, textEnd - textStart, out + o, capacity - o,
+                                                   true);
                     p = close < 0 ? len : close + 2;
                     continue;
                 }
@@ -230,9 +230,8 @@ std::unique_ptr<CMimeCodeBase> MimeCoderRegistry::transferCoder(const char *enco
 std::unique_ptr<CFieldCodeBase> MimeCoderRegistry::headerCoder(const char *fieldName)
 {
     static const char *const text[] = {"Subject", "Comments", "Content-Description"};
-    static const char *const address[] = {"From",   "To",        "Resent-To", "Cc",
-                                          "Resent-Cc", "Bcc",    "Resent-Bcc", "Reply-To",
-                                          "Resent-Reply-To"};
+    static const char *const address[] = {
+        "From", "To", "Resent-To", "Cc", "Resent-Cc", "Bcc", "Resent-Bcc", "Reply-To", "Resent-Reply-To"};
     static const char *const parameter[] = {"Content-Type", "Content-Disposition"};
     for (const char *n : text)
         if (sameName(fieldName, n))

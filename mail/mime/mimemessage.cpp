@@ -166,7 +166,8 @@ QByteArray CMimeHeaderField::GetParameter(const char *name) const
             return {};
         const int valueStart = eq + 1;
         int valueEnd = valueStart;
-        const int closing = valueStart < v.size() && v[valueStart] == '"' ? v.indexOf('"', valueStart + 1) : -1;
+        const int closing =
+            valueStart < v.size() && v[valueStart] == '"' ? v.indexOf('"', valueStart + 1) : -1;
         if (closing >= 0) {
             valueEnd = closing + 1;
         } else if (valueStart < v.size() && v[valueStart] == '"') {
@@ -323,7 +324,8 @@ QByteArray CMimeHeader::GetTransferEncoding() const
 
 CMimeHeader::MediaType CMimeHeader::GetMediaType() const
 {
-    static const char *const names[] = {"text", "image", "audio", "video", "application", "multipart", "message"};
+    static const char *const names[] = {"text",        "image",     "audio",  "video",
+                                        "application", "multipart", "message"};
     const char *value = GetFieldValue("Content-Type");
     if (!value)
         return Text;

@@ -34,7 +34,8 @@ private:
 };
 
 // A parameter with the character set it was written in (RFC 2231 "name*" forms name one).
-struct MimeParameter {
+struct MimeParameter
+{
     QByteArray value;
     QByteArray charset;
 };

@@ -7,12 +7,15 @@
 
 TEST(MailCharset, NamedSetsAndFallbacks)
 {
-    struct Case {
+    struct Case
+    {
         const char *charset;
         QByteArray bytes;
         QString want;
     };
-    const QByteArray utf16 = QByteArray("\xff\xfe" "a\0b\0\0\0c\0\x16\x04", 12); // BOM, "ab", U+0000, "c", "Ж"
+    const QByteArray utf16 = QByteArray("\xff\xfe"
+                                        "a\0b\0\0\0c\0\x16\x04",
+                                        12); // BOM, "ab", U+0000, "c", "Ж"
     const Case cases[] = {
         {"koi8-r", "\xf0\xd2\xc9\xd7\xc5\xd4", QString::fromUtf8("Привет")},
         {"KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4", QString::fromUtf8("Привет")},

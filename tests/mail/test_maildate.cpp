@@ -62,7 +62,8 @@ TEST(MailDate, ZoneQualifiedFormsGiveTheSameInstantInEveryZone)
 
 TEST(MailDate, Forms)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         qint64 want;
     };
@@ -72,14 +73,14 @@ TEST(MailDate, Forms)
         {"Tue,  1 Jan 2002 00:00:00 +0530 (IST)\r\n", utc(2001, 12, 31, 18, 30, 0)},
         {"1 Jan 2002 00:00:00 -0000", utc(2002, 1, 1, 0, 0, 0)},
         {"Wed, 12 Sep 2001 10:00:00 GMT+garbage", utc(2001, 9, 12, 10, 0, 0)},
-        {"Tue, 11 sep 2001 04:05:05 GMT", utc(2001, 9, 11, 4, 5, 5)},   // month in any case
+        {"Tue, 11 sep 2001 04:05:05 GMT", utc(2001, 9, 11, 4, 5, 5)}, // month in any case
         {"Tue, 11 SEP 2001 04:05:05 +0000", utc(2001, 9, 11, 4, 5, 5)},
-        {"Tue, 11 Sep 01 04:05:05 +0000", utc(2001, 9, 11, 4, 5, 5)},    // two-digit years
+        {"Tue, 11 Sep 01 04:05:05 +0000", utc(2001, 9, 11, 4, 5, 5)}, // two-digit years
         {"Sat, 11 Sep 99 04:05:05 +0000", utc(1999, 9, 11, 4, 5, 5)},
-        {"Sat, 11 Sep 101 04:05:05 +0000", utc(2001, 9, 11, 4, 5, 5)},   // three digits: + 1900
+        {"Sat, 11 Sep 101 04:05:05 +0000", utc(2001, 9, 11, 4, 5, 5)}, // three digits: + 1900
         {"Sat, 31 Dec 1960 23:59:60 GMT", utc(1960, 12, 31, 23, 59, 59)},
         // Failures are 0.
-        {"tue, 11 Sep 2001 04:05:05 GMT", 0},                            // day name in small letters
+        {"tue, 11 Sep 2001 04:05:05 GMT", 0}, // day name in small letters
         {"Tue, 11 Foo 2001 04:05:05 GMT", 0},
         {"Tue, 31 Feb 2001 04:05:05 GMT", 0},
         {"Tue, 11 Sep 2001 25:05:05 GMT", 0},
@@ -100,7 +101,8 @@ TEST(MailDate, Forms)
 
 TEST(MailDate, MessageTimePrefersTheFirstReceivedField)
 {
-    struct Case {
+    struct Case
+    {
         const char *header;
         qint64 want;
     };
@@ -112,7 +114,8 @@ TEST(MailDate, MessageTimePrefersTheFirstReceivedField)
         {"Received: by mail.python.org (Postfix, from userid 889)\r\n"
          "\tid C2BF0D37C6; Tue, 11 Sep 2001 00:05:05 -0400 (EDT)\r\n",
          utc(2001, 9, 11, 4, 5, 5)},
-        {"Received: from a; no date here\r\nDate: Sun, 9 Sep 2001 00:00:00 +0000\r\n", utc(2001, 9, 9, 0, 0, 0)},
+        {"Received: from a; no date here\r\nDate: Sun, 9 Sep 2001 00:00:00 +0000\r\n",
+         utc(2001, 9, 9, 0, 0, 0)},
         {"Received: without semicolon\r\nDate: Sun, 9 Sep 2001 00:00:00 +0000\r\n", utc(2001, 9, 9, 0, 0, 0)},
         {"Date: Sun, 9 Sep 01 00:00:00 +0000\r\n", utc(2001, 9, 9, 0, 0, 0)},
         {"Subject: neither\r\n", 0},

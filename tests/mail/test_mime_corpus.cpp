@@ -24,8 +24,8 @@ QByteArray toCrlf(QByteArray raw)
 
 std::string typeName(CMimeHeader::MediaType t)
 {
-    static const char *const names[] = {"text",      "image",   "audio", "video", "application",
-                                        "multipart", "message", "other"};
+    static const char *const names[] = {"text",        "image",     "audio",   "video",
+                                        "application", "multipart", "message", "other"};
     return names[int(t)];
 }
 

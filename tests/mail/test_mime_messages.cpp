@@ -41,7 +41,8 @@ std::vector<CMimeBody *> leavesOf(CMimeBody &body)
 TEST(MimeMessages, PythonWrittenMessagesReadAsPythonReadsThem)
 {
     const QJsonObject expected =
-        QJsonDocument::fromJson(testutil::readFile(testutil::fixture("mail/generated/expected.json"))).object();
+        QJsonDocument::fromJson(testutil::readFile(testutil::fixture("mail/generated/expected.json")))
+            .object();
     ASSERT_EQ(expected.size(), 4);
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         SCOPED_TRACE(it.key().toStdString());
@@ -49,7 +50,8 @@ TEST(MimeMessages, PythonWrittenMessagesReadAsPythonReadsThem)
         CMimeMessage msg;
         ASSERT_GT(load(msg, generated(it.key().toLatin1().constData())), 0);
         for (const char *field : {"From", "To", "Subject"})
-            EXPECT_EQ(unfolded(fieldToQString(msg, field)).toStdString(), want[field].toString().toStdString())
+            EXPECT_EQ(unfolded(fieldToQString(msg, field)).toStdString(),
+                      want[field].toString().toStdString())
                 << field;
         const std::vector<CMimeBody *> leaves = leavesOf(msg);
         const QJsonArray parts = want["parts"].toArray();
@@ -125,7 +127,8 @@ TEST(MimeMessages, HeaderFieldEdgeCases)
 
 TEST(MimeMessages, MediaTypes)
 {
-    struct Case {
+    struct Case
+    {
         const char *contentType;
         CMimeHeader::MediaType type;
         const char *main;
@@ -149,7 +152,8 @@ TEST(MimeMessages, MediaTypes)
 
 TEST(MimeMessages, Parameters)
 {
-    struct Case {
+    struct Case
+    {
         const char *value;
         const char *param;
         QByteArray want;
@@ -158,11 +162,11 @@ TEST(MimeMessages, Parameters)
         {"text/plain; charset=utf-8", "charset", "utf-8"},
         {"text/plain; CHARSET=\"koi8-r\"", "charset", "koi8-r"},
         {"application/x; name1=a; name=b", "name", "b"},        // a longer name is skipped
-        {"application/x; name=\"a;b.txt\"", "name", "a;b.txt"},  // ";" inside quotes
+        {"application/x; name=\"a;b.txt\"", "name", "a;b.txt"}, // ";" inside quotes
         {"application/x; name=\"never closed", "name", ""},     // missing
         {"application/x; name=report.final.pdf", "name", "report.final.pdf"},
-        {"application/x; name = spaced", "name", ""},           // value starts at a blank
-        {"application/x; name=\"\"", "name", ""},               // empty counts as missing
+        {"application/x; name = spaced", "name", ""}, // value starts at a blank
+        {"application/x; name=\"\"", "name", ""},     // empty counts as missing
         {"application/x; filename=x", "name", ""},
         {"application/x", "name", ""},
         {"application/x; name=caf\xc3\xa9.txt; x=1", "name", "caf\xc3\xa9.txt"},
@@ -176,16 +180,24 @@ TEST(MimeMessages, Parameters)
 
 TEST(MimeMessages, Rfc2231AndEncodedFileNames)
 {
-    struct Case {
+    struct Case
+    {
         const char *header;
         QString name;
     };
     const Case cases[] = {
-        {"Content-Disposition: attachment; filename*=utf-8''%E2%82%AC%20rate.txt\r\n", QString::fromUtf8("\xe2\x82\xac rate.txt")},
-        {"Content-Disposition: attachment; filename*=iso-8859-1'de'M%E4rz.txt\r\n", QString::fromUtf8("M\xc3\xa4rz.txt")},
-        {"Content-Disposition: attachment; filename*0=\"long \"; filename*1=\"name.txt\"\r\n", "long name.txt"},
-        {"Content-Type: application/pdf; name=\"=?utf-8?q?B=C3=BCcher.pdf?=\"\r\n", QString::fromUtf8("B\xc3\xbc" "cher.pdf")},
-        {"Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; filename=b.pdf\r\n", "a.pdf"},
+        {"Content-Disposition: attachment; filename*=utf-8''%E2%82%AC%20rate.txt\r\n",
+         QString::fromUtf8("\xe2\x82\xac rate.txt")},
+        {"Content-Disposition: attachment; filename*=iso-8859-1'de'M%E4rz.txt\r\n",
+         QString::fromUtf8("M\xc3\xa4rz.txt")},
+        {"Content-Disposition: attachment; filename*0=\"long \"; filename*1=\"name.txt\"\r\n",
+         "long name.txt"},
+        {"Content-Type: application/pdf; name=\"=?utf-8?q?B=C3=BCcher.pdf?=\"\r\n",
+         QString::fromUtf8("B\xc3\xbc"
+                           "cher.pdf")},
+        {"Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; "
+         "filename=b.pdf\r\n",
+         "a.pdf"},
         {"Content-Type: application/pdf\r\n", ""},
     };
     for (const Case &c : cases) {
@@ -256,7 +268,8 @@ TEST(MimeMessages, BrokenInputFailsThatMessageOnly)
     CMimeMessage cutBody;
     EXPECT_EQ(load(cutBody, cut), cut.size());
     EXPECT_GE(cutBody.parts().size(), 2u);
-    EXPECT_EQ(unfolded(fieldToQString(cutBody, "From")), QString::fromUtf8("Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m <zoe@example.org>"));
+    EXPECT_EQ(unfolded(fieldToQString(cutBody, "From")),
+              QString::fromUtf8("Zo\xc3\xab \xc3\x85ngstr\xc3\xb6m <zoe@example.org>"));
 
     // Blanks, a zero byte and stray characters inside base64 are skipped; padding ends it.
     CMimeMessage b64;
@@ -296,7 +309,8 @@ TEST(MimeMessages, HugeHeaderIsBoundedByTheData)
     EXPECT_EQ(fields.fields().size(), 20000u);
 
     // A header made of a lone CR, a lone LF, and a NUL.
-    for (const QByteArray &odd : {QByteArray("\r"), QByteArray("\n"), QByteArray(1, '\0'), QByteArray("A:\r")}) {
+    for (const QByteArray &odd :
+         {QByteArray("\r"), QByteArray("\n"), QByteArray(1, '\0'), QByteArray("A:\r")}) {
         CMimeMessage m;
         EXPECT_LE(load(m, odd), odd.size());
         EXPECT_EQ(m.GetContentLength(), 0);
