@@ -1,6 +1,7 @@
 #include "vfs/vfsplugin.h"
 
 #include "core/exceptions.h"
+#include "core/filefiltermask.h"
 #include "vfs/vfsregistry.h"
 
 #include <QByteArray>
@@ -60,6 +61,19 @@ bool VFSProvider::isTimedOut() const
 {
     TaskState *state = taskState();
     return state && state->isTimedOut();
+}
+
+const FileFilterMask &VFSProvider::indexFilters() const
+{
+    if (!m_providers)
+        except::raiseKX(QStringLiteral("No defined providers list"),
+                        QStringLiteral("VFSProvider::indexFilters"));
+    return m_providers->indexFilter();
+}
+
+bool VFSProvider::indexFilterAccepts(const QString &name) const
+{
+    return indexFilters().matches(name);
 }
 
 // ---- VFSNode ----

@@ -14,6 +14,7 @@
 
 #include <atomic>
 
+class FileFilterMask;
 class VFSProviders;
 class TextExtractor;
 
@@ -145,6 +146,10 @@ public:
     void waitWhilePaused() const;
     bool isTimedOut() const;
     TaskState *taskState() const;
+
+    // The index filter of the set; throws when no set has adopted the provider.
+    const FileFilterMask &indexFilters() const;
+    bool indexFilterAccepts(const QString &name) const;
 
 private:
     VFSPlugin *m_plugin;

@@ -142,6 +142,7 @@ template <class List, class IdOf> int findById(const List &list, const char *ide
 VFSProviders::VFSProviders(VFSPluginRegistry *registry, int key, TaskState *state)
     : m_registry(registry), m_key(key), m_taskState(state)
 {
+    m_indexFilter.setIncludeMasks(QStringList{QStringLiteral("*")});
 }
 
 VFSProviders::~VFSProviders()
@@ -215,6 +216,12 @@ int VFSProviders::recognise(SBStreamHolder &stream, VFSNode *parent, VFSNode *ow
         return result;
     }
     return VFS_NOT_APPLICABLE;
+}
+
+void VFSProviders::setIndexFilter(const FileFilterMask &mask)
+{
+    QMutexLocker lock(&m_filterMutex);
+    m_indexFilter = mask;
 }
 
 QList<QByteArray> VFSProviders::recognitionOrder() const
@@ -304,6 +311,25 @@ VFSProviders *VFSPluginRegistry::createProviders(int key, TaskState *state)
     set->m_formatProviders.sort(1);
     m_providerSets.append(set);
     return set;
+}
+
+void VFSPluginRegistry::setIndexFilter(const FileFilterMask &mask, int key)
+{
+    {
+        QMutexLocker lock(&m_filterMutex);
+        m_defaultFilter = mask;
+    }
+    QMutexLocker lock(&m_setsMutex);
+    for (int i = 0; i < m_providerSets.count(); ++i) {
+        if (m_providerSets.at(i)->key() == key)
+            m_providerSets.at(i)->setIndexFilter(mask);
+    }
+}
+
+FileFilterMask VFSPluginRegistry::defaultFilter() const
+{
+    QMutexLocker lock(&m_filterMutex);
+    return m_defaultFilter;
 }
 
 VFSPlugin *VFSPluginRegistry::pluginById(const char *identifier) const

@@ -2,6 +2,7 @@
 // The process-wide plug-in registry, the provider set of each task, and the chains of
 // nodes that locations resolve into.
 
+#include "core/filefiltermask.h"
 #include "core/lists.h"
 #include "core/vfsloc.h"
 #include "vfs/vfsplugin.h"
@@ -108,6 +109,10 @@ public:
     int resolve(const vfs::VFSLoc &location, HSNode **root, HSNode **leaf, int *failedElement);
     static void releaseChain(HSNode *leaf);
 
+    // Read by the providers without a lock; replaced under the filter mutex.
+    const FileFilterMask &indexFilter() const { return m_indexFilter; }
+    void setIndexFilter(const FileFilterMask &mask);
+
     int providerCount() const { return m_providers.count(); }
     VFSProvider *providerAt(int i) const { return m_providers.at(i); }
     // The plug-in identifiers of the format providers in recognition order.
@@ -123,6 +128,8 @@ private:
     lst::List<VFSProvider, VFSCustomCompare, VFSOwnedItem<VFSProvider>> m_providers{true};
     lst::List<VFSProvider, VFSCustomCompare, VFSOwnedItem<VFSProvider>> m_formatProviders{false};
     mutable QMutex m_orderMutex;
+    FileFilterMask m_indexFilter;
+    QMutex m_filterMutex;
 };
 
 class VFSPluginRegistry
@@ -142,6 +149,10 @@ public:
 
     // Replaces the set of the key (deleting the old one) by a new one.
     VFSProviders *createProviders(int key, TaskState *state);
+    // The filter an indexing task is about to walk with, for the set of its key.
+    void setIndexFilter(const FileFilterMask &mask, int key);
+    // The last filter given to setIndexFilter (shown by the progress window).
+    FileFilterMask defaultFilter() const;
 
     VFSPlugin *pluginById(const char *identifier) const;
     void openLocation(const vfs::VFSLoc &location);
@@ -155,4 +166,6 @@ private:
     lst::List<VFSPlugin, VFSCustomCompare, VFSOwnedItem<VFSPlugin>> m_plugins{true};
     lst::List<VFSProviders, VFSProvidersCompare, VFSOwnedItem<VFSProviders>> m_providerSets{true};
     QMutex m_setsMutex;
+    FileFilterMask m_defaultFilter;
+    mutable QMutex m_filterMutex;
 };
