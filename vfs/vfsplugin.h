@@ -3,6 +3,7 @@
 // (process-wide), providers (one per plug-in and task), nodes (one object of the
 // virtual file system) and the task state through which nodes ask whether to stop.
 
+#include "core/commontypes.h"
 #include "core/vfsloc.h"
 #include "vfs/sbstream.h"
 #include "vfs/textsink.h"
@@ -76,6 +77,9 @@ public:
     bool loaded = false;
 
 signals:
+    // An object of the plug-in's store changed.
+    void elementChanged(vfs::VFSLocCPtr location);
+    void indexClearing(cmnt::IndexIdList ids);
     void indexingStarted();
     void indexingFinished();
 };

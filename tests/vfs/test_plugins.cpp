@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTextCodec>
 
 #include <memory>
@@ -307,4 +308,21 @@ TEST_F(Plugins, BlackListSignatures)
     EXPECT_EQ(provider.recognise(seven, &parent, &parent, "m", &out), VFS_NOT_APPLICABLE);
     SBStreamHolder empty(new SBMemoryStream_(QByteArray()));
     EXPECT_EQ(provider.recognise(empty, &parent, &parent, "m", &out), VFS_NOT_APPLICABLE);
+}
+
+TEST(VFSPluginSignals, QueuedAcrossThreadsUnderTheirNames)
+{
+    TextPlugin plugin;
+    // Receivers connect by the names the indexing control thread uses.
+    EXPECT_GE(plugin.metaObject()->indexOfSignal("elementChanged(vfs::VFSLocCPtr)"), 0);
+    EXPECT_GE(plugin.metaObject()->indexOfSignal("indexClearing(cmnt::IndexIdList)"), 0);
+    QList<QByteArray> seen;
+    QObject receiver;
+    QObject::connect(
+        &plugin, &VFSPlugin::elementChanged, &receiver,
+        [&](vfs::VFSLocCPtr loc) { seen.append(loc->key().toUtf8()); }, Qt::QueuedConnection);
+    emit plugin.elementChanged(vfs::VFSLocCPtr(new vfs::VFSLoc(QStringLiteral("file"), QStringLiteral("x"))));
+    EXPECT_TRUE(seen.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, QList<QByteArray>{"filex/"});
 }
