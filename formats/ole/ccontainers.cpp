@@ -90,7 +90,8 @@ int PtrArray::setLength(PtrArray **pa, int n)
 namespace {
 
 // A further block of nodes: the link to the next block, then the nodes.
-struct NodeBlock {
+struct NodeBlock
+{
     NodeBlock *next;
     StrHashNode *nodes() { return reinterpret_cast<StrHashNode *>(this + 1); }
 };

@@ -20,8 +20,8 @@ inline int64_t grownCapacity(int64_t n, int64_t step)
 
 // One allocation: step, capacity, length, then the elements. 8-byte elements start
 // 16 bytes in, the others right after the three counts.
-template <typename T>
-struct GrowArray {
+template <typename T> struct GrowArray
+{
     int32_t step;
     int32_t capacity;
     int32_t length;
@@ -29,7 +29,10 @@ struct GrowArray {
     static constexpr size_t dataOffset = (3 * sizeof(int32_t) + alignof(T) - 1) / alignof(T) * alignof(T);
 
     T *data() { return reinterpret_cast<T *>(reinterpret_cast<char *>(this) + dataOffset); }
-    const T *data() const { return reinterpret_cast<const T *>(reinterpret_cast<const char *>(this) + dataOffset); }
+    const T *data() const
+    {
+        return reinterpret_cast<const T *>(reinterpret_cast<const char *>(this) + dataOffset);
+    }
 
     static size_t bytesFor(int64_t capacity)
     {
@@ -102,7 +105,8 @@ using GrowArray32 = GrowArray<uint32_t>;
 using GrowArray64 = GrowArray<uint64_t>;
 
 // Array of pointers that owns its elements through the free callback.
-struct PtrArray {
+struct PtrArray
+{
     using FreeFn = void (*)(void *);
 
     FreeFn freeFn;
@@ -118,7 +122,8 @@ struct PtrArray {
     static int setLength(PtrArray **pa, int n);
 };
 
-struct StrHashNode {
+struct StrHashNode
+{
     uint32_t hash;
     const void *key;
     void *value;
@@ -126,7 +131,8 @@ struct StrHashNode {
 };
 
 // Chained hash table; the header and the preallocated nodes are one allocation.
-struct StrHashTable {
+struct StrHashTable
+{
     using HashFn = uint32_t (*)(const void *key);
     using CompareFn = int (*)(const void *stored, const void *key);
     using CopyFn = const void *(*)(const void *key);

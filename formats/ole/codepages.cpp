@@ -83,7 +83,8 @@ void CodePageRegistry::registerAll()
     for (const char *n : {"koi8-u", "koi8-ru", "koi8-uni", "ISO-IR-111"})
         registerName(koi8ext, n);
 
-    struct Iso {
+    struct Iso
+    {
         int part;
         const uint32_t *table;
     };
@@ -99,7 +100,8 @@ void CodePageRegistry::registerAll()
         registerName(i.table, name);
     }
 
-    struct Latin {
+    struct Latin
+    {
         const char *suffix;
         const uint32_t *table;
     };
@@ -113,27 +115,28 @@ void CodePageRegistry::registerAll()
         }
     }
 
-    struct Numbered {
+    struct Numbered
+    {
         int number;
         const uint32_t *table;
     };
-    const Numbered numbered[] = {{437, cp437},   {737, cp737},   {775, cp775},   {850, cp850},
-                                 {852, cp852},   {855, cp855},   {857, cp857},   {860, cp860},
-                                 {861, cp861},   {862, cp862},   {863, cp863},   {864, cp864},
-                                 {865, cp865},   {866, cp866},   {869, cp869},   {874, cp874},
-                                 {1250, cp1250}, {1251, cp1251}, {1252, cp1252}, {1253, cp1253},
-                                 {1254, cp1254}, {1255, cp1255}, {1256, cp1256}, {1257, cp1257},
-                                 {1258, cp1258}};
+    const Numbered numbered[] = {
+        {437, cp437},   {737, cp737},   {775, cp775},   {850, cp850},   {852, cp852},
+        {855, cp855},   {857, cp857},   {860, cp860},   {861, cp861},   {862, cp862},
+        {863, cp863},   {864, cp864},   {865, cp865},   {866, cp866},   {869, cp869},
+        {874, cp874},   {1250, cp1250}, {1251, cp1251}, {1252, cp1252}, {1253, cp1253},
+        {1254, cp1254}, {1255, cp1255}, {1256, cp1256}, {1257, cp1257}, {1258, cp1258}};
     for (const Numbered &n : numbered)
         registerNumber(n.table, n.number);
 
-    struct Mac {
+    struct Mac
+    {
         const char *number;
         const char *name;
         const uint32_t *table;
     };
-    const Mac mac[] = {{"cp10000", "macroman", macroman},       {"cp10006", "macgreek", macgreek},
-                       {"cp10007", "maccyrillic", maccyrillic}, {"cp10029", "maclatin2", maclatin2},
+    const Mac mac[] = {{"cp10000", "macroman", macroman},         {"cp10006", "macgreek", macgreek},
+                       {"cp10007", "maccyrillic", maccyrillic},   {"cp10029", "maclatin2", maclatin2},
                        {"cp10079", "macicelandic", macicelandic}, {"cp10081", "macturkish", macturkish}};
     for (const Mac &m : mac) {
         registerName(m.table, m.number);

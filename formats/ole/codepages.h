@@ -9,7 +9,8 @@ class TextSink;
 
 // What a name resolves to: a 128-entry table, the identity (ASCII, Latin-1) or the
 // unmapped marker (no code point for any byte from 0x80 up).
-struct CodePageLookup {
+struct CodePageLookup
+{
     enum Kind { Identity, Unmapped, Table };
     Kind kind = Identity;
     const uint32_t *table = nullptr; // bytes 0x80..0xFF, 0 = undefined; only for Table
@@ -20,7 +21,8 @@ struct CodePageLookup {
 };
 
 // Process-wide while at least one CodePageMapper lives; built in full on first use.
-class CodePageRegistry {
+class CodePageRegistry
+{
 public:
     // "windows_1251" -> "WINDOWS1251": ASCII letters upper-cased, digits kept, the rest
     // dropped, at most 1,024 characters kept.
@@ -48,7 +50,8 @@ private:
 };
 
 // Writes 8-bit text through a code page into a sink.
-class CodePageMapper {
+class CodePageMapper
+{
 public:
     explicit CodePageMapper(TextSink *sink);
     ~CodePageMapper();

@@ -343,7 +343,8 @@ SBStreamHolder OLECompoundFile::openEntry(const OLEDirEntry *entry)
         if (m_miniFat.empty())
             return SBStreamHolder(); // no mini-sector chain to follow
         size = std::min<qint64>(size, m_miniSectorCount * m_miniSectorSize);
-        qint64 miniSize = std::min<qint64>(std::max<int32_t>(m_miniStreamSize, 0), m_sectorCount * m_sectorSize);
+        qint64 miniSize =
+            std::min<qint64>(std::max<int32_t>(m_miniStreamSize, 0), m_sectorCount * m_sectorSize);
         SBStreamHolder mini(new OLEStream_(this, m_miniStreamStart, miniSize));
         return SBStreamHolder(new OLEShortStream_(this, mini, entry->firstSector, size));
     }

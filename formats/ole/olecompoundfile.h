@@ -13,7 +13,8 @@
 class OLECompoundFile;
 using OLECompoundFileHolder = std::shared_ptr<OLECompoundFile>;
 
-struct OLEDirEntry {
+struct OLEDirEntry
+{
     OLECompoundFile *file = nullptr;
     QString name;
     int32_t size = 0;

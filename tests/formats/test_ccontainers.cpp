@@ -213,7 +213,8 @@ TEST(StrHashTable, RemoveTakeAndFindKeyByValue)
     StrHashTable::destroy(t);
 }
 
-struct Visit {
+struct Visit
+{
     int seen = 0;
     int stopAfter = 1000;
     int result = 0;
@@ -295,7 +296,8 @@ TEST(HashFunctions, KnownValues)
     }
     EXPECT_EQ(hashShiftXor(s), h);
 
-    struct {
+    struct
+    {
         int n, expected;
     } primes[] = {{-3, 17}, {1, 17}, {2, 37}, {37, 37}, {38, 67}, {1048583, 1048583}, {2000000, 1048583}};
     for (auto p : primes)

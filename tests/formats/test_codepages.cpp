@@ -19,12 +19,17 @@ const uint sep = 0x200B;
 
 TEST(CodePageRegistry, NamesNormalise)
 {
-    struct {
+    struct
+    {
         const char *name;
         const char *key;
     } cases[] = {
-        {"Windows-1251", "WINDOWS1251"}, {"windows_1251", "WINDOWS1251"}, {"WINDOWS 1251", "WINDOWS1251"},
-        {"ISO-IR-111", "ISOIR111"},      {"-._ ", ""},                     {"macRoman", "MACROMAN"},
+        {"Windows-1251", "WINDOWS1251"},
+        {"windows_1251", "WINDOWS1251"},
+        {"WINDOWS 1251", "WINDOWS1251"},
+        {"ISO-IR-111", "ISOIR111"},
+        {"-._ ", ""},
+        {"macRoman", "MACROMAN"},
         {"cp-1251\xC3\xA9", "CP1251"},
     };
     for (auto c : cases)
@@ -45,7 +50,8 @@ TEST(CodePageRegistry, LookupByAnyUsualName)
         EXPECT_EQ(reg->lookup(name).kind, CodePageLookup::Identity) << (name ? name : "(null)");
 
     // name, byte, expected code point (0 = undefined in that set)
-    struct {
+    struct
+    {
         const char *name;
         uint8_t byte;
         uint32_t cp;
@@ -84,11 +90,13 @@ TEST(CodePageMapper, WritesThroughTheSelectedPage)
     mapper.write(text, 2);
     EXPECT_EQ(sink.points, (std::vector<uint>{'a', 0xE9}));
 
-    struct {
+    struct
+    {
         unsigned page;
         uint8_t byte;
         uint32_t cp;
-    } pages[] = {{855, 0x80, 0x0452}, {857, 0x8D, 0x0131}, {1251, 0xFF, 0x044F}, {0x10000 + 1252, 0x80, 0x20AC}};
+    } pages[] = {
+        {855, 0x80, 0x0452}, {857, 0x8D, 0x0131}, {1251, 0xFF, 0x044F}, {0x10000 + 1252, 0x80, 0x20AC}};
     for (auto p : pages) {
         EXPECT_TRUE(mapper.setCodePage(p.page)) << p.page;
         EXPECT_EQ(mapper.map(p.byte), p.cp) << p.page;

@@ -111,7 +111,8 @@ TEST(OLECompoundFile, ListsAndReadsStreams)
     EXPECT_EQ(file->findEntry("worddocument"), nullptr);
     EXPECT_EQ(file->findEntry(QString("Odd")), &file->entries()[4]);
 
-    struct {
+    struct
+    {
         const char *name;
         QByteArray bytes;
         bool shortStream;
@@ -185,15 +186,14 @@ TEST(OLECompoundFile, FatBeyondTheHeaderComesFromTheDifatChain)
 
 TEST(OLECompoundFile, HostileStreamsEndWithAnErrorOrTheirSize)
 {
-    struct {
+    struct
+    {
         const char *file;
         const char *entry;
         qint64 lastResult; // what the read that ends the stream returns
     } cases[] = {
-        {"cfb/stream-start-out.cfb", "Big", -1},
-        {"cfb/stream-mini-start-out.cfb", "Small", -1},
-        {"cfb/stream-size-huge.cfb", "Big", -1},
-        {"cfb/stream-start-negative.cfb", "Small", 0},
+        {"cfb/stream-start-out.cfb", "Big", -1},    {"cfb/stream-mini-start-out.cfb", "Small", -1},
+        {"cfb/stream-size-huge.cfb", "Big", -1},    {"cfb/stream-start-negative.cfb", "Small", 0},
         {"cfb/stream-size-negative.cfb", "Big", 0},
     };
     for (auto &c : cases) {
