@@ -26,6 +26,9 @@ class kxhe_lexer
 {
 public:
     static constexpr size_t BufferSize = 0x10000;
+    // The longest lexeme: CLucene's index writer cannot take longer terms (it skips them,
+    // leaking a little each time), so longer runs are cut into pieces of this length.
+    static constexpr size_t MaxLexeme = 16383;
 
     // Throws std::invalid_argument for a null reader.
     explicit kxhe_lexer(lucene::util::Reader *input);
@@ -33,7 +36,7 @@ public:
     kxhe_lexer &operator=(const kxhe_lexer &) = delete;
 
     // The next token; TKN_TERMINATION at the end of the input. A lexeme longer than
-    // the buffer is cut at the buffer's length and the rest scanned as new tokens.
+    // MaxLexeme is cut there and the rest scanned as new tokens.
     uint32_t receive();
 
     // The last token's text (not zero-terminated) and its offsets, counted in

@@ -43,9 +43,10 @@ int kxhe_lexer::fill()
         return 1;
     TCHAR *const begin = buf_.data();
     const size_t used = size_t(lim_ - tok_);
-    const size_t room = BufferSize - used;
-    if (room == 0)
-        return 2; // one lexeme fills the buffer: it ends here
+    if (used >= MaxLexeme)
+        return 2; // the lexeme (or its look-ahead) is as long as it may be: it ends here
+    // Never more than MaxLexeme past the token's start, so no lexeme grows longer.
+    const size_t room = MaxLexeme - used;
     const ptrdiff_t shift = tok_ - begin;
     if (shift > 0) {
         std::memmove(begin, tok_, used * sizeof(TCHAR));

@@ -1,5 +1,6 @@
 // The tokenizer's rules, one row per example: longest match with fall-back, the one
 // tie, skipped characters and offsets across line feeds.
+#include "analysis/kxhe_lexer.h"
 #include "analysis/kxtokenizer.h"
 #include "analysis/tokentypes.h"
 #include "tests/analysis/tokenhelp.h"
@@ -143,20 +144,29 @@ TEST(Tokenizer, ZeroCharacterDoesNotEndTheText)
     EXPECT_EQ(narrow(show(tokenhelp::drain(&tokenizer))), "WORD«ab»0-2 WORD«cd»3-5 WORD«ef»6-8");
 }
 
-// A lexeme longer than the 65,536-character buffer is cut there; the rest of the run and
-// the text after it still give tokens with the right offsets.
+// A run longer than the longest lexeme is cut into pieces; the rest of the run and the
+// text after it still give tokens with the right offsets.
 TEST(Tokenizer, OverlongRunDoesNotDropTheRest)
 {
-    const size_t n = 65536 + 1000;
+    const size_t max = lexer::kxhe_lexer::MaxLexeme;
+    const size_t n = 4 * max + 1000;
     std::wstring text(n, L'x');
     text += L" tail";
     const auto tokens = tokenize(text);
-    ASSERT_EQ(tokens.size(), 3u);
-    EXPECT_EQ(tokens[0].text.size(), 65536u);
-    EXPECT_EQ(tokens[1].text.size(), 1000u);
-    EXPECT_EQ(tokens[1].start, 65536);
-    EXPECT_EQ(tokens[2].text, L"tail");
-    EXPECT_EQ(tokens[2].start, int(n + 1));
+    ASSERT_EQ(tokens.size(), 6u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(tokens[i].text.size(), max);
+        EXPECT_EQ(tokens[i].start, int(i * max));
+    }
+    EXPECT_EQ(tokens[4].text.size(), 1000u);
+    EXPECT_EQ(tokens[5].text, L"tail");
+    EXPECT_EQ(tokens[5].start, int(n + 1));
+    // A run that only might become a longer token (a host name without its domain) is
+    // cut too, and falls back to what matched.
+    std::wstring dotted;
+    for (int i = 0; i < 20000; ++i)
+        dotted += L"a.";
+    EXPECT_EQ(tokenize(dotted).size(), 40000u);
 }
 
 // Long texts are read in several blocks: tokens that straddle a block boundary stay whole.

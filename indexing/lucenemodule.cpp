@@ -1,0 +1,501 @@
+#include "indexing/lucenemodule.h"
+
+#include "analysis/casesetting.h"
+#include "analysis/kxanalyzer.h"
+#include "core/exceptions.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <memory>
+
+using lucene::document::Document;
+using lucene::document::Field;
+using lucene::index::IndexReader;
+using lucene::index::IndexWriter;
+using lucene::index::Term;
+
+namespace {
+
+const qint64 searcherMaxAgeMs = 10000;
+
+std::wstring wide(const QString &s)
+{
+    return s.toStdWString();
+}
+
+QString stored(Document &doc, const TCHAR *name)
+{
+    const TCHAR *v = doc.get(name);
+    return v ? QString::fromWCharArray(v) : QString();
+}
+
+} // namespace
+
+LuceneModule::LuceneModule(bool readOnly)
+    : readOnly_(readOnly), analyzer_(new KXAnalyzer(caseSensitiveSearchEnabled()))
+{
+    qRegisterMetaType<vfs::VFSLoc>();
+}
+
+LuceneModule::~LuceneModule()
+{
+    {
+        QMutexLocker w(&writerMutex_);
+        QMutexLocker s(&searcherMutex_);
+        try {
+            closeWriter();
+            closeReader();
+            closeSearcher();
+        } catch (...) {
+        }
+        owner_.unlock();
+    }
+    delete analyzer_;
+}
+
+// ---- opening
+
+QString LuceneModule::indexPath() const
+{
+    QMutexLocker lock(&writerMutex_);
+    return QFile::decodeName(path_);
+}
+
+QString LuceneModule::ownerFile() const
+{
+    return QFile::decodeName(path_) + "/trovarex.owner";
+}
+
+bool LuceneModule::indexExists() const
+{
+    return !path_.isEmpty() && IndexReader::indexExists(path_.constData());
+}
+
+bool LuceneModule::takeOwnership()
+{
+    if (!owner_.tryLock(ownerFile()))
+        return false;
+    // Every writer of this system holds the owner file, and we hold it now: a lock file
+    // left in the folder belongs to a writer that is gone.
+    if (IndexReader::isLocked(path_.constData()))
+        IndexReader::unlock(path_.constData());
+    return true;
+}
+
+bool LuceneModule::open(const QString &path)
+{
+    QMutexLocker w(&writerMutex_);
+    QMutexLocker s(&searcherMutex_);
+    QMutexLocker o(&openMutex_);
+    if (path.isEmpty())
+        return false;
+    QDir dir(path);
+    if (!dir.exists() && !QDir().mkdir(path))
+        return false;
+
+    try {
+        closeWriter();
+        closeReader();
+        closeSearcher();
+    } catch (...) {
+    }
+    owner_.unlock();
+    path_ = QFile::encodeName(QDir(path).absolutePath());
+    writerDirty_ = readerDirty_ = false;
+
+    if (readOnly_) {
+        try {
+            ensureReader();
+        } catch (...) {
+        }
+    } else {
+        const bool exists = indexExists();
+        takeOwnership();
+        recreate(!exists);
+    }
+    emit indexChanged();
+    return true;
+}
+
+bool LuceneModule::clearIndex()
+{
+    {
+        QMutexLocker w(&writerMutex_);
+        QMutexLocker s(&searcherMutex_);
+        if (path_.isEmpty())
+            return false;
+        if (!owner_.isLocked() && !takeOwnership())
+            return false;
+        recreate(true);
+        if (readOnly_) {
+            try {
+                closeWriter();
+            } catch (...) {
+            }
+            owner_.unlock();
+        }
+    }
+    emit indexCleared();
+    return true;
+}
+
+void LuceneModule::releaseIndex()
+{
+    {
+        QMutexLocker w(&writerMutex_);
+        QMutexLocker s(&searcherMutex_);
+        try {
+            closeWriter();
+        } catch (...) {
+        }
+        try {
+            closeReader();
+        } catch (...) {
+        }
+        try {
+            closeSearcher();
+        } catch (...) {
+        }
+        writerDirty_ = readerDirty_ = false;
+        owner_.unlock();
+    }
+    emit indexReleased();
+}
+
+// ---- internal steps
+
+void LuceneModule::closeWriter()
+{
+    if (!writer_)
+        return;
+    // CLucene drops buffered documents when a writer is deleted without close().
+    std::unique_ptr<IndexWriter> w(writer_);
+    writer_ = nullptr;
+    w->close();
+}
+
+void LuceneModule::closeReader()
+{
+    if (!reader_)
+        return;
+    // Likewise, only close() writes a reader's deletions.
+    std::unique_ptr<IndexReader> r(reader_);
+    reader_ = nullptr;
+    r->close();
+}
+
+void LuceneModule::closeSearcher()
+{
+    if (!searcher_)
+        return;
+    std::unique_ptr<lucene::search::IndexSearcher> s(searcher_);
+    searcher_ = nullptr;
+    s->close();
+}
+
+void LuceneModule::createWriter(bool create)
+{
+    if (path_.isEmpty())
+        return;
+    if (!owner_.isLocked() && !takeOwnership())
+        return; // another live process writes this index
+    if (readOnly_ && !create)
+        return;
+    auto *w = new IndexWriter(path_.constData(), analyzer_, create);
+    w->setMaxFieldLength(10000000);
+    // Document-count merging: 100 documents per segment, merged by ten up to 10,000.
+    w->setMergePolicy(_CLNEW lucene::index::LogDocMergePolicy());
+    w->setMergeFactor(10);
+    w->setMaxBufferedDocs(100);
+    w->setMaxMergeDocs(10000);
+    writer_ = w;
+}
+
+void LuceneModule::ensureReader()
+{
+    if (!reader_ && indexExists()) {
+        reader_ = IndexReader::open(path_.constData());
+        readerDirty_ = false;
+    }
+}
+
+void LuceneModule::ensureWriter()
+{
+    if (reader_ && readerDirty_) {
+        closeReader();
+        readerDirty_ = false;
+    }
+    if (!writer_)
+        createWriter(false);
+}
+
+void LuceneModule::prepareDeletion()
+{
+    closeWriter();
+    if (!reader_) {
+        ensureReader();
+        readerDirty_ = false;
+    } else if (writerDirty_) {
+        // A fresh reader sees the documents just written.
+        IndexReader *fresh = IndexReader::open(path_.constData());
+        readerDirty_ = writerDirty_ = false;
+        closeReader();
+        reader_ = fresh;
+    }
+}
+
+void LuceneModule::recreate(bool create)
+{
+    try {
+        closeWriter();
+        closeReader();
+        closeSearcher();
+        writerDirty_ = false;
+        createWriter(create);
+        ensureReader();
+        readerDirty_ = false;
+    } catch (...) {
+    }
+}
+
+std::vector<int32_t> LuceneModule::documentsOf(const QString &loc)
+{
+    std::vector<int32_t> numbers;
+    if (!reader_)
+        return numbers;
+    const std::wstring text = wide(loc);
+    Term *term = _CLNEW Term(L"loc", text.c_str());
+    lucene::index::TermDocs *docs = reader_->termDocs(term);
+    _CLDECDELETE(term);
+    if (!docs)
+        return numbers;
+    while (docs->next())
+        numbers.push_back(docs->doc());
+    docs->close();
+    _CLDELETE(docs);
+    return numbers;
+}
+
+// ---- documents
+
+int LuceneModule::addDocument(Document *doc, TaskState *taskState)
+{
+    if (!doc)
+        return NotAdded;
+    QMutexLocker lock(&writerMutex_);
+    if (readOnly_)
+        return NotAdded;
+    try {
+        ensureWriter();
+    } catch (...) {
+        return AddFailed;
+    }
+    if (!writer_)
+        return NotAdded;
+    struct Reset
+    {
+        KXAnalyzer *a;
+        ~Reset() { a->taskState = nullptr; }
+    } reset{analyzer_};
+    analyzer_->taskState = taskState;
+    try {
+        writer_->addDocument(doc);
+        writerDirty_ = true;
+        return Added;
+    } catch (const except::AbortExcept &) {
+        return Added;
+    } catch (const except::TimeoutExcept &) {
+        return AddTimedOut;
+    } catch (...) {
+        return AddFailed;
+    }
+}
+
+bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bool *add)
+{
+    QMutexLocker lock(&writerMutex_);
+    bool dummy = true;
+    if (!add)
+        add = &dummy;
+    *add = true;
+    bool removed = false;
+    if (readOnly_) {
+        *add = false;
+        return false;
+    }
+    ensureReader();
+    std::vector<int32_t> numbers = documentsOf(loc);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        ensureReader();
+        if (!reader_)
+            break;
+        Document doc;
+        reader_->document(numbers[i], doc);
+        const QString storedTime = stored(doc, L"mtime");
+        if (!storedTime.isNull() && !newTime.isNull() && storedTime == newTime) {
+            // The stored copy is this very version.
+            *add = false;
+            break;
+        }
+        if (writer_ || writerDirty_) {
+            // Deleting needs the writer closed; the reader that replaces the old one may
+            // number the documents anew, so start over on it.
+            prepareDeletion();
+            numbers = documentsOf(loc);
+            i = size_t(-1);
+            continue;
+        }
+        if (!owner_.isLocked() && !takeOwnership()) {
+            *add = false;
+            break;
+        }
+        reader_->deleteDocument(numbers[i]);
+        readerDirty_ = true;
+        removed = true;
+    }
+    return removed;
+}
+
+bool LuceneModule::storedState(const QString &loc, qint64 *mtime, qint64 *size, int *crc)
+{
+    QMutexLocker lock(&writerMutex_);
+    try {
+        ensureReader();
+        const std::vector<int32_t> numbers = documentsOf(loc);
+        if (numbers.empty())
+            return false;
+        Document doc;
+        reader_->document(numbers.back(), doc);
+        const QString t = stored(doc, L"mtime");
+        const QString s = stored(doc, L"size");
+        const QString c = stored(doc, L"crc");
+        if (mtime)
+            *mtime = t.isNull() ? 0 : timeFromText(t);
+        if (size)
+            *size = s.toLongLong(); // 64-bit: sizes of 2 GiB and more compare equal too
+        if (crc)
+            *crc = c.toInt();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void LuceneModule::reopen()
+{
+    QMutexLocker lock(&writerMutex_);
+    try {
+        closeReader();
+        closeWriter();
+        ensureReader();
+        ensureWriter();
+    } catch (...) {
+    }
+}
+
+void LuceneModule::commit()
+{
+    QMutexLocker lock(&writerMutex_);
+    if (!writerDirty_)
+        return;
+    try {
+        writerDirty_ = false;
+        closeWriter();
+        createWriter(false);
+        if (reader_) {
+            IndexReader *fresh = IndexReader::open(path_.constData());
+            readerDirty_ = false;
+            closeReader();
+            reader_ = fresh;
+        }
+    } catch (...) {
+    }
+}
+
+int LuceneModule::numDocs() const
+{
+    QMutexLocker lock(&writerMutex_);
+    try {
+        if (!indexExists())
+            return -1;
+        std::unique_ptr<IndexReader> r(IndexReader::open(path_.constData()));
+        const int n = r->numDocs();
+        r->close();
+        return n;
+    } catch (...) {
+        return -1;
+    }
+}
+
+// ---- lookups
+
+int LuceneModule::locationState(const vfs::VFSLoc &loc)
+{
+    QMutexLocker lock(&searcherMutex_);
+    int state = NotIndexed;
+    try {
+        if (!searcher_) {
+            if (path_.isEmpty() || !IndexReader::indexExists(path_.constData()))
+                return NotIndexed;
+            searcher_ = _CLNEW lucene::search::IndexSearcher(path_.constData());
+            searcherAge_.start();
+        } else if (searcherAge_.elapsed() > searcherMaxAgeMs && !searcher_->getReader()->isCurrent()) {
+            closeSearcher();
+            searcher_ = _CLNEW lucene::search::IndexSearcher(path_.constData());
+            searcherAge_.start();
+        }
+        IndexReader *reader = searcher_->getReader();
+        const QString text = loc.toEscapedText();
+        const std::wstring t = wide(text);
+        Term *term = _CLNEW Term(L"loc", t.c_str());
+        lucene::index::TermDocs *docs = reader->termDocs(term);
+        _CLDECDELETE(term);
+        const bool found = docs && docs->next();
+        if (docs) {
+            docs->close();
+            _CLDELETE(docs);
+        }
+        if (found)
+            return Indexed;
+
+        const std::wstring p = wide(text + "/");
+        Term *prefix = _CLNEW Term(L"loc", p.c_str());
+        lucene::index::TermEnum *terms = reader->terms(prefix);
+        _CLDECDELETE(prefix);
+        if (terms) {
+            const Term *current = terms->term(false);
+            if (current && std::wcscmp(current->field(), L"loc") == 0 &&
+                std::wcsncmp(current->text(), p.c_str(), p.size()) == 0)
+                state = PartlyIndexed;
+            terms->close();
+            _CLDELETE(terms);
+        }
+    } catch (...) {
+    }
+    return state;
+}
+
+void LuceneModule::getIndexingState(const vfs::VFSLoc &loc)
+{
+    emit folderState(loc, locationState(loc));
+}
+
+// ---- times
+
+QString LuceneModule::timeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms / 1000 * 1000, Qt::UTC).toString("yyyy-MM-ddTHH:mm:ss") + "Z";
+}
+
+qint64 LuceneModule::timeFromText(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid())
+        return 0;
+    if (t.timeSpec() == Qt::LocalTime)
+        t.setTimeSpec(Qt::UTC);
+    return t.toMSecsSinceEpoch();
+}

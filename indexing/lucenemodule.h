@@ -1,0 +1,117 @@
+#pragma once
+// The CLucene objects of one working index: writer, reader and searcher over the index
+// folder, and the index analyzer. The agent adds and removes documents through it; the
+// search program opens it read-only and only queries (and, when no writer is alive
+// elsewhere, clears) it.
+//
+// CLucene cannot add through a writer while a reader deletes, so writer and reader are
+// opened lazily and swapped as additions and deletions come.
+
+#include "core/vfsloc.h"
+#include "platform/filelock.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QObject>
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <CLucene.h>
+
+class KXAnalyzer;
+class TaskState;
+
+class LuceneModule : public QObject
+{
+    Q_OBJECT
+public:
+    // Results of addDocument.
+    enum AddResult { Added = 0, NotAdded = 1, AddFailed = 2, AddTimedOut = 3 };
+    // Answers of locationState.
+    enum LocationState { NotIndexed = 0, PartlyIndexed = 1, Indexed = 2 };
+
+    // readOnly: the search program's module, which never writes documents and never
+    // removes a lock.
+    explicit LuceneModule(bool readOnly = false);
+    ~LuceneModule() override;
+
+    // Opens (or, for a writable module, creates) the index in folder path and emits
+    // indexChanged(). A lock file left by a dead writer is removed; one held by a live
+    // writer is left alone, and this module then cannot write. False for an empty path.
+    bool open(const QString &path);
+    // Replaces the index by an empty one and emits indexCleared(). False, with nothing
+    // changed, when another live process holds the index for writing.
+    bool clearIndex();
+    QString indexPath() const;
+    bool isReadOnly() const { return readOnly_; }
+
+    // Adds doc (kept by the caller), analysed under the task state: Added (also when the
+    // task asked to stop during the analysis), NotAdded (no document, or no writer),
+    // AddFailed (an index error), AddTimedOut (the analysis ran out of time).
+    int addDocument(lucene::document::Document *doc, TaskState *taskState);
+    // Removes the stored documents of location text loc whose "mtime" differs from
+    // newTime (null: always); *add becomes false when a stored copy has the same time.
+    // True when a document was removed.
+    bool deleteOutdated(const QString &loc, const QString &newTime, bool *add);
+    // The time (ms since 1970 UTC), size and check value stored for the location's newest
+    // document; false when none is stored or the index cannot be read.
+    bool storedState(const QString &loc, qint64 *mtime, qint64 *size, int *crc);
+    // Flushes the writer and reopens reader and writer, so lookups see what was added.
+    void reopen();
+    // Flushes what was added since the last commit.
+    void commit();
+    // Indexed (the location is stored), PartlyIndexed (something below it) or NotIndexed;
+    // lags the writer by at most about ten seconds.
+    int locationState(const vfs::VFSLoc &loc);
+
+    // Number of live documents as the index on disk holds them now (-1: no index).
+    int numDocs() const;
+
+    // The "mtime" text of a time in ms since 1970: UTC, ISO 8601, "2008-05-17T14:03:09Z".
+    static QString timeText(qint64 ms);
+    // Its inverse, in ms; a text without zone is taken as UTC; 0 when unreadable.
+    static qint64 timeFromText(const QString &text);
+
+signals:
+    void folderState(const vfs::VFSLoc &loc, int state);
+    void indexCleared();
+    void indexChanged();
+    void indexReleased();
+
+public slots:
+    void getIndexingState(const vfs::VFSLoc &loc);
+    // Closes writer, reader and searcher (and gives up the index for writing elsewhere).
+    void releaseIndex();
+
+private:
+    // All under the writer mutex; they throw CLucene errors.
+    void createWriter(bool create);
+    void ensureReader();
+    void ensureWriter();
+    void prepareDeletion();
+    void recreate(bool create);
+    void closeWriter();
+    void closeReader();
+    void closeSearcher();
+    bool takeOwnership();
+    bool indexExists() const;
+    QString ownerFile() const;
+    std::vector<int32_t> documentsOf(const QString &loc);
+
+    const bool readOnly_;
+    QByteArray path_;
+    lucene::index::IndexWriter *writer_ = nullptr;
+    lucene::index::IndexReader *reader_ = nullptr;
+    lucene::search::IndexSearcher *searcher_ = nullptr;
+    KXAnalyzer *analyzer_;
+    QElapsedTimer searcherAge_;
+    mutable QRecursiveMutex writerMutex_;
+    QMutex searcherMutex_;
+    QRecursiveMutex openMutex_;
+    bool writerDirty_ = false;
+    bool readerDirty_ = false;
+    // Held while this module may write: a live holder keeps every other module from
+    // writing and from removing the index's lock file.
+    plat::FileLock owner_;
+};
