@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <atomic>
+#include <cctype>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -72,6 +74,9 @@ bool parseHex(const QString &text, quint64 *value)
 {
     if (text.isEmpty() || text.size() > 16)
         return false;
+    for (const QChar c : text)
+        if (!isxdigit(c.unicode() < 128 ? int(c.unicode()) : 0))
+            return false;
     bool ok = false;
     *value = text.toULongLong(&ok, 16);
     return ok;
@@ -130,15 +135,18 @@ quint32 volumeSerialFromUuid(const QString &fsType, const QString &uuid)
 {
     if (uuid.isEmpty())
         return 0;
+    // FAT-style "ABCD-EF01" and NTFS-style 16 hex digits; a fuse block device may hold
+    // either, so it goes by the identifier's shape.
+    const bool fuse = fsType == QLatin1String("fuseblk");
     quint64 v = 0;
-    if (fsType == QLatin1String("vfat") || fsType == QLatin1String("exfat") ||
+    if (fuse || fsType == QLatin1String("vfat") || fsType == QLatin1String("exfat") ||
         fsType == QLatin1String("msdos") || fsType == QLatin1String("fat")) {
         const QStringList parts = uuid.split('-');
         if (parts.size() == 2 && parts[0].size() == 4 && parts[1].size() == 4 &&
             parseHex(parts[0] + parts[1], &v))
             return quint32(v);
-    } else if (fsType == QLatin1String("ntfs") || fsType == QLatin1String("ntfs3") ||
-               fsType == QLatin1String("fuseblk")) {
+    }
+    if (fuse || fsType == QLatin1String("ntfs") || fsType == QLatin1String("ntfs3")) {
         if (uuid.size() == 16 && parseHex(uuid, &v))
             return quint32(v & 0xFFFFFFFFu);
     }
@@ -157,8 +165,9 @@ VolumeKind classifyVolume(const QString &fsType, const QString &device, bool rem
                                           "sshfs", "fuse.sshfs", "ncpfs", "afs",  "9p"};
     if (network.contains(fsType))
         return VolumeKind::Network;
+    static const QRegularExpression opticalDevice(QStringLiteral("^/dev/(sr|scd)[0-9]+$"));
     if (fsType == QLatin1String("iso9660") || fsType == QLatin1String("udf") ||
-        QFileInfo(device).fileName().startsWith(QLatin1String("sr")))
+        opticalDevice.match(device).hasMatch())
         return VolumeKind::CdRom;
     return removableDevice ? VolumeKind::Removable : VolumeKind::Fixed;
 }

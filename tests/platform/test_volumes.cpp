@@ -47,6 +47,8 @@ TEST(Volumes, SerialFromUuid)
         {"exfat", "1a2b-3c4d", 0x1A2B3C4Du},
         {"ntfs", "5E8A3C2D8A3C0571", 0x8A3C0571u},
         {"ntfs3", "0000000000000000", 0u},
+        {"fuseblk", "5E8A3C2D8A3C0571", 0x8A3C0571u},
+        {"fuseblk", "ABCD-EF01", 0xABCDEF01u},
         {"ext4", "", 0u},
     };
     for (const Case &c : cases)
@@ -74,6 +76,8 @@ TEST(Volumes, Classify)
         {"vfat", "/dev/sdb1", true, VolumeKind::Removable},
         {"iso9660", "/dev/sr0", true, VolumeKind::CdRom},
         {"udf", "/dev/loop3", false, VolumeKind::CdRom},
+        {"ext4", "/dev/sr1", false, VolumeKind::CdRom},
+        {"ext4", "/dev/mapper/srv-root", false, VolumeKind::Fixed},
         {"cifs", "//srv/share", false, VolumeKind::Network},
         {"nfs4", "srv:/export", false, VolumeKind::Network},
         {"fuse.sshfs", "u@h:/", false, VolumeKind::Network},
