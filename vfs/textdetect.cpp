@@ -1,5 +1,6 @@
 #include "vfs/textdetect.h"
 
+#include "platform/codec.h"
 #include "vfs/textsink.h"
 
 #include <QByteArray>
@@ -223,6 +224,7 @@ int detectMarkup(const unsigned char *sample, unsigned n, int code)
 
 QTextCodec *localCodePage()
 {
-    QTextCodec *codec = QTextCodec::codecForName("Windows-1251");
+    // Linux locales are UTF-8: the legacy code page is the configured 8-bit codec.
+    QTextCodec *codec = QTextCodec::codecForName(plat::cStringCodecName().toLatin1());
     return codec ? codec : QTextCodec::codecForLocale();
 }

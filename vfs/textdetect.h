@@ -45,5 +45,6 @@ float detectTextEncoding(const unsigned char *sample, unsigned length, int *code
 // Whether a sample of the given encoding is HTML, XML or plain text.
 int detectMarkup(const unsigned char *sample, unsigned length, int code);
 
-// The 8-bit code page that stands for the system's legacy "local" code page.
+// The 8-bit code page that stands for the system's legacy "local" code page: the
+// platform's legacy codec setting.
 QTextCodec *localCodePage();
