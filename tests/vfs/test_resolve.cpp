@@ -137,3 +137,28 @@ TEST_F(Resolve, StopEndsWithAShorterChain)
     EXPECT_EQ(leaf, root);
     EXPECT_EQ(failed, 0);
 }
+
+TEST_F(Resolve, LargeForwardOnlyContentIsCachedThenStreamed)
+{
+    // Above 20 MiB the hop's stream is cached rather than copied; the text reader rewinds
+    // it once and then reads it through, up to the sink's cap.
+    QByteArray big;
+    big.reserve(21 * 1024 * 1024 + 64);
+    while (big.size() < 21 * 1024 * 1024)
+        big += "a line of plain text that repeats\n";
+    memAddFile({"docs", "big.log"}, big);
+    ASSERT_EQ(
+        set->resolve(loc({{"file", ""}, {"", "docs"}, {"", "big.log"}, {"text", ""}}), &root, &leaf, &failed),
+        VFS_OK);
+    auto *text = dynamic_cast<TextNode *>(leaf->node);
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->nextItem(nullptr), VFS_ITEM_TEXT);
+    QByteArray out;
+    out.reserve(kTextAccumCap + 8);
+    TextAccumSink sink(&out);
+    ASSERT_EQ(text->readText(&sink), VFS_OK);
+    EXPECT_TRUE(sink.full);
+    ASSERT_GT(out.size(), kTextAccumCap);
+    EXPECT_EQ(out.left(1 << 20), big.left(1 << 20));
+    EXPECT_EQ(out.mid(kTextAccumCap - 100, 100), big.mid(kTextAccumCap - 100, 100));
+}
