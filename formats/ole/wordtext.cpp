@@ -2,6 +2,7 @@
 #include "vfs/textsink.h"
 
 #include "formats/ole/wordtext.h"
+#include "vfs/vfsplugin.h"
 
 #include <QTextCodec>
 
@@ -545,6 +546,11 @@ int WordTextProvider::writeText(TextSink *sink, const std::function<bool()> &sto
         return 0;
     }
     return fallback(sink);
+}
+
+int WordTextProvider::writeText(TextSink *sink, VFSNode *node)
+{
+    return writeText(sink, [node] { return node && node->mustAbort(); });
 }
 
 void WordTextProvider::writePieces(WordHelper &helper, TextSink *sink, const std::function<bool()> &stop)

@@ -14,6 +14,7 @@
 
 class QTextCodec;
 class TextSink;
+class VFSNode;
 
 // Raised by the reads of WordHelper when the stream ends early.
 class WordReadError : public std::runtime_error
@@ -112,6 +113,8 @@ public:
     // 0, or 5 for an encrypted document, whose text cannot be read. The stop test is
     // asked now and then; when it answers true the text ends where it stands.
     int writeText(TextSink *sink, const std::function<bool()> &stopRequested = {});
+    // The same, with the node's stop test (stop or time-out of its task).
+    int writeText(TextSink *sink, VFSNode *node);
 
 private:
     void writePieces(WordHelper &helper, TextSink *sink, const std::function<bool()> &stop);

@@ -4,6 +4,8 @@
 #include "formats/ole/olecompoundfile.h"
 #include "formats/ole/wordtext.h"
 #include "tests/common/testutil.h"
+#include "vfs/vfsplugin.h"
+#include "vfs/vfsregistry.h"
 
 #include <QTextCodec>
 #include <QtEndian>
@@ -229,6 +231,35 @@ TEST(WordText, StopTestEndsTheText)
     EXPECT_EQ(e.text, "first" + sep);
     e = extract97({wide("first")}, [] { return true; });
     EXPECT_EQ(e.text, sep);
+}
+
+class BareNode : public VFSNode
+{
+public:
+    explicit BareNode(VFSProvider *provider) : VFSNode(provider, nullptr, nullptr, "doc") {}
+    int nextItem(const char **) override { return 0; }
+    int selectItem(int, const char *) override { return 1; }
+};
+
+TEST(WordText, NodeStopTest)
+{
+    auto streams = word97({wide("first"), wide("second")});
+    WordTextProvider provider(mem(streams.first), SBStreamHolder(), mem(streams.second));
+    ExtractTaskState state;
+    VFSProviders set(nullptr, 0, &state);
+    VFSProvider vfsProvider(nullptr);
+    vfsProvider.setProviders(&set);
+    BareNode node(&vfsProvider);
+
+    QByteArray utf8;
+    TextAccumSink sink(&utf8);
+    EXPECT_EQ(provider.writeText(&sink, &node), 0);
+    EXPECT_EQ(QString::fromUtf8(utf8), "firstsecond" + sep);
+
+    state.requestStop();
+    utf8.clear();
+    EXPECT_EQ(provider.writeText(&sink, &node), 0);
+    EXPECT_EQ(QString::fromUtf8(utf8), sep);
 }
 
 TEST(WordText, EncryptedDocumentGivesNothingAndSaysSo)
