@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 using tokenhelp::show;
 using tokenhelp::tokenize;
 
@@ -186,6 +188,41 @@ TEST(Tokenizer, TokensAcrossBlockBoundaries)
     for (int i = 0; i < words; ++i) {
         EXPECT_EQ(tokens[2 * i].text, L"word" + std::to_wstring(i));
         ASSERT_EQ(tokens[2 * i + 1].type, L"EMAIL");
+    }
+}
+
+// Random texts over the characters the rules care about: reading in blocks of any size
+// gives the same tokens as reading at once, and every token is the input at its offsets.
+TEST(Tokenizer, BlockSizeDoesNotChangeTheTokens)
+{
+    const std::wstring alphabet = L"aZé9._-@+()|:,#§tmNo \n\u00AD\u4E2D\U0001F600";
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::wstring text;
+        const size_t length = 1 + next() % 3000;
+        for (size_t i = 0; i < length; ++i) {
+            // Mostly letters and digits, so that long tokens and fall-backs occur.
+            const uint32_t r = next() % 100;
+            text += r < 50 ? alphabet[r % 3] : alphabet[r % alphabet.size()];
+        }
+        const auto whole = tokenize(text);
+        for (size_t chunk : {1u, 2u, 7u, 64u, 4099u}) {
+            tokenhelp::ChunkReader reader(text, chunk);
+            KXTokenizer tokenizer(&reader);
+            EXPECT_EQ(show(tokenhelp::drain(&tokenizer)), show(whole)) << "chunk " << chunk;
+        }
+        std::wstring flat = text; // offsets skip line feeds
+        flat.erase(std::remove(flat.begin(), flat.end(), L'\n'), flat.end());
+        int last = 0;
+        for (const auto &t : whole) {
+            ASSERT_GE(t.start, last);
+            ASSERT_EQ(flat.substr(size_t(t.start), size_t(t.end - t.start)), t.text);
+            last = t.end;
+        }
     }
 }
 

@@ -423,8 +423,7 @@ TEST_F(LuceneModuleTest, IndexLeftLockedByDeadProcessOpens)
     // ...the agent's module takes the index over and writes.
     LuceneModule module;
     ASSERT_TRUE(module.open(indexDir));
-    EXPECT_FALSE(QFile::exists(indexDir + "/write.lock") &&
-                 !plat::FileLock::isHeld(indexDir + "/trovarex.owner"));
+    EXPECT_TRUE(plat::FileLock::isHeld(indexDir + "/trovarex.owner")); // ours now
     auto doc = makeDoc("file:/mine", "mineword");
     EXPECT_EQ(module.addDocument(doc.get(), nullptr), LuceneModule::Added);
     module.commit();
