@@ -17,6 +17,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using lucene::document::Document;
@@ -108,6 +109,25 @@ TEST_F(LuceneModuleTest, ThousandDocumentsAndAWordInExactlyThree)
     EXPECT_EQ(hits(indexDir, L"zanzibar"), 3);
     EXPECT_EQ(hits(indexDir, L"doc500"), 1);
     EXPECT_EQ(hits(indexDir, L"the"), 0);
+}
+
+// The agent adds from its indexing thread and deletes the module on another: the chain
+// the analyzer keeps for that thread must not leak.
+TEST_F(LuceneModuleTest, AddsFromAnotherThread)
+{
+    auto module = std::make_unique<LuceneModule>();
+    ASSERT_TRUE(module->open(indexDir));
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i) {
+            auto doc = makeDoc(QString("file:/t%1").arg(i), "threaded words");
+            EXPECT_EQ(module->addDocument(doc.get(), nullptr), LuceneModule::Added);
+        }
+    });
+    worker.join();
+    module->commit();
+    EXPECT_EQ(module->numDocs(), 3);
+    module.reset();
+    EXPECT_EQ(hits(indexDir, L"threaded"), 3);
 }
 
 TEST_F(LuceneModuleTest, NullDocumentAndReadOnlyModuleAddNothing)
