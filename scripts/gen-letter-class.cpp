@@ -17,10 +17,9 @@ struct Range
     UChar32 first, last;
 };
 
-// Lu or Ll in 5.0, moved to Lo or Lm later (5.1 and 6.1).
+// Lu or Ll in 5.0, moved to Lo or Lm in 6.1.
 const Range movedOut[] = {
-    {0x00AA, 0x00AA}, {0x00BA, 0x00BA}, {0x0294, 0x0294},
-    {0x1D62, 0x1D6A}, {0x2071, 0x2071}, {0x207F, 0x207F},
+    {0x00AA, 0x00AA}, {0x00BA, 0x00BA}, {0x1D62, 0x1D6A}, {0x2071, 0x2071}, {0x207F, 0x207F},
 };
 
 // Lo in 5.0, moved into Lu or Ll later: Cherokee (8.0) and Georgian Mkhedruli (11.0).

@@ -95,7 +95,8 @@ const Case cases[] = {
     {L"中文 עברית", L"", false},
     {L"a中b", L"WORD«a»0-1 WORD«b»2-3", true},
     {L"Über straße ǅ", L"WORD«Über» WORD«straße»", false}, // title case is no letter
-    {L"\u0294 \u00AA \u0370 \u13A0 \u10D0", L"WORD«\u0294» WORD«\u00AA»", false},
+    // Letters by Unicode 5.0: U+00AA was Ll then; U+0294, U+0370, Cherokee and Georgian Mkhedruli were not.
+    {L"\u0294 \u00AA \u0370 \u13A0 \u10D0 \u2071", L"WORD«\u00AA» WORD«\u2071»", false},
     // offsets across line feeds and wide characters
     {L"a\nb c", L"WORD«a»0-1 WORD«b»1-2 WORD«c»3-4", true},
     {L"a\r\nb", L"WORD«a»0-1 WORD«b»2-3", true},
