@@ -85,11 +85,13 @@ bool parseHex(const QString &text, quint64 *value)
 const QSet<QString> &pseudoTypes()
 {
     static const QSet<QString> types = {
-        "proc",       "sysfs",      "devtmpfs",  "devpts",  "tmpfs",       "ramfs",           "cgroup",
-        "cgroup2",    "securityfs", "pstore",    "bpf",     "debugfs",     "tracefs",         "configfs",
-        "fusectl",    "mqueue",     "hugetlbfs", "autofs",  "binfmt_misc", "rpc_pipefs",      "nsfs",
-        "efivarfs",   "selinuxfs",  "devfs",     "overlay", "squashfs",    "fuse.gvfsd-fuse", "fuse.portal",
-        "fuse.lxcfs", "nfsd",       "usbfs",     "sockfs",  "pipefs"};
+        "proc",        "sysfs",      "devtmpfs",  "devpts",      "tmpfs",
+        "ramfs",       "cgroup",     "cgroup2",   "securityfs",  "pstore",
+        "bpf",         "debugfs",    "tracefs",   "configfs",    "fusectl",
+        "mqueue",      "hugetlbfs",  "autofs",    "binfmt_misc", "rpc_pipefs",
+        "nsfs",        "efivarfs",   "selinuxfs", "devfs",       "fuse.gvfsd-fuse",
+        "fuse.portal", "fuse.lxcfs", "nfsd",      "usbfs",       "sockfs",
+        "pipefs"};
     return types;
 }
 

@@ -34,6 +34,11 @@ TEST(Volumes, ParseMountInfoKeepsRealFileSystems)
     EXPECT_EQ(got[2].root, "/mnt/share");
     EXPECT_EQ(got[2].device, "//srv/docs");
     EXPECT_EQ(got[3].root, "/media/cd");
+
+    // A container's root is an overlay: it holds the user's files, so it stays.
+    const QList<plat::MountEntry> container = plat::parseMountInfo("70 1 0:50 / / rw - overlay overlay rw\n");
+    ASSERT_EQ(container.size(), 1);
+    EXPECT_EQ(container[0].fsType, "overlay");
 }
 
 TEST(Volumes, SerialFromUuid)
