@@ -80,8 +80,12 @@ bool LuceneModule::takeOwnership()
         return false;
     // Every writer of this system holds the owner file, and we hold it now: a lock file
     // left in the folder belongs to a writer that is gone.
-    if (IndexReader::isLocked(path_.constData()))
-        IndexReader::unlock(path_.constData());
+    try {
+        if (IndexReader::isLocked(path_.constData()))
+            IndexReader::unlock(path_.constData());
+    } catch (...) {
+        // A lock that cannot be removed makes the writer fail later, with its own error.
+    }
     return true;
 }
 
@@ -198,12 +202,11 @@ void LuceneModule::closeSearcher()
 
 void LuceneModule::createWriter(bool create)
 {
-    if (path_.isEmpty())
+    // A read-only module writes only to clear the index.
+    if (path_.isEmpty() || (readOnly_ && !create))
         return;
     if (!owner_.isLocked() && !takeOwnership())
         return; // another live process writes this index
-    if (readOnly_ && !create)
-        return;
     auto *w = new IndexWriter(path_.constData(), analyzer_, create);
     w->setMaxFieldLength(10000000);
     // Document-count merging: 100 documents per segment, merged by ten up to 10,000.

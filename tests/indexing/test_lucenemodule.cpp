@@ -141,8 +141,16 @@ TEST_F(LuceneModuleTest, NullDocumentAndReadOnlyModuleAddNothing)
     ASSERT_TRUE(reader.open(indexDir));
     auto doc = makeDoc("file:/x", "words");
     EXPECT_EQ(reader.addDocument(doc.get(), nullptr), LuceneModule::NotAdded);
+    reader.reopen();
+    reader.commit();
+    bool add = true;
+    EXPECT_FALSE(reader.deleteOutdated("file:/x", QString(), &add));
     EXPECT_EQ(reader.numDocs(), 0);
+    // Nothing of that took the index: no lock file, and the agent's module can write.
     EXPECT_FALSE(QFile::exists(indexDir + "/write.lock"));
+    EXPECT_FALSE(plat::FileLock::isHeld(indexDir + "/trovarex.owner"));
+    ASSERT_TRUE(module.open(indexDir));
+    EXPECT_EQ(module.addDocument(doc.get(), nullptr), LuceneModule::Added);
 }
 
 TEST_F(LuceneModuleTest, EmptyPathIsRefused)
