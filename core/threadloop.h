@@ -2,13 +2,14 @@
 // Queue threads: a mutex-guarded first-in first-out queue of event records served by
 // one thread, with an optional pause. The queue owns the records it holds.
 
+#include "core/lists.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <atomic>
-#include <deque>
 #include <utility>
 
 namespace trd {
@@ -102,18 +103,15 @@ public:
         {
             QMutexLocker lock(&m_mutex);
             if (unique) {
-                for (const Event *queued : m_queue) {
-                    if (queued->kind() == event->kind()) {
+                for (int i = 0; i < m_queue.count(); ++i) {
+                    if (m_queue.at(i)->kind() == event->kind()) {
                         lock.unlock();
                         destroy(event);
                         return;
                     }
                 }
             }
-            if (position < 0 || static_cast<std::size_t>(position) >= m_queue.size())
-                m_queue.push_back(event);
-            else
-                m_queue.insert(m_queue.begin() + position, event);
+            m_queue.insert(event, position); // negative or past the end appends
         }
         // The loop tests the queue under the mutex before it waits, so a post that
         // finds it not waiting needs no wake.
@@ -142,22 +140,19 @@ public:
     void resume() { m_pause.resume(); }
     bool isPaused() const { return m_pause.isPaused(); }
 
-    // Deletes every queued event.
+    // Deletes every queued event, under the queue mutex.
     void clear()
     {
-        std::deque<Event *> dropped;
-        {
-            QMutexLocker lock(&m_mutex);
-            dropped.swap(m_queue);
-        }
-        for (Event *e : dropped)
-            destroy(e);
+        QMutexLocker lock(&m_mutex);
+        while (m_queue.count() > 0)
+            destroy(m_queue.takeAt(m_queue.count() - 1));
+        m_queue.clear();
     }
 
     int queuedCount() const
     {
         QMutexLocker lock(&m_mutex);
-        return static_cast<int>(m_queue.size());
+        return m_queue.count();
     }
 
 protected:
@@ -176,7 +171,7 @@ protected:
         while (!m_stop) {
             {
                 QMutexLocker lock(&m_mutex);
-                if (m_queue.empty()) {
+                if (m_queue.count() == 0) {
                     bool quit = false;
                     idle(&quit);
                     if (quit) {
@@ -196,10 +191,9 @@ protected:
                 Event *event = nullptr;
                 {
                     QMutexLocker lock(&m_mutex);
-                    if (m_queue.empty())
+                    if (m_queue.count() == 0)
                         break;
-                    event = m_queue.front();
-                    m_queue.pop_front();
+                    event = m_queue.takeAt(0); // the others move up one place
                 }
                 if (!m_stop) {
                     try {
@@ -242,7 +236,7 @@ private:
 
     mutable QMutex m_mutex;
     QWaitCondition m_cond;
-    std::deque<Event *> m_queue;
+    lst::List<Event> m_queue; // owning; 16 slots to start
     std::atomic<bool> m_stop{true};
     std::atomic<bool> m_waiting{false};
     std::atomic<bool> m_stopBeforeLoop{false};

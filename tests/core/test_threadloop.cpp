@@ -90,6 +90,25 @@ TEST(ThreadLoop, PostRulesAndOrder)
     EXPECT_EQ(deleted, 8);
 }
 
+// A queue well past its first slots keeps arrival order, with inserts at the front.
+TEST(ThreadLoop, LongQueueKeepsOrder)
+{
+    std::atomic<int> deleted{0};
+    Recorder r;
+    std::vector<int> expected;
+    for (int i = 1; i <= 100; ++i)
+        r.post(new Ev(Kind::A, i, &deleted));
+    for (int i = -1; i >= -20; --i)
+        r.post(new Ev(Kind::B, i, &deleted), false, 0);
+    for (int i = -20; i <= 100; ++i)
+        if (i != 0)
+            expected.push_back(i);
+    r.start();
+    ASSERT_TRUE(r.handledOne.tryAcquire(120, kGuardMs));
+    EXPECT_EQ(r.handled(), expected);
+    EXPECT_EQ(deleted, 120);
+}
+
 // An idle that asks to quit ends the loop; later posts are deleted unhandled.
 TEST(ThreadLoop, IdleQuitEndsLoop)
 {
