@@ -84,13 +84,17 @@ int openLockFile(const QString &path, bool create, bool global)
     return fd;
 }
 
-int lockRetry(int fd, int op)
+// Our own processes hold these locks only for a moment; a file in the shared lock
+// folder can be held by anyone, so the wait is bounded and never hangs the program.
+int lockBounded(int fd, int op)
 {
-    int r;
-    do
-        r = ::flock(fd, op);
-    while (r != 0 && errno == EINTR);
-    return r;
+    for (int attempt = 0;; ++attempt) {
+        if (::flock(fd, op | LOCK_NB) == 0)
+            return 0;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || attempt >= 200)
+            return -1;
+        ::usleep(10000);
+    }
 }
 
 // Holds the guard lock for its lifetime.
@@ -100,7 +104,7 @@ public:
     Guard(const Location &loc) : m_fd(openLockFile(loc.guard, true, loc.global))
     {
         if (m_fd >= 0)
-            lockRetry(m_fd, LOCK_EX);
+            lockBounded(m_fd, LOCK_EX);
     }
     ~Guard()
     {
@@ -149,16 +153,17 @@ bool NamedMutex::create(const QByteArray &name, bool initialOwner, unsigned *err
     Guard guard(loc);
     const bool existed = heldByAnyone(loc);
     const int fd = openLockFile(loc.path, true, loc.global);
-    if (fd < 0) {
-        *err = errnoToWin(errno);
+    if (fd < 0 || lockBounded(fd, LOCK_SH) != 0) {
+        *err = ErrAccessDenied;
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    lockRetry(fd, LOCK_SH);
     m_fd = fd;
     // As on Windows, the initial-owner request counts only for a new mutex.
     if (initialOwner && !existed) {
         const int own = openLockFile(loc.path + QStringLiteral(".own"), true, loc.global);
-        if (own >= 0 && lockRetry(own, LOCK_EX | LOCK_NB) == 0)
+        if (own >= 0 && ::flock(own, LOCK_EX | LOCK_NB) == 0)
             m_ownFd = own;
         else if (own >= 0)
             ::close(own);
@@ -181,11 +186,12 @@ bool NamedMutex::open(const QByteArray &name, unsigned *err)
         return false;
     }
     const int fd = openLockFile(loc.path, false, loc.global);
-    if (fd < 0) {
-        *err = errnoToWin(errno);
+    if (fd < 0 || lockBounded(fd, LOCK_SH) != 0) {
+        *err = fd < 0 ? errnoToWin(errno) : ErrAccessDenied;
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
-    lockRetry(fd, LOCK_SH);
     m_fd = fd;
     *err = ErrNone;
     return true;

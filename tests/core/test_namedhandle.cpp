@@ -3,10 +3,14 @@
 #include "platform/runtimedir.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,4 +112,26 @@ TEST(NamedHandle, OwnershipAndEvents)
     EXPECT_EQ(event.createEvent(nullptr, true, false, "named"), nullptr);
     EXPECT_EQ(event.lastError(), 50u);
     EXPECT_FALSE(event.setEvent());
+}
+
+// Someone else holding a lock file exclusively (anyone can, in the shared lock folder)
+// makes create and open fail after a bounded wait instead of hanging.
+TEST(NamedHandle, ForeignExclusiveLockNeverHangs)
+{
+    const QByteArray name = uniqueName("trx_blocked");
+    NamedHandle first;
+    ASSERT_NE(first.createMutex(nullptr, false, name.constData()), nullptr);
+    first.close();
+    const int fd = ::open(QFile::encodeName(plat::namedMutexPath(name)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+
+    NamedHandle h;
+    EXPECT_EQ(h.createMutex(nullptr, false, name.constData()), nullptr);
+    EXPECT_EQ(h.lastError(), 5u);
+    EXPECT_EQ(h.openMutex(0, false, name.constData()), nullptr);
+    EXPECT_EQ(h.lastError(), 5u);
+    ::close(fd);
+    EXPECT_NE(h.createMutex(nullptr, false, name.constData()), nullptr);
+    EXPECT_EQ(h.lastError(), 0u);
 }
