@@ -34,18 +34,23 @@ inline bool waitUntil(const std::function<bool()> &pred, int boundMs = 60000)
 }
 
 // Listens on 127.0.0.1 at a free port and keeps what each connection sent until it closed.
-// With abortAfter set, it drops a connection once it has received that many bytes.
+// With abortAfter set, it drops a connection once it has received that many bytes; with
+// stall, it stops reading after the first kilobyte and keeps the connection open.
 class CaptureServer : public QObject
 {
 public:
-    explicit CaptureServer(qint64 abortAfter = -1) : m_abortAfter(abortAfter)
+    explicit CaptureServer(qint64 abortAfter = -1, bool stall = false) : m_abortAfter(abortAfter)
     {
         m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this, stall] {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
                 const int index = m_data.size();
                 m_data.append(QByteArray());
                 m_closed.append(false);
+                if (stall) {
+                    s->setReadBufferSize(1024);
+                    continue;
+                }
                 QObject::connect(s, &QTcpSocket::readyRead, this, [this, s, index] {
                     if (m_closed[index])
                         return;

@@ -180,18 +180,35 @@ TEST(Sender, MissingSecondFileSendsNotEvenTheFirst)
     EXPECT_TRUE(server.data().isEmpty());
 }
 
-TEST(Sender, ServerDroppingTheConnectionIsNeverSuccess)
+// A server that drops the connection or stops reading mid-stream: the message is far
+// larger than loopback socket buffers hold, so the writes meet the fault.
+TEST(Sender, ServerFailingMidStreamIsNeverSuccess)
 {
-    // Far more than loopback socket buffers hold, so the drop meets the writes.
-    fmtest::CaptureServer server(256 * 1024);
-    SendRun run;
-    writeConnection(run.ini, "127.0.0.1", server.port());
-    run.sender.fileList() << run.file("big.dmp", QByteArray(48 * 1024 * 1024, 'd'));
+    const struct
+    {
+        const char *what;
+        qint64 abortAfter;
+        bool stall;
+    } cases[] = {
+        {"drops the connection", 256 * 1024, false},
+        {"stops reading", -1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        fmtest::CaptureServer server(c.abortAfter, c.stall);
+        SendRun run;
+        writeConnection(run.ini, "127.0.0.1", server.port());
+        run.sender.fileList() << run.file("big.dmp", QByteArray(48 * 1024 * 1024, 'd'));
+        // A stalled write gives up after this wait instead of the usual 30 s.
+        run.sender.setWaitMs(500);
 
-    ASSERT_TRUE(run.send(&server));
-    EXPECT_EQ(run.sender.resultText(), kInterrupted);
-    EXPECT_FALSE(run.sender.isSuccess());
-    EXPECT_LT(server.data().size(), run.sender.totalSize());
+        ASSERT_TRUE(run.send(c.stall ? nullptr : &server));
+        EXPECT_EQ(run.sender.resultText(), kInterrupted);
+        EXPECT_FALSE(run.sender.isSuccess());
+        EXPECT_LT(server.data().size(), run.sender.totalSize());
+        EXPECT_GT(run.progress.size(), 0u);
+        EXPECT_LT(run.progress.size(), 100u);
+    }
 }
 
 TEST(Sender, EachStartRunsAnewAndReportsOnlyThatRun)
