@@ -1,0 +1,128 @@
+#include "platform/dirlist.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+unsigned attributesOf(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return AttrDirectory;
+    if (S_ISREG(st.st_mode))
+        return 0;
+    return AttrDevice;
+}
+
+std::atomic<ShareSource *> g_shares{nullptr};
+
+} // namespace
+
+DirReader::~DirReader()
+{
+    close();
+}
+
+bool DirReader::open(const QString &path)
+{
+    close();
+    const QByteArray native = path.isEmpty() ? QByteArray(".") : QFile::encodeName(path);
+    // O_DIRECTORY refuses anything but a folder; the path itself may be a link (a mount
+    // point or a folder the user named), only entries found inside are never followed.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_dir = ::fdopendir(fd);
+    if (!m_dir) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool DirReader::next(DirEntry *entry)
+{
+    if (!m_dir)
+        return false;
+    errno = 0;
+    const struct dirent *d = ::readdir(m_dir);
+    if (!d)
+        return false;
+    entry->name = QFile::decodeName(d->d_name);
+    entry->attributes = d->d_name[0] == '.' ? unsigned(AttrHidden) : 0u;
+    const int dfd = ::dirfd(m_dir);
+    unsigned char type = d->d_type;
+    struct stat st
+    {
+    };
+    if (type == DT_UNKNOWN) {
+        if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            entry->attributes |= AttrDevice;
+            return true;
+        }
+        if (S_ISLNK(st.st_mode))
+            type = DT_LNK;
+        else if (S_ISDIR(st.st_mode))
+            type = DT_DIR;
+        else if (S_ISREG(st.st_mode))
+            type = DT_REG;
+        else
+            type = DT_CHR;
+    }
+    switch (type) {
+    case DT_DIR:
+        entry->attributes |= AttrDirectory;
+        break;
+    case DT_REG:
+        break;
+    case DT_LNK:
+        entry->attributes |= AttrReparse;
+        // The target's kind; a dangling link counts as a device (nothing to read).
+        if (::fstatat(dfd, d->d_name, &st, 0) == 0)
+            entry->attributes |= attributesOf(st);
+        else
+            entry->attributes |= AttrDevice;
+        break;
+    default:
+        entry->attributes |= AttrDevice;
+        break;
+    }
+    return true;
+}
+
+void DirReader::close()
+{
+    if (m_dir) {
+        ::closedir(m_dir);
+        m_dir = nullptr;
+    }
+}
+
+bool SystemShareSource::diskShares(const QString &, QStringList *shares)
+{
+    if (shares)
+        shares->clear();
+    return false;
+}
+
+bool listServerShares(const QString &server, QStringList *shares)
+{
+    if (ShareSource *s = g_shares.load())
+        return s->diskShares(server, shares);
+    static SystemShareSource system;
+    return system.diskShares(server, shares);
+}
+
+void setShareSource(ShareSource *source)
+{
+    g_shares.store(source);
+}
+
+} // namespace plat
