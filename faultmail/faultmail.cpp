@@ -122,6 +122,8 @@ void faultmail::on_finished()
         QMessageBox box(ok ? QMessageBox::Information : QMessageBox::Critical,
                         QStringLiteral("Error reporting"), text, QMessageBox::Ok, this,
                         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+        // The text may hold a path; never let it pass for mark-up.
+        box.setTextFormat(Qt::PlainText);
         box.exec();
     }
     if (ok) {

@@ -48,6 +48,7 @@ struct BoxCatcher
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     std::function<void()> whileShown;
 
     BoxCatcher()
@@ -60,6 +61,7 @@ struct BoxCatcher
             title = box->windowTitle();
             text = box->text();
             icon = box->icon();
+            format = box->textFormat();
             if (whileShown)
                 whileShown();
             box->button(QMessageBox::Ok)->click();
@@ -259,6 +261,7 @@ TEST(Dialog, SecondSendAfterSuccessNamesTheFirstFileAndProgressStartsOver)
     ASSERT_TRUE(sendAndAnswer(dlg, box));
     EXPECT_EQ(box.text, "File not found: " + s.dmp);
     EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.format, Qt::PlainText);
 
     testutil::writeFile(s.dmp, QByteArray(600, 'd'));
     testutil::writeFile(s.err, "err");
