@@ -295,3 +295,29 @@ TEST(Dialog, SaveCopiesIntoTheChosenFolder)
     EXPECT_TRUE(QFile::exists(s.dmp));
     EXPECT_TRUE(QFile::exists(s.err));
 }
+
+// Without a settings file: no caption, the crash handler's private folder, no server.
+TEST(Dialog, WithoutSettingsFileUsesThePrivateCrashFolder)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(runtime.isEmpty());
+    const QString crash = runtime + "/trovarex/crash";
+    ASSERT_TRUE(QDir().mkpath(crash));
+    ASSERT_TRUE(
+        QFile::setPermissions(runtime + "/trovarex", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString guid = fmtest::newGuid();
+    ASSERT_TRUE(testutil::writeFile(crash + "/" + guid + ".dmp", "dump"));
+    ASSERT_TRUE(testutil::writeFile(crash + "/" + guid + ".err", "text"));
+
+    QTemporaryDir dir;
+    TestDialog dlg({guid + ".dmp", guid + ".err"}, dir.filePath("faultmail.ini"));
+    dlg.show();
+    EXPECT_EQ(dlg.reportFiles(), QStringList({crash + "/" + guid + ".dmp", crash + "/" + guid + ".err"}));
+    EXPECT_TRUE(child<QLabel>(dlg, "label")->text().isEmpty());
+
+    BoxCatcher box;
+    ASSERT_TRUE(sendAndAnswer(dlg, box));
+    EXPECT_EQ(box.text, kConnectFailed);
+    EXPECT_TRUE(QFile::exists(crash + "/" + guid + ".dmp"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("faultmail.ini")));
+}
