@@ -1,6 +1,7 @@
 #include "vfs/vfsregistry.h"
 
 #include "vfs/blacklistplugin.h"
+#include "vfs/fileplugin.h"
 #include "vfs/textplugin.h"
 
 #include <QMutexLocker>
@@ -22,7 +23,7 @@ struct FactorySlot
 FactorySlot *factorySlots()
 {
     static FactorySlot table[] = {
-        {"file", nullptr},
+        {"file", &createFilePlugin},
         {"unc", nullptr},
         {"unca", nullptr},
         {"wa", nullptr},

@@ -1,0 +1,652 @@
+#include "vfs/fileplugin.h"
+
+#include "core/rdstorage.h"
+#include "platform/volumes.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMimeDatabase>
+
+namespace filefs {
+
+const char *const kFolderMime = "inode/directory";
+const char *const kRemovableFolderMime = "inode/removable-directory";
+
+namespace {
+
+QString trimmedRoot(const QString &name)
+{
+    QString n = name;
+    while (n.size() > 1 && n.endsWith('/'))
+        n.chop(1);
+    return n;
+}
+
+bool isRootName(const QString &name)
+{
+    return name.isEmpty() || name == QLatin1String("/");
+}
+
+} // namespace
+
+QString driveNameOfRoot(const QString &root)
+{
+    return isRootName(root) ? QStringLiteral("") : trimmedRoot(root);
+}
+
+QString drivePath(const QString &name)
+{
+    if (isRootName(name))
+        return QStringLiteral("/");
+    return trimmedRoot(name) + '/';
+}
+
+QList<QString> driveNames()
+{
+    QList<QString> out{QStringLiteral("")};
+    for (const plat::Volume &v : plat::listVolumes()) {
+        // Fixed volumes other than the root are folders of the root file system.
+        if (isRootName(v.root) || v.kind == plat::VolumeKind::Fixed)
+            continue;
+        if (!out.contains(v.root))
+            out.append(v.root);
+    }
+    return out;
+}
+
+DriveType driveType(const QString &name)
+{
+    if (isRootName(name))
+        return Fixed;
+    const QString root = trimmedRoot(name);
+    for (const plat::Volume &v : plat::listVolumes()) {
+        if (v.root != root)
+            continue;
+        switch (v.kind) {
+        case plat::VolumeKind::Removable:
+            return Removable;
+        case plat::VolumeKind::CdRom:
+            return CdRom;
+        case plat::VolumeKind::Network:
+            return Remote;
+        case plat::VolumeKind::Fixed:
+            return NoDrive;
+        }
+    }
+    return NoDrive;
+}
+
+DriveElement driveElement(const QString &name)
+{
+    DriveElement d;
+    const QString drive = driveNameOfRoot(name);
+    switch (driveType(drive)) {
+    case Removable:
+    case CdRom: {
+        const quint32 serial = RdStorage::instance().serialOfLetter(drive);
+        if (serial == 0)
+            break;
+        d.element = vfs::VFSLocElement(QByteArray(), QByteArray::number(serial), drive.toUtf8());
+        d.type = "media/removable-disk";
+        break;
+    }
+    case Fixed:
+        d.element = vfs::VFSLocElement(QByteArray(), drive.toUtf8(), QByteArray());
+        d.type = "media/hdd";
+        break;
+    case Remote:
+        d.element = vfs::VFSLocElement(QByteArray(), drive.toUtf8(), QByteArray());
+        d.type = "media/networkdrive";
+        break;
+    case NoDrive:
+        break;
+    }
+    return d;
+}
+
+} // namespace filefs
+
+using namespace filefs;
+
+namespace {
+
+const char *const kFolderText = "Folder";
+const char *const kFileText = "File";
+
+qint64 msecsOf(const QDateTime &t)
+{
+    return t.isValid() ? t.toSecsSinceEpoch() * 1000 : -1;
+}
+
+// A plain QFile stream that tells why it could not open.
+class LocalFileStream : public QFileSBStream_
+{
+public:
+    explicit LocalFileStream(const QString &path) : QFileSBStream_(new QFile(path), path) {}
+    QFileDevice::FileError error() { return file().error(); }
+};
+
+} // namespace
+
+// ---- FilePlugin / FileProvider ----
+
+FilePlugin::FilePlugin() : m_agent(new FileAgent) {}
+
+FilePlugin::~FilePlugin() = default;
+
+VFSProvider *FilePlugin::createProvider()
+{
+    return new FileProvider(this);
+}
+
+VFSPlugin *createFilePlugin()
+{
+    return new FilePlugin;
+}
+
+int FileProvider::openRoot(const char *id, VFSNode **root)
+{
+    if (id && *id && qstrcmp(id, "localhost") != 0)
+        return VFS_NOT_APPLICABLE;
+    *root = new FileRootNode(this);
+    return VFS_OK;
+}
+
+// ---- FileRootNode ----
+
+void FileRootNode::refreshDrives()
+{
+    m_drives.clear();
+    m_removable.clear();
+    for (const QString &name : driveNames()) {
+        switch (driveType(name)) {
+        case Removable:
+        case CdRom: {
+            // A medium the registry does not know cannot be named by its serial.
+            const quint32 serial = RdStorage::instance().serialOfLetter(name);
+            if (serial == 0)
+                break;
+            m_drives.append(name);
+            m_removable.append({name, serial});
+            break;
+        }
+        case Fixed:
+        case Remote:
+            m_drives.append(name);
+            break;
+        case NoDrive:
+            break;
+        }
+    }
+    m_position = 0;
+}
+
+int FileRootNode::nextItem(const char **name)
+{
+    m_current.clear();
+    m_hasCurrent = false;
+    *name = nullptr;
+    if (m_state == Returned)
+        ++m_position; // the item last returned was not opened
+    else if (m_state != Ready)
+        return VFS_ITEM_NONE;
+    if (m_position < 0)
+        refreshDrives();
+    if (m_position < m_drives.size()) {
+        m_state = Returned;
+        m_current = m_drives.at(m_position).toUtf8();
+        m_hasCurrent = true;
+        *name = m_current.constData();
+        return VFS_ITEM_CHILD;
+    }
+    m_state = End;
+    return VFS_ITEM_NONE;
+}
+
+int FileRootNode::selectItem(int kind, const char *name)
+{
+    m_current.clear();
+    m_hasCurrent = false;
+    // The root file system is named by the empty text; every other drive by a path.
+    if (kind != VFS_ITEM_CHILD || !name) {
+        m_state = End;
+        return VFS_NOT_APPLICABLE;
+    }
+    if (m_position < 0)
+        refreshDrives();
+    if (m_drives.isEmpty()) {
+        m_state = End;
+        return VFS_NOT_APPLICABLE;
+    }
+    const QString wanted = QString::fromUtf8(name);
+    // Mount roots are file paths: compared exactly.
+    const QString path = drivePath(wanted);
+    for (; m_position < m_drives.size(); ++m_position) {
+        if (drivePath(m_drives.at(m_position)) == path) {
+            m_current = driveNameOfRoot(wanted).toUtf8();
+            m_hasCurrent = true;
+            m_state = Returned;
+            return VFS_OK;
+        }
+    }
+    for (const RemovableDrive &r : qAsConst(m_removable)) {
+        if (QByteArray::number(r.serial) == name) {
+            m_current = r.name.toUtf8();
+            m_hasCurrent = true;
+            m_position = 0;
+            m_state = Returned;
+            return VFS_OK;
+        }
+    }
+    m_state = End;
+    return VFS_NOT_APPLICABLE;
+}
+
+int FileRootNode::openChild(VFSNode **child)
+{
+    if (m_state != Returned || !m_hasCurrent || m_position < 0 || m_position >= m_drives.size()) {
+        m_state = End;
+        return VFS_UNSUPPORTED;
+    }
+    const QString name = QString::fromUtf8(m_current);
+    const QFileInfo info(drivePath(name));
+    switch (driveType(name)) {
+    case Removable:
+    case CdRom:
+        *child = new FileDirNodeRemove(provider, this, m_current.constData(), info);
+        break;
+    case Fixed:
+    case Remote:
+        *child = new FileDirNode(provider, this, m_current.constData(), info);
+        break;
+    case NoDrive:
+        // Gone since it was listed.
+        return VFS_NOT_APPLICABLE;
+    }
+    ++m_position;
+    m_state = Ready;
+    return VFS_OK;
+}
+
+int FileRootNode::listChildren(QVector<vfs::VFSTypedRef *> &children, int)
+{
+    children.clear();
+    m_current.clear();
+    m_hasCurrent = false;
+    const int was = m_state;
+    m_state = End;
+    if (was == End)
+        return VFS_UNSUPPORTED;
+    if (m_position < 0)
+        refreshDrives();
+    if (m_drives.isEmpty())
+        return VFS_NOT_APPLICABLE;
+    for (; m_position < m_drives.size(); ++m_position) {
+        const DriveElement d = driveElement(m_drives.at(m_position));
+        if (!d.isNull())
+            children.append(new vfs::VFSTypedRef{d.element, QByteArray(d.type)});
+    }
+    return VFS_OK;
+}
+
+int FileRootNode::listShortcuts(QList<vfs::VFSShortcut *> &shortcuts)
+{
+    shortcuts.clear();
+    return VFS_OK;
+}
+
+// ---- FileDirNode ----
+
+FileDirNode::FileDirNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info)
+    : VFSNode(provider, parent, nullptr, name), m_info(info)
+{
+}
+
+FileDirNode::~FileDirNode() = default;
+
+bool FileDirNode::readable() const
+{
+    const QFileInfo dir(m_info.absoluteFilePath());
+    return dir.isDir() && dir.isReadable() && dir.isExecutable();
+}
+
+bool FileDirNode::abortListing(void *node)
+{
+    return static_cast<FileDirNode *>(node)->mustAbort();
+}
+
+qint64 FileDirNode::mtime()
+{
+    // A drive's root folder has no time of its own.
+    if (m_mtime == 0 && parent && parent->parent) {
+        const qint64 t = msecsOf(m_info.lastModified());
+        if (t > 0)
+            m_mtime = t;
+    }
+    return m_mtime;
+}
+
+int FileDirNode::openListing()
+{
+    if (!readable())
+        return VFS_CANNOT_OPEN;
+    const FileFilterMask &mask = provider->indexFilters();
+    m_lister.reset(new FsDirIterator(m_info.absoluteFilePath(), false, mask.includeList(), mask.excludeList(),
+                                     {FsDirIterator::SkipHiddenFolders}, this, &FileDirNode::abortListing));
+    m_currentPath.clear();
+    return VFS_OK;
+}
+
+bool FileDirNode::acceptEntry(const QString &path)
+{
+    if (!m_lister || m_lister->currentName().isEmpty() || m_lister->isCurrentFolder())
+        return true;
+    return provider->indexFilterAccepts(path);
+}
+
+int FileDirNode::nextItem(const char **name)
+{
+    m_current.clear();
+    *name = nullptr;
+    if (m_state == End)
+        return VFS_ITEM_NONE;
+    if (m_state == TextLeft) {
+        m_state = TextCurrent;
+        *name = kFolderText;
+        return VFS_ITEM_TEXT;
+    }
+    if (!m_listingOpened) {
+        m_listingOpened = true;
+        if (openListing() != VFS_OK) {
+            m_state = End;
+            return VFS_ITEM_NONE;
+        }
+    }
+    bool found = false;
+    while (m_lister && m_lister->next()) {
+        m_currentPath = m_lister->currentPath();
+        if (acceptEntry(m_currentPath)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        m_currentPath.clear();
+        m_state = TextCurrent;
+        *name = kFolderText;
+        return VFS_ITEM_TEXT;
+    }
+    m_state = ChildCurrent;
+    m_current = m_lister->currentName().toUtf8();
+    *name = m_current.constData();
+    return VFS_ITEM_CHILD;
+}
+
+int FileDirNode::selectItem(int kind, const char *name)
+{
+    m_current.clear();
+    if (kind == VFS_ITEM_TEXT) {
+        const bool folderText = name && qstrcmp(name, kFolderText) == 0;
+        m_state = folderText ? TextCurrent : End;
+        return folderText ? VFS_OK : VFS_NOT_APPLICABLE;
+    }
+    if (kind != VFS_ITEM_CHILD) {
+        m_state = End;
+        return VFS_NOT_APPLICABLE;
+    }
+    if (m_state == End)
+        return VFS_UNSUPPORTED;
+    const QString wanted = name ? QString::fromUtf8(name) : QString();
+    if (wanted.isEmpty() || !acceptEntry(wanted)) {
+        m_state = TextLeft;
+        return VFS_NOT_APPLICABLE;
+    }
+    if (!m_listingOpened) {
+        m_listingOpened = true;
+        if (openListing() != VFS_OK) {
+            m_state = End;
+            return VFS_CANNOT_OPEN;
+        }
+        if (!m_lister->isValid()) {
+            m_state = TextLeft;
+            return VFS_NOT_APPLICABLE;
+        }
+    }
+    // Linux names are case-sensitive: the entry must match exactly.
+    bool match = !m_currentPath.isEmpty() && m_lister && m_lister->currentName() == wanted;
+    while (!match && m_lister && m_lister->next()) {
+        m_currentPath = m_lister->currentPath();
+        match = m_lister->currentName() == wanted && acceptEntry(m_currentPath);
+    }
+    if (!match) {
+        m_state = TextLeft;
+        return VFS_NOT_APPLICABLE;
+    }
+    m_current = m_lister->currentName().toUtf8();
+    m_state = ChildCurrent;
+    return VFS_OK;
+}
+
+FileDirNode *FileDirNode::makeFolderNode(const char *name, const QFileInfo &info)
+{
+    return new FileDirNode(provider, this, name, info);
+}
+
+int FileDirNode::openChild(VFSNode **child)
+{
+    if (m_state != ChildCurrent)
+        return VFS_UNSUPPORTED;
+    const QFileInfo info(m_currentPath);
+    // A link to a folder is never opened as one, even if it replaced the folder since.
+    if (info.isDir() && !info.isSymLink())
+        *child = makeFolderNode(m_current.constData(), info);
+    else
+        *child = new FileFileNode(provider, this, m_current.constData(), info);
+    m_current.clear();
+    m_state = Ready;
+    return VFS_OK;
+}
+
+int FileDirNode::openStream(SBStream_ **stream, qint64 *size)
+{
+    return VFSNode::openStream(stream, size);
+}
+
+int FileDirNode::readText(TextSink *sink)
+{
+    if (m_state != TextCurrent) {
+        m_state = End;
+        return VFS_UNSUPPORTED;
+    }
+    const char *own = VFSNode::name();
+    if (sink && own && *own) {
+        sink->putUtf8(own, int(qstrlen(own)));
+        sink->separator();
+    }
+    m_state = End;
+    return VFS_OK;
+}
+
+int FileDirNode::listChildren(QVector<vfs::VFSTypedRef *> &children, int limit)
+{
+    if (!readable())
+        return VFS_OK;
+    children.clear();
+    FsDirIterator folders(m_info.absoluteFilePath(), true, QStringList(), QStringList(),
+                          {FsDirIterator::SkipHiddenFolders}, this, &FileDirNode::abortListing, limit);
+    while (folders.next() && !provider->isStopRequested())
+        children.append(new vfs::VFSTypedRef{
+            vfs::VFSLocElement(QByteArray(), folders.currentName().toUtf8(), QByteArray()), mimeType()});
+    return VFS_OK;
+}
+
+int FileDirNode::listShortcuts(QList<vfs::VFSShortcut *> &shortcuts)
+{
+    shortcuts.clear();
+    return VFS_NOTHING_TO_EXTRACT;
+}
+
+bool FileDirNode::saveIteration()
+{
+    m_savedState = m_state;
+    m_savedName = m_current;
+    m_savedPath = m_currentPath;
+    return restartIteration();
+}
+
+bool FileDirNode::restartIteration()
+{
+    m_state = Ready;
+    m_current.clear();
+    openListing();
+    m_listingOpened = true;
+    return true;
+}
+
+bool FileDirNode::restoreIteration()
+{
+    m_state = m_savedState;
+    m_current = m_savedName;
+    m_savedName.clear();
+    openListing();
+    m_listingOpened = true;
+    m_currentPath = m_savedPath;
+    if (!m_savedPath.isEmpty())
+        while (m_lister && m_lister->currentPath() != m_savedPath && m_lister->next()) {
+        }
+    return true;
+}
+
+// ---- FileFileNode ----
+
+FileFileNode::FileFileNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info)
+    : VFSNode(provider, parent, nullptr, name), m_info(info)
+{
+}
+
+qint64 FileFileNode::size()
+{
+    if (m_size < 0)
+        m_size = m_info.size();
+    return m_size;
+}
+
+qint64 FileFileNode::mtime()
+{
+    if (m_mtime < 0)
+        m_mtime = msecsOf(m_info.lastModified());
+    return m_mtime;
+}
+
+const char *FileFileNode::mimeType()
+{
+    if (m_mime.isEmpty()) {
+        QMimeDatabase db;
+        for (const QMimeType &t : db.mimeTypesForFileName(m_info.fileName())) {
+            // Only a file's own content type; never a folder's.
+            if (t.isValid() && !t.name().startsWith(QLatin1String("inode/"))) {
+                m_mime = t.name().toUtf8();
+                break;
+            }
+        }
+        if (m_mime.isEmpty())
+            m_mime = "application/octet-stream";
+    }
+    return m_mime.constData();
+}
+
+int FileFileNode::compareState(qint64 size, qint64 mtime, quint32)
+{
+    return size == this->size() && mtime == this->mtime() ? 0 : 1;
+}
+
+int FileFileNode::nextItem(const char **name)
+{
+    *name = nullptr;
+    switch (m_state) {
+    case BeforeStream:
+    case TextCurrent:
+        m_state = StreamCurrent;
+        return VFS_ITEM_STREAM;
+    case Opened:
+        m_state = TextCurrent;
+        *name = kFileText;
+        return VFS_ITEM_TEXT;
+    default:
+        return VFS_ITEM_NONE;
+    }
+}
+
+int FileFileNode::selectItem(int kind, const char *name)
+{
+    if (kind == VFS_ITEM_TEXT) {
+        m_state = Opened;
+        return VFS_OK;
+    }
+    if (kind == VFS_ITEM_STREAM && (!name || !*name)) {
+        m_state = StreamCurrent;
+        return VFS_OK;
+    }
+    m_state = End;
+    return VFS_NOT_APPLICABLE;
+}
+
+int FileFileNode::listChildren(QVector<vfs::VFSTypedRef *> &children, int)
+{
+    children.clear();
+    return VFS_NOTHING_TO_EXTRACT;
+}
+
+int FileFileNode::listShortcuts(QList<vfs::VFSShortcut *> &shortcuts)
+{
+    shortcuts.clear();
+    return VFS_NOTHING_TO_EXTRACT;
+}
+
+int FileFileNode::openChild(VFSNode **child)
+{
+    return VFSNode::openChild(child);
+}
+
+int FileFileNode::openStream(SBStream_ **stream, qint64 *size)
+{
+    *stream = nullptr;
+    if (m_state != StreamCurrent) {
+        m_state = End;
+        return VFS_UNSUPPORTED;
+    }
+    // The text item follows whatever happens here.
+    m_state = Opened;
+    QString path = m_info.canonicalFilePath();
+    if (path.isEmpty())
+        path = m_info.absoluteFilePath();
+    const QFileInfo target(path);
+    // FIFOs, sockets and devices would block or never end: not files to read.
+    if (target.exists() && !target.isFile())
+        return VFS_CANNOT_OPEN;
+    auto *s = new LocalFileStream(path);
+    if (!s->open()) {
+        const QFileDevice::FileError e = s->error();
+        delete s;
+        return e == QFileDevice::OpenError || e == QFileDevice::PermissionsError ? VFS_CANNOT_OPEN
+                                                                                  : VFS_READ_ERROR;
+    }
+    if (size)
+        *size = m_info.size();
+    *stream = s;
+    return VFS_OK;
+}
+
+int FileFileNode::readText(TextSink *sink)
+{
+    if (m_state != TextCurrent) {
+        m_state = End;
+        return VFS_UNSUPPORTED;
+    }
+    const char *own = VFSNode::name();
+    if (sink && own && *own)
+        sink->putUtf8(own, int(qstrlen(own)));
+    m_state = End;
+    return VFS_OK;
+}
