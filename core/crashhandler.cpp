@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <fcntl.h>
 #include <mutex>
@@ -97,6 +98,16 @@ bool claimGate()
 {
     int expected = 0;
     return g_gate.compare_exchange_strong(expected, 1);
+}
+
+// Another thread is writing the crash files: give it time to finish (and to start the
+// sender) before this failure ends the process. Signal-safe.
+void waitWhileWriting()
+{
+    for (int i = 0; i < 500 && g_gate.load() == 1; ++i) {
+        const timespec tick{0, 10 * 1000 * 1000};
+        ::nanosleep(&tick, nullptr);
+    }
 }
 
 // Writes the record; on failure the gate opens again so a later filter may retry.
@@ -206,13 +217,17 @@ int unhandledExceptionFilter(const plat::CrashInfo *info)
     prepare();
     // The record is written first; nothing of the program is torn down before it, so
     // it shows the process as it failed.
-    if (!claimGate())
+    if (!claimGate()) {
+        waitWhileWriting();
+        // A worker's failure may have written the files without its sender start yet.
+        startCrashReporter();
         return 1;
+    }
     if (!writeRecord(info, true))
         return 0;
     appendLine("\nUnhandled exception, SEH codes: 0x", info ? info->code : plat::CodeCppException);
-    g_gate = 2;
     startCrashReporter();
+    g_gate = 2;
     return 1;
 }
 

@@ -39,8 +39,15 @@ void onSignal(int sig, siginfo_t *si, void *context)
     if (Handler h = g_handler.load())
         h(info);
     errno = savedErrno;
-    // SA_RESETHAND put the default action back; the signal stays blocked until we
-    // return, so this raise ends the process right after the handler.
+    // The default action only now: a second thread failing meanwhile came through the
+    // handler too (and waited there) instead of ending the process mid-write. The
+    // signal stays blocked until we return, so this raise ends the process right after.
+    struct sigaction dfl
+    {
+    };
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
     ::raise(sig);
 }
 
@@ -152,9 +159,9 @@ bool installSignalHandlers(Handler handler)
     {
     };
     sa.sa_sigaction = onSignal;
-    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&sa.sa_mask);
-    // One fatal signal at a time: a second thread failing waits for the first.
+    // A fault inside the handler, with its own signal blocked, ends the process at once.
     for (int sig : kSignals)
         sigaddset(&sa.sa_mask, sig);
     bool ok = true;

@@ -140,6 +140,7 @@ TEST(CrashHandler, UnhandledFailuresWriteUnhandledLineAndStartSender)
     } cases[] = {
         {"segv", SIGSEGV, "\nUnhandled exception, SEH codes: 0xC0000005"},
         {"workersegv", SIGSEGV, "Unknown error\nUnhandled exception, SEH codes: 0xC0000005"},
+        {"twosegv", SIGSEGV, "Unknown error\nUnhandled exception, SEH codes: 0xC0000005"},
         {"terminate", SIGABRT, "\nUnhandled exception, SEH codes: 0xE06D7363"},
     };
     for (const auto &c : cases) {

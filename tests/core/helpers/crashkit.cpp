@@ -3,6 +3,7 @@
 //                                 a second worker fails after the first was reported
 //   crashkit segv                 the main thread dereferences a null pointer
 //   crashkit workersegv           a worker dereferences a null pointer
+//   crashkit twosegv              two workers do so at the same moment
 //   crashkit terminate            an exception leaves main
 // Prints what it saw on stdout, one fact a line.
 #include "core/crashhandler.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -51,13 +53,22 @@ protected:
 class Failer : public trdexcept::ThreadExcept
 {
 public:
-    Failer(const char *how, QSemaphore *before) : m_how(how), m_before(before) {}
+    Failer(const char *how, QSemaphore *before, std::atomic<int> *together = nullptr)
+        : m_how(how), m_before(before), m_together(together)
+    {
+    }
 
 protected:
     void tryRun() override
     {
         if (m_before)
             m_before->acquire();
+        if (m_together) {
+            // Both arrive, then both fault.
+            ++*m_together;
+            while (m_together->load() < 2) {
+            }
+        }
         if (std::strcmp(m_how, "kx") == 0)
             except::raiseKX(QStringLiteral("index is locked"), QStringLiteral("Worker::tryRun"), -1);
         if (std::strcmp(m_how, "int") == 0)
@@ -74,6 +85,7 @@ protected:
 private:
     const char *m_how;
     QSemaphore *m_before;
+    std::atomic<int> *m_together;
 };
 
 void say(const char *fact)
@@ -125,6 +137,15 @@ int main(int argc, char **argv)
         Failer worker("segv", nullptr);
         worker.start();
         worker.wait();
+    }
+    if (std::strcmp(mode, "twosegv") == 0) {
+        std::atomic<int> together{0};
+        Failer a("segv", nullptr, &together);
+        Failer b("segv", nullptr, &together);
+        a.start();
+        b.start();
+        a.wait();
+        b.wait();
     }
     if (std::strcmp(mode, "terminate") == 0)
         throw std::runtime_error("nobody catches this");
