@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace plat {
@@ -23,6 +25,52 @@ unsigned attributesOf(const struct stat &st)
 
 std::atomic<ShareSource *> g_shares{nullptr};
 
+// File systems that only show the kernel's state. Their files can block a reader for
+// ever (/proc/kmsg) or repeat the machine endlessly; no user document lives there.
+bool kernelInterface(unsigned long type)
+{
+    switch (type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case NSFS_MAGIC:
+    case HUGETLBFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A sub-folder on another device is a mount point; tell whether a kernel interface is
+// mounted there. Automounts are not triggered.
+bool kernelMountPoint(int dirFd, const char *name, dev_t parentDevice)
+{
+    struct stat st
+    {
+    };
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0 || st.st_dev == parentDevice)
+        return false;
+    const int fd = ::openat(dirFd, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct statfs fs
+    {
+    };
+    const bool kernel = ::fstatfs(fd, &fs) == 0 && kernelInterface(static_cast<unsigned long>(fs.f_type));
+    ::close(fd);
+    return kernel;
+}
+
 } // namespace
 
 DirReader::~DirReader()
@@ -39,6 +87,10 @@ bool DirReader::open(const QString &path)
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat st
+    {
+    };
+    m_device = ::fstat(fd, &st) == 0 ? st.st_dev : 0;
     m_dir = ::fdopendir(fd);
     if (!m_dir) {
         ::close(fd);
@@ -79,6 +131,8 @@ bool DirReader::next(DirEntry *entry)
     switch (type) {
     case DT_DIR:
         entry->attributes |= AttrDirectory;
+        if (kernelMountPoint(dfd, d->d_name, m_device))
+            entry->attributes |= AttrSystem;
         break;
     case DT_REG:
         break;

@@ -7,11 +7,13 @@
 #include <QStringList>
 
 #include <dirent.h>
+#include <sys/types.h>
 
 namespace plat {
 
 enum FileAttribute : unsigned {
     AttrHidden = 0x2,      // the name starts with "."
+    AttrSystem = 0x4,      // a folder where a kernel interface is mounted (/proc, /sys, ...)
     AttrDirectory = 0x10,  // a folder (for a link: its target is a folder)
     AttrDevice = 0x40,     // not a regular file or folder: FIFO, socket, device, broken link
     AttrReparse = 0x400,   // a symbolic link
@@ -43,6 +45,7 @@ public:
 
 private:
     DIR *m_dir = nullptr;
+    dev_t m_device = 0;
 };
 
 // Shares of a network server, as the platform can enumerate them.

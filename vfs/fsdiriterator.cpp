@@ -100,8 +100,9 @@ bool FsDirIterator::passOver(const plat::DirEntry &e) const
     if (e.is(plat::AttrDirectory)) {
         if (e.name == QLatin1String(".") || e.name == QLatin1String(".."))
             return true;
-        // A folder link is never followed: it may loop or lead out of the tree.
-        if (e.is(plat::AttrReparse))
+        // A folder link is never followed: it may loop or lead out of the tree. Kernel
+        // interfaces mounted below (/proc, /sys) hold no documents and may block readers.
+        if (e.is(plat::AttrReparse) || e.is(plat::AttrSystem))
             return true;
         return m_skipHidden && e.is(plat::AttrHidden);
     }

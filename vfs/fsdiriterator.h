@@ -6,7 +6,8 @@
 //
 // Folder links are never delivered, so a walk never follows them (no loops, no escape
 // from the tree); links to files are delivered as files. FIFOs, sockets, devices and
-// dangling links are passed over: opening them could block or means nothing.
+// dangling links are passed over: opening them could block or means nothing; so are
+// folders where a kernel interface is mounted (/proc, /sys).
 
 #include "core/filefiltermask.h"
 #include "platform/dirlist.h"

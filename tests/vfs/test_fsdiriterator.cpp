@@ -211,3 +211,19 @@ TEST(FsDirIterator, ServerRootListsItsSharesAsFolders)
     FsDirIterator system("//srv", false, {}, {}, {});
     EXPECT_FALSE(system.isValid());
 }
+
+TEST(FsDirIterator, KernelInterfacesAreNotEntered)
+{
+    // Whatever this machine mounts at /proc and /sys, they are kernel interfaces when
+    // the mount table says so; other folders of "/" are listed as usual.
+    const QByteArray table = testutil::readFile("/proc/self/mountinfo");
+    FsDirIterator it("/", true, {}, {}, {});
+    const QStringList names = drain(it);
+    if (table.contains(" /proc ") && table.contains(" - proc ")) {
+        EXPECT_FALSE(names.contains("proc"));
+    }
+    if (table.contains(" /sys ") && table.contains(" - sysfs ")) {
+        EXPECT_FALSE(names.contains("sys"));
+    }
+    EXPECT_TRUE(names.contains("usr") || names.contains("etc"));
+}
