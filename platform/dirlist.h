@@ -12,11 +12,11 @@
 namespace plat {
 
 enum FileAttribute : unsigned {
-    AttrHidden = 0x2,      // the name starts with "."
-    AttrSystem = 0x4,      // a folder where a kernel interface is mounted (/proc, /sys, ...)
-    AttrDirectory = 0x10,  // a folder (for a link: its target is a folder)
-    AttrDevice = 0x40,     // not a regular file or folder: FIFO, socket, device, broken link
-    AttrReparse = 0x400,   // a symbolic link
+    AttrHidden = 0x2,     // the name starts with "."
+    AttrSystem = 0x4,     // a folder where a kernel interface is mounted (/proc, /sys, ...)
+    AttrDirectory = 0x10, // a folder (for a link: its target is a folder)
+    AttrDevice = 0x40,    // not a regular file or folder: FIFO, socket, device, broken link
+    AttrReparse = 0x400,  // a symbolic link
 };
 
 struct DirEntry

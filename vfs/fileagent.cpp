@@ -46,7 +46,8 @@ void FileAgent::removeDrive(const QString &root, quint32 serial)
 {
     const QString name = filefs::driveNameOfRoot(root);
     if (serial != 0)
-        emit deleteLocation(driveLocation(vfs::VFSLocElement(QByteArray(), QByteArray::number(serial), name.toUtf8())));
+        emit deleteLocation(
+            driveLocation(vfs::VFSLocElement(QByteArray(), QByteArray::number(serial), name.toUtf8())));
     else
         emit deleteLocation(driveLocation(vfs::VFSLocElement(QByteArray(), name.toUtf8(), QByteArray())));
 }

@@ -630,7 +630,7 @@ int FileFileNode::openStream(SBStream_ **stream, qint64 *size)
         const QFileDevice::FileError e = s->error();
         delete s;
         return e == QFileDevice::OpenError || e == QFileDevice::PermissionsError ? VFS_CANNOT_OPEN
-                                                                                  : VFS_READ_ERROR;
+                                                                                 : VFS_READ_ERROR;
     }
     if (size)
         *size = m_info.size();

@@ -208,7 +208,7 @@ TEST(FilePlugin, SelectionFindsEntriesByTheirExactName)
         {"/a.txt", VFS_OK},
         {"/sub/deep/z.txt", VFS_OK},
         {"/.hidden.txt", VFS_OK},
-        {"/A.TXT", VFS_NOT_APPLICABLE},       // Linux names are case-sensitive
+        {"/A.TXT", VFS_NOT_APPLICABLE},         // Linux names are case-sensitive
         {"/.secret/x.txt", VFS_NOT_APPLICABLE}, // hidden folders are not entered
         {"/loop/a.txt", VFS_NOT_APPLICABLE},    // nor folder links
         {"/fifo", VFS_NOT_APPLICABLE},
@@ -432,8 +432,9 @@ TEST(FilePlugin, RootListsTheDrives)
     ASSERT_EQ(lister.listChildren(refs, -1), VFS_OK);
     QStringList got;
     for (vfs::VFSTypedRef *r : refs)
-        got << QString("%1|%2|%3").arg(QString::fromUtf8(r->element.id), QString::fromUtf8(r->element.name),
-                                       QString::fromUtf8(r->type));
+        got << QString("%1|%2|%3")
+                   .arg(QString::fromUtf8(r->element.id), QString::fromUtf8(r->element.name),
+                        QString::fromUtf8(r->type));
     qDeleteAll(refs);
     EXPECT_EQ(got, QStringList({"||media/hdd", share + "||media/networkdrive",
                                 "305441741|" + stick + "|media/removable-disk"}));
@@ -528,8 +529,9 @@ struct Heard
         QMutexLocker g(&lock);
         QStringList parts;
         for (const vfs::VFSLocElement &e : l.elements())
-            parts << QString("%1,%2,%3").arg(QString::fromUtf8(e.scheme), QString::fromUtf8(e.id),
-                                             QString::fromUtf8(e.name));
+            parts << QString("%1,%2,%3")
+                         .arg(QString::fromUtf8(e.scheme), QString::fromUtf8(e.id),
+                              QString::fromUtf8(e.name));
         events << what + " " + parts.join(" ; ");
     }
     QStringList take()
