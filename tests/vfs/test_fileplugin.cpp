@@ -426,6 +426,17 @@ TEST(FilePlugin, RootListsTheDrives)
     // The root file system, the share and the registered medium; an unregistered medium
     // and other fixed volumes (folders of the root file system) are not drives.
     EXPECT_EQ(names, QStringList({"", share, stick}));
+    {
+        // Opening a drive moves on by one; a drive returned and not opened is passed over.
+        FileRootNode walker(files.provider());
+        ASSERT_EQ(walker.nextItem(&item), VFS_ITEM_CHILD);
+        VFSNode *child = nullptr;
+        ASSERT_EQ(walker.openChild(&child), VFS_OK);
+        std::unique_ptr<VFSNode> owned(child);
+        EXPECT_STREQ(child->mimeType(), "inode/directory");
+        EXPECT_EQ(static_cast<FileDirNode *>(child)->info().absoluteFilePath(), "/");
+        EXPECT_EQ(walker.openChild(&child), VFS_UNSUPPORTED) << "nothing current after opening";
+    }
 
     FileRootNode lister(files.provider());
     QVector<vfs::VFSTypedRef *> refs;
