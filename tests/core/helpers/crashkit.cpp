@@ -113,6 +113,8 @@ int throwInWorker(int argc, char **argv, const char *how)
     first.start();
     const int rc = app.exec();
     say("event loop ended");
+    // The failed worker may still be leaving its catch block when the loop ends.
+    first.wait();
     second.wait();
     if (queue.wait(10000))
         say("queue worker ended");
