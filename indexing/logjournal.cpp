@@ -1,0 +1,327 @@
+#include "indexing/logjournal.h"
+
+#include "core/filefiltermask.h"
+#include "core/settingsfiles.h"
+#include "indexing/indexpool.h"
+#include "vfs/vfsregistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+const QString kSeparator(109, QLatin1Char('-'));
+// More buffered lines than this are written out.
+const int kBufferedLines = 20;
+
+QMutex g_sourceMutex;
+LogJournal::ResultSource g_resultSource;
+
+QString journalPath(const char *name)
+{
+    return pathAppendSeparator(dataDirPath()) + QLatin1String(name);
+}
+
+// The files directly in the index folder, in MiB.
+double folderMebibytes(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    qint64 bytes = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries)
+        bytes += entry.size();
+    return double(bytes) / 1048576.0;
+}
+
+QString resultText(const LogJournal::RunResult &result)
+{
+    const char *fallback = nullptr;
+    switch (result.state) {
+    case IndexState::Stopped:
+        fallback = "Indexing stopped";
+        break;
+    case IndexState::Aborted:
+        fallback = "Indexing aborted by user";
+        break;
+    case IndexState::Completed:
+        fallback = "Indexing completed";
+        break;
+    case IndexState::Failed:
+        fallback = "Indexing failed";
+        break;
+    default:
+        return QString();
+    }
+    return result.text.isEmpty() ? QString::fromLatin1(fallback) : result.text;
+}
+
+} // namespace
+
+LogJournal::LogJournal(const QString &path) : fileName_(path)
+{
+    start();
+}
+
+LogJournal::~LogJournal()
+{
+    // Let the thread write what is queued, then write what is left in the buffer: lines
+    // of the last moments before exit are the ones that tell what went wrong.
+    if (isRunning() && QThread::currentThread() != this) {
+        post(new LogJournalEvents(CloseJournalEvent));
+        wait();
+    }
+    finish();
+    QMutexLocker lock(&fileMutex_);
+    flushLocked();
+}
+
+LogJournal *LogJournal::instance()
+{
+    static LogJournal journal(journalPath("Indexing journal.log"));
+    return &journal;
+}
+
+LogJournal *LogJournal::backgroundInstance()
+{
+    static LogJournal journal(journalPath("Indexing journal (bgr).log"));
+    return &journal;
+}
+
+void LogJournal::setResultSource(const ResultSource &source)
+{
+    QMutexLocker lock(&g_sourceMutex);
+    g_resultSource = source;
+}
+
+QString LogJournal::timeText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss  dd.MM.yyyy"));
+}
+
+QString LogJournal::sizeText(double mebibytes)
+{
+    return QString::number(mebibytes, 'f', 3) + QStringLiteral(" MB");
+}
+
+void LogJournal::write(const QString &text)
+{
+    if (!isRunning())
+        qDebug() << "No running";
+    post(new LogJournalAddFile(text));
+}
+
+void LogJournal::startIndexing(const QUuid &id)
+{
+    post(new LogJournalStartIndexing(cmnt::IndexId(id)));
+}
+
+void LogJournal::stopIndexing(const ProgressNodeInfo &info)
+{
+    post(new LogJournalFinishResult(info));
+}
+
+void LogJournal::finishIndexing(const ProgressNodeInfo &info)
+{
+    post(new LogJournalFinishIndexing(info));
+}
+
+void LogJournal::clear()
+{
+    QMutexLocker lock(&fileMutex_);
+    QFile file(fileName_);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        file.close();
+}
+
+void LogJournal::writeLine(const QString &text)
+{
+    QMutexLocker lock(&fileMutex_);
+    appendLocked(QStringList{text});
+}
+
+void LogJournal::flush()
+{
+    QMutexLocker lock(&fileMutex_);
+    flushLocked();
+}
+
+void LogJournal::flushLocked()
+{
+    if (buffer_.isEmpty())
+        return;
+    appendLocked(buffer_);
+    buffer_.clear();
+}
+
+void LogJournal::appendLocked(const QStringList &lines)
+{
+    // Opened for each batch and closed again, so other programs can read and empty the
+    // file between writes. When it cannot be opened the batch is lost.
+    QFile file(fileName_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        bytes += line.toUtf8();
+        bytes += '\n';
+    }
+    file.write(bytes);
+    file.close();
+}
+
+void LogJournal::tryRun()
+{
+    loop(false);
+}
+
+void LogJournal::threadStop(trdexcept::ThreadExcept *failed)
+{
+    if (failed == this)
+        return;
+    stop(true);
+    if (QThread::currentThread() != this)
+        wait();
+}
+
+void LogJournal::handle(LogJournalEvents *event)
+{
+    switch (event->kind()) {
+    case StartIndexingEvent:
+        beginBlock(static_cast<LogJournalStartIndexing *>(event)->id);
+        break;
+    case AddFileEvent:
+        addLine(static_cast<LogJournalAddFile *>(event)->text);
+        break;
+    case FinishResultEvent:
+        resultBlock(static_cast<LogJournalFinishResult *>(event)->info);
+        break;
+    case FinishIndexingEvent:
+        finishBlock(static_cast<LogJournalFinishIndexing *>(event)->info);
+        break;
+    case CloseJournalEvent: {
+        QMutexLocker lock(&fileMutex_);
+        flushLocked();
+        stop(false);
+        break;
+    }
+    }
+}
+
+void LogJournal::addLine(const QString &text)
+{
+    QMutexLocker lock(&fileMutex_);
+    if (!buffer_.contains(text))
+        buffer_.append(text);
+    if (buffer_.size() > kBufferedLines)
+        flushLocked();
+}
+
+QString LogJournal::filterText() const
+{
+    const FileFilterMask filter = VFSPluginRegistry::instance()->defaultFilter();
+    QString text;
+    switch (filter.kind()) {
+    case FileFilterMask::Custom:
+        text = filter.allFiles() ? QStringLiteral("All available files") : QStringLiteral("Custom Index");
+        break;
+    case FileFilterMask::MaximumSpeed:
+        text = QStringLiteral("Maximum speed");
+        break;
+    case FileFilterMask::ImageFiles:
+        text = QStringLiteral("Image files");
+        break;
+    case FileFilterMask::AudioFiles:
+        text = QStringLiteral("Audio Files");
+        break;
+    case FileFilterMask::VideoFiles:
+        text = QStringLiteral("Video files");
+        break;
+    case FileFilterMask::OfficeDocuments:
+        text = QStringLiteral("MS Office Documents");
+        break;
+    default:
+        break;
+    }
+    const QStringList include = filter.includeList();
+    const QStringList exclude = filter.excludeList();
+    if (include.isEmpty())
+        return QCoreApplication::translate("LogJournal", "Filter is not specified");
+    if (include.first() == QLatin1String("*.*") || include.first() == QLatin1String("*"))
+        return QStringLiteral("All available files");
+    text += QStringLiteral(" (") + include.join(QLatin1Char(','));
+    if (!exclude.isEmpty())
+        text += QStringLiteral(" exclude:") + exclude.join(QLatin1Char(','));
+    return text + QLatin1Char(')');
+}
+
+void LogJournal::beginBlock(const cmnt::IndexId &id)
+{
+    finished_ = false;
+    QStringList lines;
+    startTime_ = QDateTime::currentDateTime();
+    lines << QString() << kSeparator << QStringLiteral("Begin indexing: ") + timeText(startTime_);
+
+    // An index no longer in the pool is named by its identifier.
+    const IndexDataCPtr data = IndexPool::instance()->find(id);
+    indexName_ = data ? data->name() : id.toString();
+    indexSettingsPath_ = data ? data->settingsPath() : QString();
+    indexId_ = id;
+    lines << QString() << QStringLiteral("Current indexing file: ") << indexName_;
+    lines << QString() << QStringLiteral("Filters: ") + filterText() << QString();
+
+    QMutexLocker lock(&fileMutex_);
+    flushLocked();
+    appendLocked(lines);
+}
+
+void LogJournal::resultBlock(const ProgressNodeInfo &info)
+{
+    const IndexDataCPtr data = IndexPool::instance()->find(indexId_);
+    const QString settingsPath = data ? data->settingsPath() : indexSettingsPath_;
+    const double indexSize = settingsPath.isEmpty() ? 0.0 : folderMebibytes(indexDirFromDataFile(settingsPath));
+    indexSizeSum_ += indexSize;
+    indexSkipped_ = data ? data->heavyFiles().countInStates({HeavyFiles::Skip}) : 0;
+    skippedSum_ += indexSkipped_;
+
+    QStringList lines;
+    lines << QString();
+    lines << QStringLiteral("Indexing over ") + QDir(indexName_).dirName() + QStringLiteral(": ") +
+                 timeText(QDateTime::currentDateTime());
+    lines << QStringLiteral("Object processed: ") + QString::number(quint32(info.processedObjects));
+    lines << QStringLiteral("Skipped objects: ") + QString::number(indexSkipped_);
+    lines << QStringLiteral("Processed objects size: ") + sizeText(double(info.processedSize) / 1048576.0);
+    lines << QStringLiteral("Index size: ") + sizeText(indexSize);
+
+    QMutexLocker lock(&fileMutex_);
+    flushLocked();
+    appendLocked(lines);
+}
+
+void LogJournal::finishBlock(const ProgressNodeInfo &info)
+{
+    RunResult result;
+    {
+        QMutexLocker lock(&g_sourceMutex);
+        if (g_resultSource)
+            result = g_resultSource();
+    }
+    QStringList lines;
+    lines << QString() << QString() << kSeparator;
+    lines << resultText(result) + QStringLiteral(": ") + timeText(QDateTime::currentDateTime());
+    lines << QStringLiteral("Object processed: ") + QString::number(quint32(info.processedObjects));
+    lines << QStringLiteral("Skipped objects: ") + QString::number(skippedSum_);
+    lines << QStringLiteral("Processed objects size: ") + sizeText(double(info.processedSize) / 1048576.0);
+    lines << QStringLiteral("Index size: ") + sizeText(indexSizeSum_);
+    lines << QString();
+    indexSizeSum_ = 0;
+    skippedSum_ = 0;
+    finished_ = true;
+
+    QMutexLocker lock(&fileMutex_);
+    flushLocked();
+    appendLocked(lines);
+}
