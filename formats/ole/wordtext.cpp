@@ -7,6 +7,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 namespace {
@@ -566,7 +567,8 @@ void WordTextProvider::writePieces(WordHelper &helper, TextSink *sink, const std
         if (piece.byteLength < 0)
             return;
         // A piece beyond the stream's end ends the text, before anything is allocated.
-        if (qint64(piece.fileOffset) > streamSize || piece.byteLength > streamSize - qint64(piece.fileOffset))
+        if (qint64(piece.fileOffset) > streamSize ||
+            piece.byteLength > streamSize - qint64(piece.fileOffset) || piece.byteLength > INT_MAX)
             return;
         QByteArray bytes(int(piece.byteLength), '\0');
         if (piece.byteLength > 0 && !tryRead(wd, piece.fileOffset, bytes.data(), piece.byteLength))

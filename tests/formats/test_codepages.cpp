@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,6 +151,28 @@ TEST(CodePageMapper, RegistryLivesWhileMappersDo)
     ASSERT_TRUE(CodePageRegistry::current());
     EXPECT_TRUE(again.setCodePage(855));
     EXPECT_EQ(again.map(0x80), 0x0452u);
+}
+
+TEST(CodePageMapper, MappersComeAndGoOnManyThreads)
+{
+    // Building, counting and tearing down the shared registry is serialised: no thread
+    // ever sees a half-built or destroyed table.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&wrong] {
+            for (int i = 0; i < 200; ++i) {
+                RecordingSink sink;
+                CodePageMapper mapper(&sink);
+                if (!mapper.setCodePage(1251) || mapper.map(0xC0) != 0x0410)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(CodePageRegistry::current(), nullptr);
 }
 
 } // namespace
