@@ -12,7 +12,7 @@ const QString kListKey = QStringLiteral("HEAVY_FILES/list%1").arg(1);
 const QString kOldListKey = QStringLiteral("HEAVY_FILES/list");
 const QString kVersionKey = QStringLiteral("INDEX_VERSION/version");
 
-QMutex g_lookupMutex;
+std::mutex g_lookupMutex;
 HeavyFiles::IndexLookup g_lookup;
 
 } // namespace
@@ -48,13 +48,13 @@ void HeavyFiles::assignFrom(const HeavyFiles &other)
     qint32 defaultState;
     bool askUser;
     {
-        QMutexLocker lock(&other.mutex_);
+        std::lock_guard<std::recursive_mutex> lock(other.mutex_);
         list = other.list_;
         timeLimit = other.timeLimit_;
         defaultState = other.defaultState_;
         askUser = other.askUser_;
     }
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     list_ = list;
     timeLimit_ = timeLimit;
     defaultState_ = defaultState;
@@ -63,7 +63,7 @@ void HeavyFiles::assignFrom(const HeavyFiles &other)
 
 HeavyFile *HeavyFiles::add(const vfs::VFSLoc &location, int state)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const HeavyFile probe(location, 0);
     if (list_.search(&probe).found())
         return nullptr;
@@ -75,7 +75,7 @@ HeavyFile *HeavyFiles::add(const vfs::VFSLoc &location, int state)
 
 int HeavyFiles::stateOf(const vfs::VFSLoc &location) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const HeavyFile probe(location, 0);
     const HeavyFile *found = list_.find(&probe);
     return found ? found->state : NotListed;
@@ -83,32 +83,32 @@ int HeavyFiles::stateOf(const vfs::VFSLoc &location) const
 
 void HeavyFiles::removeAt(int pos)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     list_.removeAt(pos);
 }
 
 void HeavyFiles::clear()
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     list_.clear();
 }
 
 int HeavyFiles::count() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return list_.count();
 }
 
 HeavyFile HeavyFiles::at(int pos) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     const HeavyFile *item = list_.at(pos);
     return item ? *item : HeavyFile();
 }
 
 int HeavyFiles::countInStates(const QSet<int> &states) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int n = 0;
     for (int i = 0; i < list_.count(); ++i)
         if (list_.at(i) && states.contains(list_.at(i)->state))
@@ -118,43 +118,43 @@ int HeavyFiles::countInStates(const QSet<int> &states) const
 
 qint16 HeavyFiles::timeLimit() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return timeLimit_;
 }
 
 void HeavyFiles::setTimeLimit(qint16 minutes)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     timeLimit_ = minutes;
 }
 
 qint32 HeavyFiles::defaultState() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return defaultState_;
 }
 
 void HeavyFiles::setDefaultState(qint32 state)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     defaultState_ = state;
 }
 
 bool HeavyFiles::askUser() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return askUser_;
 }
 
 void HeavyFiles::setAskUser(bool ask)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     askUser_ = ask;
 }
 
 void HeavyFiles::write(QDataStream &s) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     s << qint8(0) << qint32(list_.count());
     for (int i = 0; i < list_.count(); ++i) {
         const HeavyFile *item = list_.at(i);
@@ -169,7 +169,7 @@ void HeavyFiles::read(QDataStream &s)
 {
     if (s.atEnd())
         return;
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     qint8 version = 0;
     qint32 count = 0;
     s >> version >> count;
@@ -235,7 +235,7 @@ QString HeavyFiles::settingsPathOf(const cmnt::IndexId &id)
 {
     IndexLookup lookup;
     {
-        QMutexLocker lock(&g_lookupMutex);
+        std::lock_guard<std::mutex> lock(g_lookupMutex);
         lookup = g_lookup;
     }
     return lookup ? lookup(id) : QString();
@@ -243,7 +243,7 @@ QString HeavyFiles::settingsPathOf(const cmnt::IndexId &id)
 
 void HeavyFiles::setIndexLookup(const IndexLookup &lookup)
 {
-    QMutexLocker lock(&g_lookupMutex);
+    std::lock_guard<std::mutex> lock(g_lookupMutex);
     g_lookup = lookup;
 }
 
@@ -269,7 +269,7 @@ void HeavyFiles::changed(const cmnt::IndexId &id, const QByteArray &payload)
     qint32 command = 0;
     in >> command;
 
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     timeLimit_ = sent.timeLimit_;
     defaultState_ = sent.defaultState_;
     askUser_ = sent.askUser_;

@@ -11,11 +11,11 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 
 #include <functional>
+#include <mutex>
 
 class QDataStream;
 class QSettings;
@@ -95,7 +95,7 @@ public:
 
     // Each list is used by the pipe thread, the control thread and the walk; callers that
     // walk it by position take this lock around the walk.
-    QRecursiveMutex &mutex() const { return mutex_; }
+    std::recursive_mutex &mutex() const { return mutex_; }
 
     static void setIndexLookup(const IndexLookup &lookup);
 
@@ -112,7 +112,8 @@ private:
     qint16 timeLimit_ = 2;
     qint32 defaultState_ = Skip;
     bool askUser_ = true;
-    mutable QRecursiveMutex mutex_;
+    // A standard mutex: ThreadSanitizer sees it, which it cannot for Qt's recursive one.
+    mutable std::recursive_mutex mutex_;
 };
 
 QDataStream &operator<<(QDataStream &s, const HeavyFiles &files);

@@ -173,7 +173,7 @@ IndexDataBase::IndexDataBase(const IndexDataStorage &entry) : settingsPath_(entr
 
 IndexDataBase::IndexDataBase(const IndexDataBase &other)
 {
-    QMutexLocker lock(&other.mutex_);
+    std::lock_guard<std::recursive_mutex> lock(other.mutex_);
     name_ = other.name_;
     description_ = other.description_;
     settingsPath_ = other.settingsPath_;
@@ -195,7 +195,7 @@ void IndexDataBase::readFields(QSettings &settings)
     DefaultFilters::readCurrentFilter(settings, filter);
     heavyFiles_.load(settings);
 
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     name_ = stringValue(settings, kNameKey, settingsPath_);
     description_ = stringValue(settings, kDescriptionKey, QString());
     locations_ = locations;
@@ -222,7 +222,7 @@ void IndexDataBase::save()
     QMutexLocker fileLock(&s->mutex());
     s->sync();
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
         s->setValue(kNameKey, name_);
         s->setValue(kDescriptionKey, description_);
         saveLocations(version_, *s, kIndexGroup, locations_);
@@ -306,55 +306,55 @@ void IndexDataBase::saveLocations(int, QSettings &settings, const QString &group
 
 QString IndexDataBase::name() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return name_;
 }
 
 void IndexDataBase::setName(const QString &name)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     name_ = name;
 }
 
 QString IndexDataBase::description() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return description_;
 }
 
 void IndexDataBase::setDescription(const QString &description)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     description_ = description;
 }
 
 QString IndexDataBase::settingsPath() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return settingsPath_;
 }
 
 void IndexDataBase::setSettingsPath(const QString &path)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     settingsPath_ = path;
 }
 
 vfs::VFSLocQList IndexDataBase::locations() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return locations_;
 }
 
 void IndexDataBase::setLocationsField(const vfs::VFSLocQList &locations)
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     locations_ = locations;
 }
 
 FileFilterMask IndexDataBase::filter() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return filter_;
 }
 

@@ -14,10 +14,10 @@
 
 #include <QDataStream>
 #include <QList>
-#include <QRecursiveMutex>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 
 class FolderStateStorage;
 class LuceneModule;
@@ -109,7 +109,7 @@ private:
 
     // The fields are read by the walk, the journals and the dialogs while the pool or a
     // dialog changes them.
-    mutable QRecursiveMutex mutex_;
+    mutable std::recursive_mutex mutex_;
     QString name_;
     QString description_;
     QString settingsPath_;

@@ -2,17 +2,16 @@
 
 #include "indexing/lucenemodule.h"
 
-#include <QMutex>
 
 namespace {
 
 // The pool whose indexes the heavy-file lists look up: the newest one alive.
-QMutex g_lookupMutex;
+std::mutex g_lookupMutex;
 IndexPool *g_lookupPool = nullptr;
 
 QString settingsPathInPool(const cmnt::IndexId &id)
 {
-    QMutexLocker lock(&g_lookupMutex);
+    std::lock_guard<std::mutex> lock(g_lookupMutex);
     if (!g_lookupPool)
         return QString();
     const IndexDataCPtr data = g_lookupPool->find(id);
@@ -48,7 +47,7 @@ IndexPool::IndexPool(QObject *parent) : QObject(parent), items_(true), folderSta
     folderStates_ = new FolderStateStoragePool(this);
     folderStates_->setParent(this);
     {
-        QMutexLocker lock(&g_lookupMutex);
+        std::lock_guard<std::mutex> lock(g_lookupMutex);
         g_lookupPool = this;
     }
     HeavyFiles::setIndexLookup(settingsPathInPool);
@@ -58,12 +57,12 @@ IndexPool::IndexPool(QObject *parent) : QObject(parent), items_(true), folderSta
 IndexPool::~IndexPool()
 {
     {
-        QMutexLocker lock(&g_lookupMutex);
+        std::lock_guard<std::mutex> lock(g_lookupMutex);
         if (g_lookupPool == this)
             g_lookupPool = nullptr;
     }
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
         items_.clear();
     }
     emit indexPoolChanged();
@@ -79,7 +78,7 @@ IndexPool *IndexPool::instance()
 
 IndexDataCPtr IndexPool::find(const cmnt::IndexId &id) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (int i = 0; i < items_.count(); ++i) {
         IndexData *item = items_.at(i);
         if (item && item->id() == id) {
@@ -92,13 +91,13 @@ IndexDataCPtr IndexPool::find(const cmnt::IndexId &id) const
 
 int IndexPool::count() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     return items_.count();
 }
 
 IndexDataCPtr IndexPool::at(int pos) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     IndexData *item = items_.at(pos);
     if (!item)
         return IndexDataCPtr();
@@ -113,7 +112,7 @@ bool IndexPool::contains(const cmnt::IndexId &id) const
 
 cmnt::IndexIdList IndexPool::indexIds() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     cmnt::IndexIdList ids;
     for (int i = 0; i < items_.count(); ++i)
         ids.append(items_.at(i)->id());
@@ -122,7 +121,7 @@ cmnt::IndexIdList IndexPool::indexIds() const
 
 QStringList IndexPool::storagePaths() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     QStringList paths;
     for (int i = 0; i < items_.count(); ++i)
         paths.append(items_.at(i)->storagePath());
@@ -137,7 +136,7 @@ vfs::VFSLocQList IndexPool::locations(const cmnt::IndexId &id) const
 
 vfs::VFSLocQList IndexPool::locationLists() const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     vfs::VFSLocQList all;
     for (int i = 0; i < items_.count(); ++i)
         all += items_.at(i)->locations();
@@ -153,7 +152,7 @@ void IndexPool::setLocations(const cmnt::IndexId &id, const vfs::VFSLocQList &lo
 
 int IndexPool::indexingState(const vfs::VFSLoc &loc) const
 {
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     int state = LuceneModule::NotIndexed;
     for (int i = 0; i < items_.count(); ++i) {
         LuceneModule *module = items_.at(i)->module();
@@ -172,7 +171,7 @@ IndexDataCPtr IndexPool::addIndex(const IndexDataStorage &entry)
     IndexDataCPtr data(new IndexData(entry));
     if (!data->isOpened())
         return IndexDataCPtr();
-    QMutexLocker lock(&mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     // Two modules on one index folder would fight over it: an index already here stays.
     for (int i = 0; i < items_.count(); ++i) {
         IndexData *item = items_.at(i);
@@ -191,7 +190,7 @@ void IndexPool::reload()
 {
     const IndexDataBaseStorageList entries = cmnt::loadWorkingIndices();
     {
-        QMutexLocker lock(&mutex_);
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
         items_.clear();
         for (const IndexDataStorage &entry : entries) {
             if (!entry.active || contains(entry.id))

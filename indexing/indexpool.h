@@ -13,8 +13,9 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QStringList>
+
+#include <mutex>
 
 // The pool's items are found by identifier equality only.
 struct IndexDataFind
@@ -121,6 +122,6 @@ private:
     IndexDataCPtr addIndex(const IndexDataStorage &entry);
 
     lst::List<IndexData, IndexDataFind, IndexDataAllocList> items_;
-    mutable QRecursiveMutex mutex_;
+    mutable std::recursive_mutex mutex_;
     FolderStateStoragePool *folderStates_;
 };

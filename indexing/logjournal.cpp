@@ -11,13 +11,32 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+// The queue and QThread::wait() hand events and the ended thread over through Qt's own
+// mutexes, which ThreadSanitizer cannot see into; these marks tell it about the hand-over
+// so that a hand run under it reports only real races. They cost nothing elsewhere.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+#define TRX_HANDOVER_RELEASE(p) __tsan_release(p)
+#define TRX_HANDOVER_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define TRX_HANDOVER_RELEASE(p) ((void)(p))
+#define TRX_HANDOVER_ACQUIRE(p) ((void)(p))
+#endif
+
 namespace {
+
+template <class Event> Event *handedOver(Event *event)
+{
+    TRX_HANDOVER_RELEASE(event);
+    return event;
+}
 
 const QString kSeparator(109, QLatin1Char('-'));
 // More buffered lines than this are written out.
 const int kBufferedLines = 20;
 
-QMutex g_sourceMutex;
+std::mutex g_sourceMutex;
 LogJournal::ResultSource g_resultSource;
 
 QString journalPath(const char *name)
@@ -71,11 +90,12 @@ LogJournal::~LogJournal()
     // Let the thread write what is queued, then write what is left in the buffer: lines
     // of the last moments before exit are the ones that tell what went wrong.
     if (isRunning() && QThread::currentThread() != this) {
-        post(new LogJournalEvents(CloseJournalEvent));
+        post(handedOver(new LogJournalEvents(CloseJournalEvent)));
         wait();
     }
     finish();
-    QMutexLocker lock(&fileMutex_);
+    TRX_HANDOVER_ACQUIRE(this);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     flushLocked();
 }
 
@@ -93,7 +113,7 @@ LogJournal *LogJournal::backgroundInstance()
 
 void LogJournal::setResultSource(const ResultSource &source)
 {
-    QMutexLocker lock(&g_sourceMutex);
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
     g_resultSource = source;
 }
 
@@ -111,27 +131,27 @@ void LogJournal::write(const QString &text)
 {
     if (!isRunning())
         qDebug() << "No running";
-    post(new LogJournalAddFile(text));
+    post(handedOver(new LogJournalAddFile(text)));
 }
 
 void LogJournal::startIndexing(const QUuid &id)
 {
-    post(new LogJournalStartIndexing(cmnt::IndexId(id)));
+    post(handedOver(new LogJournalStartIndexing(cmnt::IndexId(id))));
 }
 
 void LogJournal::stopIndexing(const ProgressNodeInfo &info)
 {
-    post(new LogJournalFinishResult(info));
+    post(handedOver(new LogJournalFinishResult(info)));
 }
 
 void LogJournal::finishIndexing(const ProgressNodeInfo &info)
 {
-    post(new LogJournalFinishIndexing(info));
+    post(handedOver(new LogJournalFinishIndexing(info)));
 }
 
 void LogJournal::clear()
 {
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     QFile file(fileName_);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         file.close();
@@ -139,13 +159,13 @@ void LogJournal::clear()
 
 void LogJournal::writeLine(const QString &text)
 {
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     appendLocked(QStringList{text});
 }
 
 void LogJournal::flush()
 {
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     flushLocked();
 }
 
@@ -176,6 +196,7 @@ void LogJournal::appendLocked(const QStringList &lines)
 void LogJournal::tryRun()
 {
     loop(false);
+    TRX_HANDOVER_RELEASE(this);
 }
 
 void LogJournal::threadStop(trdexcept::ThreadExcept *failed)
@@ -189,6 +210,7 @@ void LogJournal::threadStop(trdexcept::ThreadExcept *failed)
 
 void LogJournal::handle(LogJournalEvents *event)
 {
+    TRX_HANDOVER_ACQUIRE(event);
     switch (event->kind()) {
     case StartIndexingEvent:
         beginBlock(static_cast<LogJournalStartIndexing *>(event)->id);
@@ -203,7 +225,7 @@ void LogJournal::handle(LogJournalEvents *event)
         finishBlock(static_cast<LogJournalFinishIndexing *>(event)->info);
         break;
     case CloseJournalEvent: {
-        QMutexLocker lock(&fileMutex_);
+        std::lock_guard<std::mutex> lock(fileMutex_);
         flushLocked();
         stop(false);
         break;
@@ -213,7 +235,7 @@ void LogJournal::handle(LogJournalEvents *event)
 
 void LogJournal::addLine(const QString &text)
 {
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     if (!buffer_.contains(text))
         buffer_.append(text);
     if (buffer_.size() > kBufferedLines)
@@ -273,7 +295,7 @@ void LogJournal::beginBlock(const cmnt::IndexId &id)
     lines << QString() << QStringLiteral("Current indexing file: ") << indexName_;
     lines << QString() << QStringLiteral("Filters: ") + filterText() << QString();
 
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     flushLocked();
     appendLocked(lines);
 }
@@ -296,7 +318,7 @@ void LogJournal::resultBlock(const ProgressNodeInfo &info)
     lines << QStringLiteral("Processed objects size: ") + sizeText(double(info.processedSize) / 1048576.0);
     lines << QStringLiteral("Index size: ") + sizeText(indexSize);
 
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     flushLocked();
     appendLocked(lines);
 }
@@ -305,7 +327,7 @@ void LogJournal::finishBlock(const ProgressNodeInfo &info)
 {
     RunResult result;
     {
-        QMutexLocker lock(&g_sourceMutex);
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
         if (g_resultSource)
             result = g_resultSource();
     }
@@ -321,7 +343,7 @@ void LogJournal::finishBlock(const ProgressNodeInfo &info)
     skippedSum_ = 0;
     finished_ = true;
 
-    QMutexLocker lock(&fileMutex_);
+    std::lock_guard<std::mutex> lock(fileMutex_);
     flushLocked();
     appendLocked(lines);
 }

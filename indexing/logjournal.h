@@ -10,12 +10,12 @@
 #include "indexing/indexreport.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
 #include <functional>
+#include <mutex>
 
 enum LogJournalEvent : int {
     StartIndexingEvent = 0,
@@ -124,7 +124,7 @@ private:
     const QString fileName_;
     // The buffer and the file are used by the journal's thread and, through flush(),
     // clear() and writeLine(), by any other thread.
-    QMutex fileMutex_;
+    std::mutex fileMutex_;
     QStringList buffer_;
 
     // Used by the journal's thread only.
