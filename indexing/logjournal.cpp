@@ -2,6 +2,7 @@
 
 #include "core/filefiltermask.h"
 #include "core/settingsfiles.h"
+#include "indexing/indexingstate.h"
 #include "indexing/indexpool.h"
 #include "vfs/vfsregistry.h"
 
@@ -36,9 +37,6 @@ const QString kSeparator(109, QLatin1Char('-'));
 // More buffered lines than this are written out.
 const int kBufferedLines = 20;
 
-std::mutex g_sourceMutex;
-LogJournal::ResultSource g_resultSource;
-
 QString journalPath(const char *name)
 {
     return pathAppendSeparator(dataDirPath()) + QLatin1String(name);
@@ -56,10 +54,11 @@ double folderMebibytes(const QString &folder)
     return double(bytes) / 1048576.0;
 }
 
-QString resultText(const LogJournal::RunResult &result)
+// How the foreground run ended: the state's own text, or the text of the state.
+QString resultText(IndexState state, const QString &text)
 {
     const char *fallback = nullptr;
-    switch (result.state) {
+    switch (state) {
     case IndexState::Stopped:
         fallback = "Indexing stopped";
         break;
@@ -75,7 +74,7 @@ QString resultText(const LogJournal::RunResult &result)
     default:
         return QString();
     }
-    return result.text.isEmpty() ? QString::fromLatin1(fallback) : result.text;
+    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
 }
 
 } // namespace
@@ -109,12 +108,6 @@ LogJournal *LogJournal::backgroundInstance()
 {
     static LogJournal journal(journalPath("Indexing journal (bgr).log"));
     return &journal;
-}
-
-void LogJournal::setResultSource(const ResultSource &source)
-{
-    std::lock_guard<std::mutex> lock(g_sourceMutex);
-    g_resultSource = source;
 }
 
 QString LogJournal::timeText(const QDateTime &time)
@@ -325,15 +318,10 @@ void LogJournal::resultBlock(const ProgressNodeInfo &info)
 
 void LogJournal::finishBlock(const ProgressNodeInfo &info)
 {
-    RunResult result;
-    {
-        std::lock_guard<std::mutex> lock(g_sourceMutex);
-        if (g_resultSource)
-            result = g_resultSource();
-    }
+    const IndexingStateT *foreground = foregroundIndexingState();
     QStringList lines;
     lines << QString() << QString() << kSeparator;
-    lines << resultText(result) + QStringLiteral(": ") + timeText(QDateTime::currentDateTime());
+    lines << resultText(foreground->state(), foreground->text()) + QStringLiteral(": ") + timeText(QDateTime::currentDateTime());
     lines << QStringLiteral("Object processed: ") + QString::number(quint32(info.processedObjects));
     lines << QStringLiteral("Skipped objects: ") + QString::number(skippedSum_);
     lines << QStringLiteral("Processed objects size: ") + sizeText(double(info.processedSize) / 1048576.0);

@@ -14,7 +14,6 @@
 #include <QStringList>
 #include <QUuid>
 
-#include <functional>
 #include <mutex>
 
 enum LogJournalEvent : int {
@@ -63,14 +62,6 @@ class LogJournal : public trdexcept::ThreadEventLoop<LogJournalEvents>
 {
     Q_OBJECT
 public:
-    // How the foreground run ended, for the finish block: its state and text.
-    struct RunResult
-    {
-        IndexState state = IndexState::None;
-        QString text;
-    };
-    using ResultSource = std::function<RunResult()>;
-
     // Starts the journal's thread at once.
     explicit LogJournal(const QString &path);
     // Writes everything queued and buffered before it closes.
@@ -80,10 +71,6 @@ public:
     // created on first use.
     static LogJournal *instance();
     static LogJournal *backgroundInstance();
-
-    // The foreground indexing state, installed by whoever owns it; without a source the
-    // finish block names no result.
-    static void setResultSource(const ResultSource &source);
 
     QString fileName() const { return fileName_; }
 

@@ -2,6 +2,7 @@
 // lines, totals that start afresh, the filter line, and the buffer used from other
 // threads (meant to run under ThreadSanitizer too).
 #include "core/settingsfiles.h"
+#include "indexing/indexingstate.h"
 #include "indexing/indexpool.h"
 #include "indexing/logjournal.h"
 #include "tests/common/testutil.h"
@@ -89,14 +90,13 @@ struct TwoIndexes
     QString firstFolder, secondFolder;
 };
 
-struct ResultSourceGuard
+// The foreground state the finish block reports.
+void setForeground(IndexState state, const QString &text = QString())
 {
-    explicit ResultSourceGuard(IndexState state, const QString &text = QString())
-    {
-        LogJournal::setResultSource([state, text] { return LogJournal::RunResult{state, text}; });
-    }
-    ~ResultSourceGuard() { LogJournal::setResultSource(LogJournal::ResultSource()); }
-};
+    foregroundIndexingState()->frozen = false;
+    foregroundIndexingState()->setState(IndexState::None);
+    foregroundIndexingState()->setState(state, cmnt::IndexId(), text);
+}
 
 } // namespace
 
@@ -105,7 +105,7 @@ TEST(LogJournal, GoldenTwoIndexRun)
     QTemporaryDir dir;
     const TwoIndexes indexes(dir);
     VFSPluginRegistry::instance()->setIndexFilter(filter(3, "*.doc,*.pdf", "*.tmp"), 0);
-    ResultSourceGuard result(IndexState::Completed);
+    setForeground(IndexState::Completed);
 
     const QString path = dir.filePath("Indexing journal.log");
     auto journal = std::make_unique<LogJournal>(path);
@@ -150,7 +150,7 @@ TEST(LogJournal, TotalsStartAfreshAndResultTexts)
                   "Indexing aborted. There is no free space on a disk: "},
                  {IndexState::Indexing, "ignored", ": "}};
     for (const Case &c : cases) {
-        ResultSourceGuard result(c.state, c.text);
+        setForeground(c.state, c.text);
         auto journal = std::make_unique<LogJournal>(path);
         journal->clear();
         // Two runs: the second finish block counts only its own index.
