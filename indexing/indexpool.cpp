@@ -2,6 +2,8 @@
 
 #include "indexing/lucenemodule.h"
 
+#include <QCoreApplication>
+
 
 namespace {
 
@@ -46,6 +48,11 @@ IndexPool::IndexPool(QObject *parent) : QObject(parent), items_(true), folderSta
 {
     folderStates_ = new FolderStateStoragePool(this);
     folderStates_->setParent(this);
+    // The first user may be a worker without an event loop (a journal, a task): the
+    // pool's queued slots must still run, so it lives on the main thread.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!parent && app && thread() != app->thread())
+        moveToThread(app->thread());
     {
         std::lock_guard<std::mutex> lock(g_lookupMutex);
         g_lookupPool = this;

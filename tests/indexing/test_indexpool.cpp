@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 using lucene::document::Document;
 using lucene::document::Field;
@@ -252,4 +254,37 @@ TEST_F(IndexPoolTest, HeavyFileListsFindTheirIndexThroughThePool)
     EXPECT_FALSE(data->heavyFiles().saveForIndexId(cmnt::IndexId::create()));
     pool.reload();
     EXPECT_EQ(pool.find(a.id)->heavyFiles().stateOf(fileLoc("/big.iso")), 2);
+}
+
+// "user.ini" is one settings object shared by the whole process: the control thread,
+// the pipe thread and the dialogs read and write the working-index list at once.
+TEST_F(IndexPoolTest, WorkingIndexListFromSeveralThreads)
+{
+    const IndexDataStorage a = makeIndex(path("a.dat"));
+    const IndexDataStorage b = makeIndex(path("b.dat"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&a, &b, t] {
+            for (int i = 0; i < 50; ++i) {
+                cmnt::saveWorkingIndices((i + t) % 2 ? IndexDataBaseStorageList{a, b} : IndexDataBaseStorageList{b});
+                const IndexDataBaseStorageList list = cmnt::loadWorkingIndices();
+                EXPECT_TRUE(list.size() == 1 || list.size() == 2);
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    const int n = cmnt::loadWorkingIndices().size();
+    EXPECT_TRUE(n == 1 || n == 2);
+}
+
+// The first use of the pool may come from a worker thread; its slots still run on the
+// main thread's event loop.
+TEST_F(IndexPoolTest, APoolMadeOnAWorkerLivesOnTheMainThread)
+{
+    std::unique_ptr<IndexPool> pool;
+    std::thread worker([&pool] { pool.reset(new IndexPool); });
+    worker.join();
+    EXPECT_EQ(pool->thread(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(pool->folderStates()->thread(), QCoreApplication::instance()->thread());
 }
