@@ -41,17 +41,34 @@ const Mapping kMappings[] = {
     {HighPriorityClass, -10, 0, 0},
 };
 
+const Mapping *mappingOf(unsigned priorityClass)
+{
+    for (const Mapping &candidate : kMappings)
+        if (candidate.cls == priorityClass)
+            return &candidate;
+    return nullptr; // realtime and unknown classes
+}
+
+bool applyToThread(pid_t tid, const Mapping *m)
+{
+    bool ok = true;
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), m->nice) != 0 && errno != ESRCH)
+        ok = false;
+    // The I/O priority can come back from idle without privileges: do it even when
+    // the nice value was refused, so a slow-down stays reversible for the disk.
+    if (m->ioClass != 0 && !setIoPriority(tid, m->ioClass, m->ioLevel) && errno != ESRCH)
+        ok = false;
+    return ok;
+}
+
 } // namespace
 
 bool setPriorityClass(unsigned priorityClass)
 {
     g_class = priorityClass;
-    const Mapping *m = nullptr;
-    for (const Mapping &candidate : kMappings)
-        if (candidate.cls == priorityClass)
-            m = &candidate;
+    const Mapping *m = mappingOf(priorityClass);
     if (!m)
-        return false; // realtime and unknown classes
+        return false;
 
     bool ok = true;
     DIR *dir = ::opendir("/proc/self/task");
@@ -61,11 +78,7 @@ bool setPriorityClass(unsigned priorityClass)
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
         const pid_t tid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
-        if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), m->nice) != 0 && errno != ESRCH)
-            ok = false;
-        // The I/O priority can come back from idle without privileges: do it even when
-        // the nice value was refused, so a slow-down stays reversible for the disk.
-        if (m->ioClass != 0 && !setIoPriority(tid, m->ioClass, m->ioLevel) && errno != ESRCH)
+        if (!applyToThread(tid, m))
             ok = false;
     }
     ::closedir(dir);
@@ -75,6 +88,14 @@ bool setPriorityClass(unsigned priorityClass)
 unsigned priorityClass()
 {
     return g_class;
+}
+
+bool applyPriorityClassToThisThread()
+{
+    const Mapping *m = mappingOf(g_class);
+    if (!m)
+        return false;
+    return applyToThread(static_cast<pid_t>(::syscall(SYS_gettid)), m);
 }
 
 } // namespace plat

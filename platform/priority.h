@@ -25,4 +25,10 @@ bool setPriorityClass(unsigned priorityClass);
 // The class last requested; NormalPriorityClass before any request.
 unsigned priorityClass();
 
+// Moves the calling thread to the class last requested. A thread inherits the values of
+// the thread that made it, which need not be the process's class (a raise that was
+// refused, a class changed while the thread was being made), so worker threads call
+// this first thing in their body. False when the class was refused.
+bool applyPriorityClassToThisThread();
+
 } // namespace plat

@@ -1,0 +1,259 @@
+// The walk and its document builder over real folders (the "file" and "text" plug-ins)
+// and over scripted trees (walkfakes.h).
+
+#include "indexing/lucenemodule.h"
+#include "support/walkindex.h"
+#include "walkfakes.h"
+
+#include "tests/common/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <CLucene.h>
+
+#include <sys/time.h>
+
+#include <map>
+#include <memory>
+
+using lucene::document::Document;
+using walktest::fileLocation;
+
+namespace {
+
+// A walk that keeps every document it is handed, for looking at the fields.
+class CollectingWalk : public WalkingTask
+{
+public:
+    explicit CollectingWalk(int key = VFS_TASK_DIRECT_SEARCH) : WalkingTask(key) {}
+    ~CollectingWalk() override
+    {
+        stopWalking();
+        wait();
+    }
+
+    int addDocument(Document *doc) override
+    {
+        std::map<QString, QString> fields;
+        for (lucene::document::Field *f : *doc->getFields()) {
+            const QString name = QString::fromWCharArray(f->name());
+            const TCHAR *v = f->stringValue();
+            if (!fields.count(name))
+                fields[name] = v ? QString::fromWCharArray(v) : QString();
+        }
+        configs[fields["loc"]] = {};
+        for (lucene::document::Field *f : *doc->getFields())
+            configs[fields["loc"]][QString::fromWCharArray(f->name())] =
+                (f->isStored() ? 0x1 : 0x2) | (f->isIndexed() ? (f->isTokenized() ? 0x20 : 0x40) : 0x10);
+        docs[fields["loc"]] = fields;
+        order.append(fields["loc"]);
+        _CLDELETE(doc);
+        return 0;
+    }
+    bool isUnchanged(WalkLink *) override { return false; }
+    void throttle(WalkLink *, int) override {}
+    void writeIndexingLoc(const QString &) override {}
+
+    // Walks the locations and waits for the end.
+    void run(const vfs::VFSLocQList &locations)
+    {
+        FileFilterMask all(FileFilterMask::Custom);
+        all.setIncludeMasks({QStringLiteral("*")});
+        VFSPluginRegistry::instance()->setIndexFilter(all, taskKey());
+        addLocations(locations);
+        startWalking();
+        wait();
+    }
+
+    std::map<QString, std::map<QString, QString>> docs;
+    std::map<QString, std::map<QString, int>> configs;
+    QStringList order;
+};
+
+QString locOf(const QString &path)
+{
+    return fileLocation(path).toEscapedText();
+}
+
+void setMtime(const QString &path, time_t seconds)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimes(p.constData(), times), 0);
+}
+
+} // namespace
+
+TEST(WalkDocument, FixedFieldsOfFilesAndFolders)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/docs";
+    ASSERT_TRUE(testutil::writeFile(dir + "/Report.Final.PDF", "quarterly numbers"));
+    ASSERT_TRUE(testutil::writeFile(dir + "/README", "read me first"));
+    ASSERT_TRUE(testutil::writeFile(dir + "/sub/.profile", "export PATH"));
+    setMtime(dir + "/README", 1210000000);
+
+    CollectingWalk walk;
+    walk.run({fileLocation(dir)});
+    ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+
+    struct Case
+    {
+        const char *file;
+        const char *base;
+        const char *ext;
+    };
+    const Case cases[] = {
+        {"Report.Final.PDF", "report.final", "pdf"},
+        {"README", "readme", ""},
+        {"sub/.profile", "", "profile"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString loc = locOf(dir + "/" + c.file);
+        ASSERT_TRUE(walk.docs.count(loc));
+        auto &f = walk.docs[loc];
+        EXPECT_EQ(f["base"], c.base);
+        EXPECT_EQ(f["ext"], c.ext);
+        EXPECT_EQ(f["loc"], loc);
+        EXPECT_EQ(f["mimetype"], "text/plain");
+        EXPECT_EQ(f["size"], QString::number(QFileInfo(dir + "/" + c.file).size()));
+        EXPECT_EQ(f["crc"], "0");
+        EXPECT_EQ(f.count("folderloc"), 0u);
+        // The name as a file-system node and the text of its content.
+        EXPECT_EQ(f["file:File"], QFileInfo(c.file).fileName());
+        EXPECT_TRUE(f.count("text:"));
+        // One key per location element: the plug-in, then the path's parts.
+        const vfs::VFSLoc l = fileLocation(dir + "/" + c.file);
+        EXPECT_EQ(f["loc0"], "file");
+        EXPECT_EQ(f["loc" + QString::number(l.count() - 1)], vfs::escapeLocPart(l.at(l.count() - 1).id));
+        auto &cfg = walk.configs[loc];
+        EXPECT_EQ(cfg["base"], walkfield::Key);
+        EXPECT_EQ(cfg["loc"], walkfield::Key);
+        EXPECT_EQ(cfg["path"], walkfield::Words);
+        EXPECT_EQ(cfg["text:"], walkfield::Text);
+        EXPECT_EQ(cfg["mtime"], walkfield::Value);
+    }
+    // "path" is the name with its dots as blanks.
+    EXPECT_EQ(walk.docs[locOf(dir + "/Report.Final.PDF")]["path"], "Report Final PDF");
+    EXPECT_EQ(walk.docs[locOf(dir + "/README")]["mtime"], "2008-05-05T15:06:40Z");
+
+    // Folders become folder documents, after the documents of what they hold.
+    const QString folderLoc = locOf(dir);
+    ASSERT_TRUE(walk.docs.count(folderLoc));
+    EXPECT_EQ(walk.docs[folderLoc]["folderloc"], folderLoc);
+    EXPECT_EQ(walk.docs[folderLoc]["file:Folder"], QStringLiteral("docs\u200B"));
+    EXPECT_EQ(walk.docs[folderLoc]["mimetype"], "inode/directory");
+    EXPECT_GT(walk.order.indexOf(folderLoc), walk.order.indexOf(locOf(dir + "/README")));
+    EXPECT_GT(walk.order.indexOf(locOf(dir + "/sub")), walk.order.indexOf(locOf(dir + "/sub/.profile")));
+}
+
+TEST(WalkDocument, PathWordsAreSearchable)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/docs";
+    ASSERT_TRUE(testutil::writeFile(dir + "/Report.Final.PDF", "quarterly numbers"));
+    walktest::FolderIndexer indexer(tmp.path() + "/t.index");
+    ASSERT_GE(indexer.index({dir}), 2);
+    EXPECT_EQ(indexer.search("final", "path"), QStringList{locOf(dir + "/Report.Final.PDF")});
+    EXPECT_EQ(indexer.search("quarterly"), QStringList{locOf(dir + "/Report.Final.PDF")});
+}
+
+TEST(WalkDocument, TimeZeroGivesNoTimeField)
+{
+    walkfakes::SpecPtr root = walkfakes::makeSpec("old", {walkfakes::text("body", "ancient text")});
+    root->mtime = 0;
+    walkfakes::setRoot("epoch", root);
+    CollectingWalk walk;
+    walk.run({vfs::VFSLoc("Thunderbird", "epoch")});
+    ASSERT_EQ(walk.docs.size(), 1u);
+    auto &f = walk.docs.begin()->second;
+    EXPECT_EQ(f.count("mtime"), 0u);
+    EXPECT_EQ(f["size"], "10");
+    EXPECT_EQ(f["Thunderbird:body"], "ancient text");
+}
+
+TEST(WalkDocument, CaseSensitiveCopiesOnlyWhenEnabled)
+{
+    walkfakes::setRoot("csf", walkfakes::makeSpec("doc", {walkfakes::text("body", "Mixed Case"),
+                                                          walkfakes::text("title", "Title")}));
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        CollectingWalk walk;
+        walk.setCaseSensitiveFields(on);
+        walk.run({vfs::VFSLoc("Thunderbird", "csf")});
+        ASSERT_EQ(walk.docs.size(), 1u);
+        auto &f = walk.docs.begin()->second;
+        int copies = 0;
+        for (const auto &field : f) {
+            if (field.first.endsWith("_csf")) {
+                ++copies;
+                EXPECT_EQ(field.second, f[field.first.chopped(4)]);
+            }
+        }
+        EXPECT_EQ(copies, on ? 2 : 0);
+    }
+}
+
+TEST(WalkDocument, FirstOfTwoEqualItemsWins)
+{
+    walkfakes::setRoot("twice", walkfakes::makeSpec("doc", {walkfakes::text("body", "first"),
+                                                            walkfakes::text("body", "second")}));
+    CollectingWalk walk;
+    walk.run({vfs::VFSLoc("Thunderbird", "twice")});
+    ASSERT_EQ(walk.docs.size(), 1u);
+    EXPECT_EQ(walk.docs.begin()->second["Thunderbird:body"], "first");
+}
+
+TEST(WalkDocument, MailItemAndAttachmentFields)
+{
+    using namespace walkfakes;
+    SpecPtr attachment =
+        makeSpec("#mailattachment:1", {text("FileName", "plan.txt"), stream("plain attached words")});
+    attachment->cls = Spec::MailAttachment;
+    attachment->mime = "message/attachment";
+    SpecPtr mail = makeSpec("m1", {text("Subject", "Quarterly plan"), text("From", "ann@example.org"),
+                                   text("To", "bob@example.org"), text("Name", "plan"), child(attachment)});
+    mail->cls = Spec::MailItem;
+    mail->mime = "message/rfc822";
+    SpecPtr box = makeSpec("inbox", {child(mail), text("Folder", "inbox")}, true);
+    setRoot("box", box);
+
+    CollectingWalk walk;
+    walk.setCaseSensitiveFields(true);
+    walk.run({vfs::VFSLoc("Thunderbird", "box")});
+
+    vfs::VFSLoc mailLoc = vfs::VFSLoc("Thunderbird", "box");
+    mailLoc.append(vfs::VFSLocElement(QByteArray(), "m1"));
+    vfs::VFSLoc attLoc = mailLoc;
+    attLoc.append(vfs::VFSLocElement(QByteArray(), "#mailattachment:1"));
+    ASSERT_TRUE(walk.docs.count(mailLoc.toEscapedText()));
+    ASSERT_TRUE(walk.docs.count(attLoc.toEscapedText()));
+
+    auto &m = walk.docs[mailLoc.toEscapedText()];
+    EXPECT_EQ(m["Subject"], "Quarterly plan");
+    EXPECT_EQ(m["From"], "ann@example.org");
+    EXPECT_EQ(m["To"], "bob@example.org");
+    EXPECT_EQ(m["Name"], "plan");
+    EXPECT_EQ(m.count("Thunderbird:Subject"), 0u);
+    EXPECT_EQ(m.count("Thunderbird:From"), 0u);
+    EXPECT_EQ(m["Thunderbird:Name"], "plan");
+    EXPECT_EQ(m["Thunderbird:Subject_csf"], "Quarterly plan");
+    EXPECT_EQ(walk.configs[mailLoc.toEscapedText()]["Subject"], walkfield::Text);
+
+    auto &a = walk.docs[attLoc.toEscapedText()];
+    EXPECT_EQ(a["From"], "ann@example.org");
+    EXPECT_EQ(a["To"], "bob@example.org");
+    EXPECT_EQ(a["Subject"], "Quarterly plan");
+    EXPECT_EQ(walk.configs[attLoc.toEscapedText()]["Subject"], walkfield::Value);
+    EXPECT_EQ(a["text:"], "plain attached words");
+    // The placeholder type gave way to the type of the recognised content.
+    EXPECT_EQ(a["mimetype"], "text/plain");
+
+    auto &box_ = walk.docs[vfs::VFSLoc("Thunderbird", "box").toEscapedText()];
+    EXPECT_EQ(box_["folderloc"], box_["loc"]);
+}
