@@ -25,6 +25,10 @@ const int kMaxLegacyLocations = 65536;
 
 std::atomic<bool> g_readOnlyModules{false};
 
+// Taken with the settings object's own lock around the working-index list: a standard
+// mutex, so that ThreadSanitizer sees the guard too.
+std::mutex g_workingListMutex;
+
 QString locationsKey(const QString &group)
 {
     QString keyGroup = group;
@@ -69,6 +73,7 @@ IndexDataBaseStorageList loadWorkingIndices()
     SettingsPtr user = userSettings();
     QString legacyPath;
     {
+        std::lock_guard<std::mutex> listLock(g_workingListMutex);
         QMutexLocker lock(&user->mutex());
         user->sync();
         const IndexDataBaseStorageList list = user->value(kWorkingKey).value<IndexDataBaseStorageList>();
@@ -89,6 +94,7 @@ IndexDataBaseStorageList loadWorkingIndices()
 void saveWorkingIndices(const IndexDataBaseStorageList &list)
 {
     SettingsPtr user = userSettings();
+    std::lock_guard<std::mutex> listLock(g_workingListMutex);
     QMutexLocker lock(&user->mutex());
     user->sync();
     user->setValue(kWorkingKey, QVariant::fromValue(list));
