@@ -23,7 +23,9 @@ class QSettings;
 struct HeavyFile
 {
     HeavyFile() = default;
-    HeavyFile(const vfs::VFSLoc &location, int state) : location(location), state(state), loadedState(state) {}
+    HeavyFile(const vfs::VFSLoc &location, int state) : location(location), state(state), loadedState(state)
+    {
+    }
 
     vfs::VFSLoc location;
     // 1 index without a time limit, 2 skip; 0 only in answers ("not listed").

@@ -271,7 +271,8 @@ void IndexDataBase::readLocations(const QString &group, vfs::VFSLocQList &out) c
     loadLocations(version_, *s, group, out);
 }
 
-void IndexDataBase::loadLocations(int version, QSettings &settings, const QString &group, vfs::VFSLocQList &out)
+void IndexDataBase::loadLocations(int version, QSettings &settings, const QString &group,
+                                  vfs::VFSLocQList &out)
 {
     out.clear();
     const QString key = locationsKey(group);
@@ -303,7 +304,8 @@ void IndexDataBase::loadLocations(int version, QSettings &settings, const QStrin
     settings.endGroup();
 }
 
-void IndexDataBase::saveLocations(int, QSettings &settings, const QString &group, const vfs::VFSLocQList &locations)
+void IndexDataBase::saveLocations(int, QSettings &settings, const QString &group,
+                                  const vfs::VFSLocQList &locations)
 {
     // The form version is left as it is: a legacy file is read through the new key
     // from now on.

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 
-
 namespace {
 
 // The pool whose indexes the heavy-file lists look up: the newest one alive.
@@ -234,7 +233,8 @@ void IndexPool::locationChanged(const vfs::VFSLocCPtr &loc)
     }
 }
 
-IndexDataCPtr IndexPool::createIndex(const QString &settingsPath, const QString &name, const QString &description)
+IndexDataCPtr IndexPool::createIndex(const QString &settingsPath, const QString &name,
+                                     const QString &description)
 {
     IndexDataStorage entry;
     entry.path = settingsPath;

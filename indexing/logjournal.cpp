@@ -297,7 +297,8 @@ void LogJournal::resultBlock(const ProgressNodeInfo &info)
 {
     const IndexDataCPtr data = IndexPool::instance()->find(indexId_);
     const QString settingsPath = data ? data->settingsPath() : indexSettingsPath_;
-    const double indexSize = settingsPath.isEmpty() ? 0.0 : folderMebibytes(indexDirFromDataFile(settingsPath));
+    const double indexSize =
+        settingsPath.isEmpty() ? 0.0 : folderMebibytes(indexDirFromDataFile(settingsPath));
     indexSizeSum_ += indexSize;
     indexSkipped_ = data ? data->heavyFiles().countInStates({HeavyFiles::Skip}) : 0;
     skippedSum_ += indexSkipped_;
@@ -321,7 +322,8 @@ void LogJournal::finishBlock(const ProgressNodeInfo &info)
     const IndexingStateT *foreground = foregroundIndexingState();
     QStringList lines;
     lines << QString() << QString() << kSeparator;
-    lines << resultText(foreground->state(), foreground->text()) + QStringLiteral(": ") + timeText(QDateTime::currentDateTime());
+    lines << resultText(foreground->state(), foreground->text()) + QStringLiteral(": ") +
+                 timeText(QDateTime::currentDateTime());
     lines << QStringLiteral("Object processed: ") + QString::number(quint32(info.processedObjects));
     lines << QStringLiteral("Skipped objects: ") + QString::number(skippedSum_);
     lines << QStringLiteral("Processed objects size: ") + sizeText(double(info.processedSize) / 1048576.0);

@@ -30,7 +30,9 @@ using LogJournalEvents = trd::BaseEvents<LogJournalEvent>;
 class LogJournalStartIndexing : public LogJournalEvents
 {
 public:
-    explicit LogJournalStartIndexing(const cmnt::IndexId &id) : LogJournalEvents(StartIndexingEvent), id(id) {}
+    explicit LogJournalStartIndexing(const cmnt::IndexId &id) : LogJournalEvents(StartIndexingEvent), id(id)
+    {
+    }
     cmnt::IndexId id;
 };
 
@@ -44,7 +46,10 @@ public:
 class LogJournalFinishResult : public LogJournalEvents
 {
 public:
-    explicit LogJournalFinishResult(const ProgressNodeInfo &info) : LogJournalEvents(FinishResultEvent), info(info) {}
+    explicit LogJournalFinishResult(const ProgressNodeInfo &info)
+        : LogJournalEvents(FinishResultEvent), info(info)
+    {
+    }
     ProgressNodeInfo info;
 };
 

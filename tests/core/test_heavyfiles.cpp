@@ -57,7 +57,8 @@ struct OneIndexLookup
 {
     OneIndexLookup(const cmnt::IndexId &known, const QString &path)
     {
-        HeavyFiles::setIndexLookup([known, path](const cmnt::IndexId &id) { return id == known ? path : QString(); });
+        HeavyFiles::setIndexLookup(
+            [known, path](const cmnt::IndexId &id) { return id == known ? path : QString(); });
     }
     ~OneIndexLookup() { HeavyFiles::setIndexLookup(HeavyFiles::IndexLookup()); }
 };
@@ -237,7 +238,7 @@ TEST(HeavyFiles, ChangedPayloadUpdatesOnlyListedFiles)
     {
         const char *name;
         QByteArray payload;
-        int bigPdf;   // state of the listed "big.pdf" afterwards; -1 when gone
+        int bigPdf; // state of the listed "big.pdf" afterwards; -1 when gone
         int timeLimit;
     } cases[] = {
         {"keep", testutil::readFile(testutil::fixture("index/heavy-changed-keep.bin")), 1, 9},

@@ -189,8 +189,9 @@ TEST(IndexData, StorageEntryByteForm)
         QDataStream out(&bytes, QIODevice::WriteOnly);
         cmnt::writeIndexStorage(out, e);
     }
-    EXPECT_EQ(testutil::toHex(bytes), testutil::toHex(testutil::fromHex("00  00000010 002f 0064 002f 0078 002e 0064 0061 0074"
-                                                                        "  01  00112233 4455 6677 8899aabbccddeeff")));
+    EXPECT_EQ(testutil::toHex(bytes),
+              testutil::toHex(testutil::fromHex("00  00000010 002f 0064 002f 0078 002e 0064 0061 0074"
+                                                "  01  00112233 4455 6677 8899aabbccddeeff")));
 
     // A list cut anywhere gives an empty list, never a half entry or a huge allocation.
     QByteArray listBytes;

@@ -82,8 +82,7 @@ TEST_F(IndexPoolTest, OnlyActiveEntriesWithNewIdentifiersBecomeItems)
     EXPECT_TRUE(pool.at(2).isNull());
     EXPECT_TRUE(pool.at(-1).isNull());
     EXPECT_EQ(pool.at(1)->id(), a.id);
-    EXPECT_EQ(pool.storagePaths(),
-              (QStringList{indexDirFromDataFile(b.path), indexDirFromDataFile(a.path)}));
+    EXPECT_EQ(pool.storagePaths(), (QStringList{indexDirFromDataFile(b.path), indexDirFromDataFile(a.path)}));
 }
 
 TEST_F(IndexPoolTest, HoldersTakenBeforeAReloadKeepWorking)
@@ -182,7 +181,8 @@ TEST_F(IndexPoolTest, CreateRenameClearRelease)
 
 TEST_F(IndexPoolTest, ChangedLocationsReachEveryIndexThatCoversThem)
 {
-    const IndexDataStorage outer = makeIndex(path("outer.dat"), {fileLoc("/home/u"), fileLoc("/home/u/Docs")});
+    const IndexDataStorage outer =
+        makeIndex(path("outer.dat"), {fileLoc("/home/u"), fileLoc("/home/u/Docs")});
     const IndexDataStorage inner = makeIndex(path("inner.dat"), {fileLoc("/home/u/Docs")});
     const IndexDataStorage other = makeIndex(path("other.dat"), {fileLoc("/srv")});
     cmnt::saveWorkingIndices({outer, inner, other});
@@ -266,7 +266,8 @@ TEST_F(IndexPoolTest, WorkingIndexListFromSeveralThreads)
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&a, &b, t] {
             for (int i = 0; i < 50; ++i) {
-                cmnt::saveWorkingIndices((i + t) % 2 ? IndexDataBaseStorageList{a, b} : IndexDataBaseStorageList{b});
+                cmnt::saveWorkingIndices((i + t) % 2 ? IndexDataBaseStorageList{a, b}
+                                                     : IndexDataBaseStorageList{b});
                 const IndexDataBaseStorageList list = cmnt::loadWorkingIndices();
                 EXPECT_TRUE(list.size() == 1 || list.size() == 2);
             }

@@ -13,10 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 #include <thread>
@@ -33,7 +33,8 @@ vfs::VFSLoc fileLoc(const QString &path)
 
 QString maskTimes(const QString &text)
 {
-    static const QRegularExpression time(QStringLiteral("\\d\\d:\\d\\d:\\d\\d  \\d\\d\\.\\d\\d\\.\\d\\d\\d\\d"));
+    static const QRegularExpression time(
+        QStringLiteral("\\d\\d:\\d\\d:\\d\\d  \\d\\d\\.\\d\\d\\.\\d\\d\\d\\d"));
     QString masked = text;
     return masked.replace(time, QStringLiteral("hh:mm:ss  dd.MM.yyyy"));
 }
@@ -125,7 +126,8 @@ TEST(LogJournal, GoldenTwoIndexRun)
 
     const double size1 = folderMiB(indexes.firstFolder);
     const double size2 = folderMiB(indexes.secondFolder);
-    QString expected = QString::fromUtf8(testutil::readFile(testutil::fixture("index/journal-two-indexes.txt")));
+    QString expected =
+        QString::fromUtf8(testutil::readFile(testutil::fixture("index/journal-two-indexes.txt")));
     ASSERT_FALSE(expected.isEmpty());
     expected.replace("{SIZE1}", QString::number(size1, 'f', 3));
     expected.replace("{SIZE2}", QString::number(size2, 'f', 3));
