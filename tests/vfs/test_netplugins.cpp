@@ -164,6 +164,10 @@ TEST(NetworkPlugins, LocationsReachTheMountedFolder)
         {{el("", "unca"), el("filesrv\\docs")}, VFS_OK, "\\\\filesrv\\docs\\"},
         {{el("", "unca"), el("\\\\filesrv\\docs\\sub\\")}, VFS_OK, "\\\\filesrv\\docs\\sub\\"},
         {{el("", "unca"), el("\\\\filesrv\\docs\\sub"), el("a.txt")}, VFS_OK, "a.txt"},
+        // A server root lists its shares.
+        {{el("", "unca"), el("\\\\filesrv")}, VFS_OK, "\\\\filesrv\\"},
+        {{el("", "unca"), el("\\\\filesrv"), el("docs"), el("b.txt")}, VFS_OK, "b.txt"},
+        {{el("", "unca"), el("\\\\nobody")}, VFS_NOT_APPLICABLE, nullptr},
         // Two slashes are not the two backslashes of a UNC path.
         {{el("", "unca"), el("//filesrv/docs")}, VFS_NOT_APPLICABLE, nullptr},
         {{el("", "unca"), el("\\\\filesrv\\docs\\..\\..")}, VFS_NOT_APPLICABLE, nullptr},
