@@ -232,6 +232,7 @@ struct Gate
 {
     QSemaphore entered, go;
     std::atomic<bool> untilStopped{false};
+    std::atomic<bool> left{false};
 };
 Gate *gate = nullptr;
 
@@ -257,6 +258,7 @@ public:
                 QThread::msleep(10);
         }
         sink->putUtf8("slow text", 9);
+        gate->left = true;
         return VFS_OK;
     }
 
@@ -465,7 +467,7 @@ TEST(TextExtractor, DestructionStopsAndWaits)
     running->start();
     g.entered.acquire();
     p.reset(); // returns only once the extraction has ended
-    EXPECT_TRUE(running->isFinished());
+    EXPECT_TRUE(g.left) << "the extraction was over before the extractor went";
     running->wait();
     delete running;
     EXPECT_EQ(first.calls, 0);
