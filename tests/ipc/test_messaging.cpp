@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -390,4 +391,66 @@ TEST(Messaging, PeerGoneIsReportedInTheLastError)
     EXPECT_FALSE(sender.send(snd::ProcMessage(snd::MsgApplClosed), 10000));
     EXPECT_EQ(sender.lastError(), QLatin1String("Repeat connect failed (1)"));
     EXPECT_FALSE(snd::SenderAgent::isPeerStarted());
+}
+
+// An agent that takes a command and never answers holds the search program only for
+// the endpoint's response limit; the connection is dropped afterwards.
+TEST(Messaging, StuckPeerCannotHoldTheSenderForever)
+{
+    plat::PipeServer stuck;
+    ASSERT_TRUE(stuck.create(QString::fromLatin1(snd::kAgentChannel)));
+    std::thread server([&stuck] {
+        if (stuck.accept() != plat::PipeServer::Wait::Client)
+            return;
+        QByteArray frame;
+        while (stuck.read(&frame) == plat::PipeServer::Read::Message) {
+        }
+    });
+    NamedHandle started;
+    ASSERT_NE(started.createMutex(nullptr, false, snd::kAgentStartedMutex), nullptr);
+
+    snd::SenderAgent *agent = snd::SenderAgent::instanceRef();
+    EXPECT_FALSE(agent->stopAllIndexing());
+    EXPECT_EQ(agent->transport().lastError(), QLatin1String("Response timeout"));
+    EXPECT_FALSE(agent->transport().isConnected());
+    snd::SenderAgent::releaseRef();
+    stuck.stop();
+    server.join();
+}
+
+// Agent threads that report at the same time share one connection one call at a time:
+// every report arrives, each thread's in its own order.
+TEST(Messaging, ConcurrentReportsArriveWhole)
+{
+    snd::ReceiverZorvel *receiver = snd::ReceiverZorvel::instanceRef();
+    Recorder recorder;
+    recorder.attach(receiver);
+    NamedHandle started;
+    ASSERT_NE(started.createMutex(nullptr, false, snd::kZorvelStartedMutex), nullptr);
+
+    constexpr int kEach = 40;
+    auto report = [](const char *who) {
+        snd::SenderZorvel *sender = snd::SenderZorvel::instanceRef();
+        for (int i = 0; i < kEach; ++i)
+            sender->indexingBackgroundState(IndexState::Indexing, QStringLiteral("%1%2").arg(who).arg(i));
+        snd::SenderZorvel::releaseRef();
+    };
+    snd::SenderZorvel::instanceRef(); // one sender for both threads
+    std::thread a(report, "a"), b(report, "b");
+    a.join();
+    b.join();
+    snd::SenderZorvel::releaseRef();
+
+    ASSERT_TRUE(recorder.waitFor(2 * kEach));
+    QStringList fromA, fromB;
+    for (const QString &line : recorder.lines)
+        (line.contains(" a") ? fromA : fromB) << line;
+    ASSERT_EQ(fromA.size(), kEach);
+    ASSERT_EQ(fromB.size(), kEach);
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(fromA.at(i), QStringLiteral("indexingBackgroundState 3 a%1").arg(i));
+        EXPECT_EQ(fromB.at(i), QStringLiteral("indexingBackgroundState 3 b%1").arg(i));
+    }
+    started.close();
+    snd::ReceiverZorvel::releaseRef();
 }
