@@ -94,18 +94,21 @@ TEST(ThreadLoop, PostRulesAndOrder)
 TEST(ThreadLoop, LongQueueKeepsOrder)
 {
     std::atomic<int> deleted{0};
-    Recorder r;
     std::vector<int> expected;
-    for (int i = 1; i <= 100; ++i)
-        r.post(new Ev(Kind::A, i, &deleted));
-    for (int i = -1; i >= -20; --i)
-        r.post(new Ev(Kind::B, i, &deleted), false, 0);
     for (int i = -20; i <= 100; ++i)
         if (i != 0)
             expected.push_back(i);
-    r.start();
-    ASSERT_TRUE(r.handledOne.tryAcquire(120, kGuardMs));
-    EXPECT_EQ(r.handled(), expected);
+    {
+        Recorder r;
+        for (int i = 1; i <= 100; ++i)
+            r.post(new Ev(Kind::A, i, &deleted));
+        for (int i = -1; i >= -20; --i)
+            r.post(new Ev(Kind::B, i, &deleted), false, 0);
+        r.start();
+        ASSERT_TRUE(r.handledOne.tryAcquire(120, kGuardMs));
+        EXPECT_EQ(r.handled(), expected);
+    }
+    // The last record is deleted after its handler returns: count once the loop is gone.
     EXPECT_EQ(deleted, 120);
 }
 
