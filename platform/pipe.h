@@ -13,12 +13,8 @@
 
 namespace plat {
 
-// Windows error numbers the pipe callers keep.
-enum : unsigned {
-    ErrPipeBusy = 231,
-    ErrMoreData = 234,
-    ErrPipeConnected = 535,
-};
+// The Windows error number of a busy pipe, which connect() reports.
+enum : unsigned { ErrPipeBusy = 231 };
 
 // Largest message a server reads; a longer one drops its client.
 constexpr int kPipeBlock = 102400;
