@@ -102,8 +102,18 @@ int FolderIndexer::documentCount() const
 
 QStringList FolderIndexer::search(const QString &word, const QString &field) const
 {
+    return searchIndex(indexDir_, word, field);
+}
+
+QString FolderIndexer::storedField(const QString &loc, const QString &field) const
+{
+    return storedFieldOf(indexDir_, loc, field);
+}
+
+QStringList searchIndex(const QString &indexDir, const QString &word, const QString &field)
+{
     QStringList out;
-    const QByteArray path = QFile::encodeName(indexDir_);
+    const QByteArray path = QFile::encodeName(indexDir);
     if (!lucene::index::IndexReader::indexExists(path.constData()))
         return out;
     std::unique_ptr<lucene::index::IndexReader> reader(lucene::index::IndexReader::open(path.constData()));
@@ -138,9 +148,9 @@ QStringList FolderIndexer::search(const QString &word, const QString &field) con
     return out;
 }
 
-QString FolderIndexer::storedField(const QString &loc, const QString &field) const
+QString storedFieldOf(const QString &indexDir, const QString &loc, const QString &field)
 {
-    const QByteArray path = QFile::encodeName(indexDir_);
+    const QByteArray path = QFile::encodeName(indexDir);
     if (!lucene::index::IndexReader::indexExists(path.constData()))
         return QString();
     std::unique_ptr<lucene::index::IndexReader> reader(lucene::index::IndexReader::open(path.constData()));

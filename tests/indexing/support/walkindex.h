@@ -77,6 +77,11 @@ private:
     std::unique_ptr<LuceneModule> module_;
 };
 
+// The same two look-ups on any index folder (for instance a working index of the pool,
+// IndexData::storagePath()), read-only.
+QStringList searchIndex(const QString &indexDir, const QString &word, const QString &field = QString());
+QString storedFieldOf(const QString &indexDir, const QString &loc, const QString &field);
+
 // The "file" location of a file-system path.
 vfs::VFSLoc fileLocation(const QString &path);
 

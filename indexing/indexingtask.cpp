@@ -1,0 +1,464 @@
+#include "indexing/indexingtask.h"
+
+#include "core/heavyfiles.h"
+#include "indexing/idleobserver.h"
+#include "indexing/indexpool.h"
+#include "indexing/logjournal.h"
+#include "indexing/lucenemodule.h"
+#include "indexing/walknodekinds.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <CLucene.h>
+
+#include <memory>
+
+using lucene::document::Document;
+
+namespace {
+
+// Names that make an object heavy whatever its size, tested in this order.
+const char *const kHeavyEndings[] = {".cab", ".zip", ".rar", ".chm",  ".jar",   ".tar",
+                                     ".gz",  ".lzh", ".arj", ".gzip", ".bzip2", ".7z"};
+// Objects of which only the image or media metadata is read.
+const char *const kMetadataHops[] = {"#Picinfo:", "#AVInfo:", "#exif:"};
+
+bool isFileScheme(const QByteArray &scheme)
+{
+    return scheme == "file" || scheme == "unc" || scheme == "unca" || scheme == "wa";
+}
+
+QString storedText(Document *doc, const wchar_t *name)
+{
+    const TCHAR *v = doc->get(name);
+    return v ? QString::fromWCharArray(v) : QString();
+}
+
+} // namespace
+
+IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, parent)
+{
+    const auto direct = Qt::DirectConnection;
+    connect(this, &WalkingTask::walkingStarted, this, &IndexingTask::indexingStarted, direct);
+    connect(this, &WalkingTask::walkingPaused, this, &IndexingTask::indexingPaused, direct);
+    connect(this, &WalkingTask::walkingResumed, this, &IndexingTask::indexingResumed, direct);
+    connect(this, &WalkingTask::walkinPacking, this, &IndexingTask::indexingPacking, direct);
+    connect(this, &WalkingTask::walkingFinished, this, &IndexingTask::walkFinished, direct);
+}
+
+IndexingTask::~IndexingTask()
+{
+    // The walk calls this class's operations: it must end before they go.
+    stopWalking(QString());
+    wait();
+}
+
+IndexDataCPtr IndexingTask::currentIndex() const
+{
+    QMutexLocker lock(&taskMutex_);
+    return current_;
+}
+
+void IndexingTask::setCurrentIndex(const IndexDataCPtr &index)
+{
+    QMutexLocker lock(&taskMutex_);
+    current_ = index;
+}
+
+cmnt::IndexIdList IndexingTask::queuedIndexes() const
+{
+    QMutexLocker lock(&indexQueueMutex_);
+    return indexQueue_;
+}
+
+ProgressNodeInfo IndexingTask::totals() const
+{
+    QMutexLocker lock(&progressMutex());
+    return const_cast<IndexingTask *>(this)->totalsRecord();
+}
+
+// ---- control
+
+void IndexingTask::startIndexing(const cmnt::IndexIdList &ids)
+{
+    {
+        QMutexLocker task(&taskMutex_);
+        QMutexLocker queue(&indexQueueMutex_);
+        LogJournal::instance()->clear();
+        LogJournal::backgroundInstance()->clear();
+        {
+            QMutexLocker lock(&progressMutex());
+            totalsRecord() = ProgressNodeInfo();
+        }
+        if (ids.isEmpty()) {
+            indexQueue_ = IndexPool::instance()->indexIds();
+        } else {
+            const cmnt::IndexId currentId = current_ ? current_->id() : cmnt::IndexId();
+            for (const cmnt::IndexId &id : ids) {
+                if (id.isNull())
+                    continue;
+                if (!currentId.isNull() && id == currentId) {
+                    // Walked again from the start once the current location is done.
+                    indexQueue_.removeAll(id);
+                    indexQueue_.prepend(id);
+                    setBatchDone();
+                } else if (!indexQueue_.contains(id)) {
+                    indexQueue_.append(id);
+                }
+            }
+        }
+    }
+    startWalking();
+}
+
+void IndexingTask::stopIndexing(const QString &text)
+{
+    stopWalking(text);
+}
+
+void IndexingTask::pauseIndexing()
+{
+    pauseWalking();
+}
+
+void IndexingTask::resumeIndexing()
+{
+    resumeWalking();
+}
+
+void IndexingTask::setDelayedFileSize(long size)
+{
+    delayedFileSize_ = qint32(qBound<long>(0, size, INT_MAX));
+}
+
+void IndexingTask::addProgressToTotals()
+{
+    QMutexLocker lock(&progressMutex());
+    ProgressNodeInfo &totals = totalsRecord();
+    const ProgressNodeInfo &progress = progressRecord();
+    totals.processedSize += progress.processedSize;
+    totals.processedObjects += progress.processedObjects;
+    totals.skippedObjects += progress.skippedObjects;
+}
+
+void IndexingTask::commitCurrent()
+{
+    IndexDataCPtr index = currentIndex();
+    if (!index)
+        return;
+    emit indexingOptimization();
+    if (LuceneModule *module = index->module())
+        module->commit();
+    emit indexingResumed();
+}
+
+bool IndexingTask::selectNextIndex()
+{
+    if (currentIndex()) {
+        commitCurrent();
+        addProgressToTotals();
+        writeStopIndexing(progress());
+    }
+    for (;;) {
+        cmnt::IndexId id;
+        {
+            QMutexLocker queue(&indexQueueMutex_);
+            if (indexQueue_.isEmpty()) {
+                // Decided under the queue's lock: a start from now on restarts the walk.
+                markEnding();
+                return false;
+            }
+            id = indexQueue_.takeFirst();
+        }
+        if (id.isNull())
+            continue;
+        IndexDataCPtr index = IndexPool::instance()->find(id);
+        if (!index) {
+            // Gone from the pool: that index fails, the others are still walked.
+            countMissingIndex();
+            continue;
+        }
+        setCurrentIndex(index);
+        clearLocations();
+        addLocations(index->locations());
+        VFSPluginRegistry::instance()->setIndexFilter(index->filter(), taskKey());
+        IndexDataBaseCPtr copy(new IndexDataBase(*index));
+        emit nextIndexSelected(copy);
+        writeStartIndexing(id);
+        return true;
+    }
+}
+
+void IndexingTask::walkFinished(WalkFinishStatus status, const QString &text)
+{
+    setCurrentIndex(IndexDataCPtr());
+    WalkFinishStatus reported = status;
+    QString reportedText = text;
+    if (status == WalkFinishStatus::Completed && missingIndexes_.exchange(0) > 0) {
+        reported = WalkFinishStatus::Failed;
+        reportedText = tr("Indexing failed: an index to update was not found");
+    }
+    missingIndexes_ = 0;
+    emit indexingFinished(reported, reportedText);
+    // A completed run has added every index already.
+    if (status != WalkFinishStatus::Completed)
+        addProgressToTotals();
+    writeFinishIndexing(totals());
+}
+
+// ---- the walk's rules
+
+cmnt::IndexId IndexingTask::currentIndexId()
+{
+    IndexDataCPtr index = currentIndex();
+    return index ? index->id() : cmnt::IndexId();
+}
+
+void IndexingTask::beginIndex()
+{
+    IndexDataCPtr index = currentIndex();
+    if (index && index->module())
+        index->module()->reopen();
+}
+
+void IndexingTask::endLocation()
+{
+    beginIndex();
+}
+
+bool IndexingTask::isHeavy(const vfs::VFSLoc &location, const char *, qint64 size)
+{
+    const QString text = location.toString(4);
+    for (const char *ending : kHeavyEndings) {
+        if (text.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    if (size <= qint64(delayedFileSize_))
+        return false;
+    for (const char *hop : kMetadataHops) {
+        if (text.contains(QLatin1String(hop), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+void IndexingTask::deferHeavy(const vfs::VFSLoc &location, qint64 size)
+{
+    QMutexLocker lock(&queueMutex());
+    QList<QPair<vfs::VFSLoc, qint64>> &queue = deferredQueue();
+    int i = 0;
+    while (i < queue.size() && queue.at(i).second <= size)
+        ++i;
+    queue.insert(i, qMakePair(location, size));
+}
+
+int IndexingTask::addDocument(Document *doc)
+{
+    std::unique_ptr<Document> owned(doc);
+    if (!doc)
+        return 1;
+    try {
+        IndexDataCPtr index = currentIndex();
+        if (!index || !index->module())
+            return 1;
+        bool add = true;
+        index->module()->deleteOutdated(storedText(doc, L"loc"), storedText(doc, L"mtime"), &add);
+        if (!add)
+            return 1;
+        return index->module()->addDocument(doc, taskState());
+    } catch (...) {
+        // An index error costs this document, not the run.
+        return 1;
+    }
+}
+
+bool IndexingTask::isUnchanged(WalkLink *link)
+{
+    IndexDataCPtr index = currentIndex();
+    // Something recognised inside another object is always indexed anew.
+    if (!index || !index->module() || !link->node || link->node->owner)
+        return false;
+    qint64 mtime = 0;
+    qint64 size = 0;
+    int crc = 0;
+    if (!index->module()->storedState(link->location.toEscapedText(), &mtime, &size, &crc))
+        return false;
+    return link->node->compareState(size, mtime, quint32(crc)) == 0;
+}
+
+bool IndexingTask::isPlainFile(WalkLink *link)
+{
+    const vfs::VFSLoc &loc = link->location;
+    for (int i = 1; i < loc.count(); ++i) {
+        if (!loc.at(i).scheme.isEmpty())
+            return false; // inside an archive, a document, a mail store
+    }
+    if (!loc.isEmpty() && isFileScheme(loc.at(0).scheme))
+        return true;
+    for (WalkLink *up = link; up; up = up->parent) {
+        if (walkkinds::is(walkkinds::MailAttachment, up->node))
+            return true;
+    }
+    return false;
+}
+
+bool IndexingTask::acceptNode(WalkLink *link)
+{
+    VFSNode *node = link->node;
+    if (!node)
+        return true;
+    const vfs::VFSLoc &loc = link->location;
+    if (link->parent && link->parent->node && link->parent->node->isContainer() && !loc.isEmpty() &&
+        isFileScheme(loc.at(0).scheme) && loc.at(loc.count() - 1).id.endsWith(".index")) {
+        // The agent's own index folders are never walked.
+        const QByteArray path = loc.toFilePath();
+        if (!path.isEmpty() && QFileInfo(QFile::decodeName(path)).isDir())
+            return false;
+    }
+    if (node->isContainer() || !isPlainFile(link))
+        return true;
+    IndexDataCPtr index = currentIndex();
+    if (!index)
+        return true;
+    const int state = index->heavyFiles().stateOf(loc);
+    if (state == HeavyFiles::Skip)
+        return false;
+    // Listed objects are never timed.
+    link->timed = state == HeavyFiles::NotListed;
+    return true;
+}
+
+void IndexingTask::throttle(WalkLink *, int kind)
+{
+    if (kind != 0 && kind != 1)
+        return;
+    if (idleUserPresent())
+        msleep(kind == 0 ? 200 : 50);
+}
+
+int IndexingTask::fileTimeLimit()
+{
+    IndexDataCPtr index = currentIndex();
+    if (!index)
+        return 120000;
+    return int(index->heavyFiles().timeLimit()) * 60000;
+}
+
+void IndexingTask::preNode(WalkLink *link)
+{
+    if (fileTimeLimit() < 0 || !link->node || link->node->isContainer() || !isPlainFile(link))
+        return;
+    IndexDataCPtr index = currentIndex();
+    if (index && index->heavyFiles().stateOf(link->location) != HeavyFiles::NotListed)
+        return;
+    WalkingTask::preNode(link);
+}
+
+void IndexingTask::askTimeout(WalkLink *link)
+{
+    IndexDataCPtr index = currentIndex();
+    if (!index || IndexPool::instance()->contains(index->id())) {
+        WalkingTask::askTimeout(link);
+        return;
+    }
+    // Nobody would answer for an index that left the pool: take its remembered answer
+    // here and go on.
+    HeavyFiles &heavy = index->heavyFiles();
+    if (heavy.add(link->location, heavy.defaultState() == HeavyFiles::IndexAnyway ? HeavyFiles::IndexAnyway
+                                                                                  : HeavyFiles::Skip))
+        heavy.saveForIndex(index->settingsPath());
+}
+
+// ---- the foreground journal
+
+void IndexingTask::writeIndexingLoc(const QString &text)
+{
+    LogJournal::instance()->write(text);
+}
+
+void IndexingTask::writeStartIndexing(const cmnt::IndexId &id)
+{
+    LogJournal::instance()->startIndexing(id);
+}
+
+void IndexingTask::writeStopIndexing(const ProgressNodeInfo &progress)
+{
+    LogJournal::instance()->stopIndexing(progress);
+}
+
+void IndexingTask::writeFinishIndexing(const ProgressNodeInfo &totals)
+{
+    LogJournal::instance()->finishIndexing(totals);
+}
+
+void IndexingTask::writeStopRequest(const ProgressNodeInfo &progress)
+{
+    LogJournal::instance()->stopIndexing(progress);
+}
+
+// ---- BackgroundIndexingTask
+
+BackgroundIndexingTask::BackgroundIndexingTask(QObject *parent) : IndexingTask(VFS_TASK_BACKGROUND, parent) {}
+
+BackgroundIndexingTask::~BackgroundIndexingTask()
+{
+    stopWalking(QString());
+    wait();
+}
+
+void BackgroundIndexingTask::addChangedLocation(const cmnt::IndexId &id, const vfs::VFSLoc &location)
+{
+    {
+        QMutexLocker lock(&changeMutex_);
+        changes_.append(Change{id, location});
+    }
+    // A walk that already found the queue empty is let end and started again.
+    startWalking();
+}
+
+int BackgroundIndexingTask::queuedChanges() const
+{
+    QMutexLocker lock(&changeMutex_);
+    return changes_.size();
+}
+
+bool BackgroundIndexingTask::selectNextIndex()
+{
+    commitCurrent();
+    for (;;) {
+        Change change;
+        {
+            QMutexLocker lock(&changeMutex_);
+            if (changes_.isEmpty()) {
+                markEnding();
+                return false;
+            }
+            change = changes_.takeFirst();
+        }
+        if (change.id.isNull())
+            continue;
+        IndexDataCPtr index = IndexPool::instance()->find(change.id);
+        if (!index)
+            continue; // the index went away: its change is dropped, the next ones go on
+        setCurrentIndex(index);
+        clearLocations();
+        VFSPluginRegistry::instance()->setIndexFilter(index->filter(), taskKey());
+        addLocation(change.location);
+        const QString text = change.location.toString(2);
+        if (!journaled_.contains(text)) {
+            LogJournal *journal = LogJournal::backgroundInstance();
+            journal->writeLine(QString(47, QLatin1Char('-')));
+            journal->writeLine(QStringLiteral("Added in ") + QFileInfo(index->settingsPath()).fileName() +
+                               QStringLiteral(": "));
+            journal->writeLine(text);
+            journaled_.append(text);
+        }
+        return true;
+    }
+}
+
+void BackgroundIndexingTask::writeStopRequest(const ProgressNodeInfo &progress)
+{
+    LogJournal::backgroundInstance()->stopIndexing(progress);
+}

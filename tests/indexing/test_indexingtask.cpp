@@ -1,0 +1,535 @@
+// The foreground and background indexing tasks over working indexes of the pool: a
+// thousand files, repeated runs, heavy files, the time-out question, missing indexes,
+// the journals and single changed locations.
+
+#include "core/settingsfiles.h"
+#include "indexing/indexingtask.h"
+#include "indexing/indexpool.h"
+#include "indexing/logjournal.h"
+#include "indexing/lucenemodule.h"
+#include "support/walkindex.h"
+
+#include "tests/common/testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+using walktest::fileLocation;
+
+namespace {
+
+// What a task did, recorded from its thread.
+struct Events
+{
+    QMutex mutex;
+    QWaitCondition changed;
+    int finished = 0;
+    WalkFinishStatus status = WalkFinishStatus::Stopped;
+    QString text;
+    QStringList visited;
+    QList<QPair<cmnt::IndexId, vfs::VFSLoc>> questions;
+    QStringList selected;
+
+    bool waitFinished(int count)
+    {
+        QMutexLocker lock(&mutex);
+        for (int i = 0; i < 3000 && finished < count; ++i)
+            changed.wait(&mutex, 20);
+        return finished >= count;
+    }
+};
+
+template <class Base> class Observed : public Base
+{
+public:
+    template <class... A> explicit Observed(Events &ev, A... args) : Base(args...), ev(ev)
+    {
+        QObject::connect(
+            this, &IndexingTask::indexingFinished, this,
+            [this](WalkFinishStatus s, const QString &t) {
+                QMutexLocker lock(&this->ev.mutex);
+                this->ev.status = s;
+                this->ev.text = t;
+                ++this->ev.finished;
+                this->ev.changed.wakeAll();
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            this, &IndexingTask::nextIndexSelected, this,
+            [this](const IndexDataBaseCPtr &index) {
+                QMutexLocker lock(&this->ev.mutex);
+                this->ev.selected.append(index->name());
+            },
+            Qt::DirectConnection);
+    }
+    ~Observed() override
+    {
+        this->stopWalking();
+        this->wait();
+    }
+
+    std::function<void(WalkLink *, int)> onThrottle;
+    std::function<void()> afterSelect; // after a false answer of selectNextIndex
+
+protected:
+    void writeIndexingLoc(const QString &text) override
+    {
+        {
+            QMutexLocker lock(&ev.mutex);
+            ev.visited.append(text);
+        }
+        Base::writeIndexingLoc(text);
+    }
+    void throttle(WalkLink *link, int kind) override
+    {
+        if (onThrottle)
+            onThrottle(link, kind);
+        Base::throttle(link, kind);
+    }
+    bool selectNextIndex() override
+    {
+        const bool more = Base::selectNextIndex();
+        if (!more && afterSelect)
+            afterSelect();
+        return more;
+    }
+
+public:
+    Events &ev;
+};
+
+using Foreground = Observed<IndexingTask>;
+using Background = Observed<BackgroundIndexingTask>;
+
+// The heavy rule on its own.
+class HeavyProbe : public IndexingTask
+{
+public:
+    using IndexingTask::deferHeavy;
+    using IndexingTask::isHeavy;
+};
+
+class IndexingTaskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        docs = tmp.path() + "/docs";
+        ASSERT_TRUE(QDir().mkpath(docs));
+    }
+
+    // A working index over the folders, accepting every file name.
+    IndexDataCPtr makeIndex(const QString &name, const QStringList &folders, int timeLimit = 2)
+    {
+        IndexDataCPtr index =
+            IndexPool::instance()->createIndex(tmp.path() + "/" + name + ".dat", name, QString());
+        EXPECT_TRUE(index);
+        if (!index)
+            return index;
+        FileFilterMask all(FileFilterMask::Custom);
+        all.setIncludeMasks({QStringLiteral("*")});
+        FileFilterMask::saveAll(index->settings(), {all}, all.id());
+        index->heavyFiles().setTimeLimit(qint16(timeLimit));
+        index->heavyFiles().saveForIndex(index->settingsPath());
+        vfs::VFSLocQList locs;
+        for (const QString &f : folders)
+            locs.append(fileLocation(f));
+        IndexPool::instance()->setLocations(index->id(), locs);
+        index->reload();
+        return index;
+    }
+
+    QStringList hits(const IndexDataCPtr &index, const QString &word, const QString &field = QString())
+    {
+        return walktest::searchIndex(index->storagePath(), word, field);
+    }
+
+    QString loc(const QString &path) { return fileLocation(path).toEscapedText(); }
+
+    QTemporaryDir tmp;
+    QString docs;
+};
+
+// Waits (bounded) until the journal file holds the text.
+bool journalHas(LogJournal *journal, const QString &text)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (QString::fromUtf8(testutil::readFile(journal->fileName())).contains(text))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(IndexingTaskTest, ThousandFilesRepeatedRunsTouchedAndNewFiles)
+{
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray text = "plain words number " + QByteArray::number(i);
+        if (i == 7 || i == 500 || i == 999)
+            text += " needle";
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/f%1.txt").arg(i, 4, 10, QChar('0')), text));
+    }
+    IndexDataCPtr index = makeIndex("thousand", {docs});
+    Events ev;
+    Foreground task(ev);
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    EXPECT_EQ(ev.selected, QStringList{"thousand"});
+    EXPECT_EQ(task.totals().processedObjects, 1000);
+
+    const QStringList expected = {loc(docs + "/f0007.txt"), loc(docs + "/f0500.txt"),
+                                  loc(docs + "/f0999.txt")};
+    EXPECT_EQ(hits(index, "needle"), expected);
+    const QString one = loc(docs + "/f0500.txt");
+    const QString dir = index->storagePath();
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "base"), "f0500");
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "ext"), "txt");
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "mimetype"), "text/plain");
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "size"),
+              QString::number(QFileInfo(docs + "/f0500.txt").size()));
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "mtime"),
+              LuceneModule::timeText(QFileInfo(docs + "/f0500.txt").lastModified().toMSecsSinceEpoch()));
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "crc"), "0");
+    EXPECT_EQ(walktest::storedFieldOf(dir, one, "file:File"), "f0500.txt");
+    EXPECT_TRUE(walktest::storedFieldOf(dir, one, "text:").contains("needle"));
+    EXPECT_TRUE(walktest::storedFieldOf(dir, one, "text:_csf").isNull());
+    EXPECT_EQ(hits(index, "f0500", "path"), QStringList{one});
+    EXPECT_EQ(walktest::storedFieldOf(dir, loc(docs), "folderloc"), loc(docs));
+    const int documents = index->module()->numDocs();
+    EXPECT_EQ(documents, 1001);
+
+    // Nothing changed: nothing is taken up again.
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    EXPECT_EQ(task.totals().processedObjects, 0);
+    EXPECT_EQ(index->module()->numDocs(), documents);
+
+    // One file touched, one new: the touched one is replaced, the new one added.
+    ASSERT_TRUE(testutil::writeFile(docs + "/f0500.txt", "rewritten without the word, longer now"));
+    const QDateTime later = QDateTime::currentDateTime().addSecs(60);
+    QFile touched(docs + "/f0500.txt");
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(later, QFileDevice::FileModificationTime));
+    touched.close();
+    ASSERT_TRUE(testutil::writeFile(docs + "/new.txt", "fresh needle"));
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(3));
+    EXPECT_EQ(task.totals().processedObjects, 2);
+    EXPECT_EQ(index->module()->numDocs(), documents + 1);
+    EXPECT_EQ(hits(index, "needle"),
+              (QStringList{loc(docs + "/f0007.txt"), loc(docs + "/f0999.txt"), loc(docs + "/new.txt")}));
+    EXPECT_EQ(hits(index, "rewritten"), QStringList{one});
+}
+
+TEST(IndexingTaskRules, HeavyObjects)
+{
+    HeavyProbe probe;
+    auto at = [](const QString &text) {
+        vfs::VFSLoc l;
+        l.setText(text);
+        return l;
+    };
+    struct Case
+    {
+        const char *loc;
+        qint64 size;
+        bool heavy;
+    };
+    const Case cases[] = {
+        {"file:/home/u/x.ZIP", 10, true},
+        {"file:/home/u/notes.tar", 0, true},
+        {"file:/home/u/a.txt", 31457280, false},
+        {"file:/home/u/a.txt", 31457281, true},
+        {"file:/home/u/photo.jpg/Picinfo:", 41943040, false},
+        {"file:/home/u/photo.jpg/exif:", 41943040, false},
+        {"file:/home/u/film.avi/AVInfo:", 41943040, false},
+        {"file:/home/u/a.zipx/7zip:/big.doc", 41943040, true},
+        {"file:/home/u/a.zipx/7zip:/small.doc", 1000, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(probe.isHeavy(at(c.loc), "application/octet-stream", c.size), c.heavy)
+            << c.loc << " " << c.size;
+
+    probe.deferHeavy(at("file:/a"), 5);
+    probe.deferHeavy(at("file:/b"), 3);
+    probe.deferHeavy(at("file:/c"), 5);
+    QStringList order;
+    for (const auto &d : probe.deferredLocations())
+        order.append(d.first.toEscapedText());
+    EXPECT_EQ(order, (QStringList{"file:/b", "file:/a", "file:/c"}));
+}
+
+TEST(IndexingTaskRules, WithoutAnIndex)
+{
+    HeavyProbe probe;
+    EXPECT_FALSE(probe.currentIndex());
+    EXPECT_EQ(probe.delayedFileSize(), 31457280);
+    std::unique_ptr<lucene::document::Document> doc(new lucene::document::Document);
+    EXPECT_EQ(probe.addDocument(doc.release()), 1);
+}
+
+TEST_F(IndexingTaskTest, HeavyFilesAreIndexedLastSmallestFirst)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/a.txt", "small alpha"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/big300.txt", QByteArray(300, 'x') + " heavyword"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/big200.txt", QByteArray(200, 'y') + " heavyword"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/z.txt", "small omega"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/pack.ZIP", "not really an archive"));
+    IndexDataCPtr index = makeIndex("heavy", {docs});
+    Events ev;
+    Foreground task(ev);
+    task.setDelayedFileSize(100);
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(1));
+    // One line per object (and one more for a file's content, right after it).
+    QStringList files;
+    for (const QString &v : ev.visited) {
+        const QString name = v.section('\\', -1);
+        if ((name.endsWith(".txt") || name.endsWith(".ZIP")) && (files.isEmpty() || files.last() != name))
+            files.append(name);
+    }
+    // First pass: every file once, the heavy ones put off; then those by size.
+    ASSERT_EQ(files.size(), 8);
+    EXPECT_EQ(files.mid(5), (QStringList{"pack.ZIP", "big200.txt", "big300.txt"}));
+    EXPECT_EQ(QSet<QString>(files.begin(), files.begin() + 5).size(), 5);
+    EXPECT_EQ(hits(index, "heavyword").size(), 2);
+    EXPECT_EQ(hits(index, "omega").size(), 1);
+}
+
+TEST_F(IndexingTaskTest, TimeOutQuestionAnswerIsKeptInTheIndexSettings)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/slow.txt", "slow words"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/other.txt", "other words"));
+    // A limit of 0 minutes: every timed object runs out at once.
+    IndexDataCPtr index = makeIndex("timeout", {docs}, 0);
+    Events ev;
+    Foreground task(ev);
+    // The stand-in for the control thread: remembers the answer in the index's heavy
+    // list and its settings file, then lets the walk go on.
+    QObject::connect(
+        &task, &WalkingTask::requestWalkingTimeout, &task,
+        [&](const cmnt::IndexId &id, const vfs::VFSLocCPtr &l) {
+            {
+                QMutexLocker lock(&ev.mutex);
+                ev.questions.append(qMakePair(id, *l));
+            }
+            const bool skip = l->toEscapedText().endsWith("slow.txt");
+            IndexDataCPtr asked = IndexPool::instance()->find(id);
+            ASSERT_TRUE(asked);
+            asked->heavyFiles().add(*l, skip ? HeavyFiles::Skip : HeavyFiles::IndexAnyway);
+            ASSERT_TRUE(asked->heavyFiles().saveForIndexId(id));
+            task.responseWalkingTimeout(id, skip, l);
+        },
+        Qt::DirectConnection);
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    ASSERT_EQ(ev.questions.size(), 2);
+    EXPECT_EQ(ev.questions.at(0).first, index->id());
+
+    HeavyFiles stored;
+    stored.loadForIndex(index->settingsPath());
+    EXPECT_EQ(stored.stateOf(fileLocation(docs + "/slow.txt")), HeavyFiles::Skip);
+    EXPECT_EQ(stored.stateOf(fileLocation(docs + "/other.txt")), HeavyFiles::IndexAnyway);
+    EXPECT_TRUE(hits(index, "words").isEmpty());
+
+    // Next run: no question; the skipped file stays out, the other is indexed untimed.
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(ev.questions.size(), 2);
+    EXPECT_EQ(hits(index, "words"), QStringList{loc(docs + "/other.txt")});
+}
+
+TEST_F(IndexingTaskTest, TimeOutForAnIndexThatLeftThePoolDoesNotHang)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/a.txt", "alpha"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/b.txt", "beta"));
+    IndexDataCPtr index = makeIndex("leaving", {docs}, 0);
+    Events ev;
+    Foreground task(ev);
+    std::atomic<int> asked{0};
+    QObject::connect(
+        &task, &WalkingTask::requestWalkingTimeout, &task,
+        [&](const cmnt::IndexId &, const vfs::VFSLocCPtr &) { ++asked; }, Qt::DirectConnection);
+    std::atomic<bool> removed{false};
+    task.onThrottle = [&](WalkLink *, int) {
+        if (!removed.exchange(true)) {
+            // The user switched the index off: the pool lets it go.
+            IndexDataStorage off = index->storageInfo();
+            off.active = false;
+            cmnt::saveWorkingIndices({off});
+            IndexPool::instance()->reload();
+            EXPECT_FALSE(IndexPool::instance()->contains(index->id()));
+        }
+    };
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(asked.load(), 0);
+    // The index's remembered answer (skip) was taken and kept.
+    HeavyFiles stored;
+    stored.loadForIndex(index->settingsPath());
+    EXPECT_EQ(stored.stateOf(fileLocation(docs + "/a.txt")), HeavyFiles::Skip);
+    EXPECT_EQ(stored.stateOf(fileLocation(docs + "/b.txt")), HeavyFiles::Skip);
+}
+
+TEST_F(IndexingTaskTest, MissingIndexFailsItsRunAndTheOthersGoOn)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/a.txt", "present"));
+    IndexDataCPtr index = makeIndex("present", {docs});
+    for (bool missingFirst : {true, false}) {
+        SCOPED_TRACE(missingFirst);
+        index->module()->clearIndex();
+        Events ev;
+        Foreground task(ev);
+        const cmnt::IndexId missing = cmnt::IndexId::create();
+        task.startIndexing(missingFirst ? cmnt::IndexIdList{missing, index->id()}
+                                        : cmnt::IndexIdList{index->id(), missing});
+        ASSERT_TRUE(ev.waitFinished(1));
+        EXPECT_EQ(ev.status, WalkFinishStatus::Failed);
+        EXPECT_FALSE(ev.text.isEmpty());
+        EXPECT_EQ(hits(index, "present"), QStringList{loc(docs + "/a.txt")});
+        EXPECT_TRUE(task.queuedIndexes().isEmpty());
+    }
+}
+
+TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)
+{
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/f%1.txt").arg(i), "journal words"));
+    IndexDataCPtr index = makeIndex("journaled", {docs});
+    Events ev;
+    {
+        Foreground task(ev);
+        task.startIndexing({index->id()});
+        ASSERT_TRUE(ev.waitFinished(1));
+    }
+    LogJournal *journal = LogJournal::instance();
+    EXPECT_TRUE(journalHas(journal, "Begin indexing"));
+    EXPECT_TRUE(journalHas(journal, "Indexing over journaled"));
+    EXPECT_TRUE(journalHas(journal, "Object processed: 20"));
+    EXPECT_TRUE(journalHas(journal, "f3.txt"));
+
+    // Stop while paused: the run ends aborted with the stop text.
+    index->module()->clearIndex();
+    Foreground task(ev);
+    std::atomic<bool> once{false};
+    task.onThrottle = [&](WalkLink *, int) {
+        if (!once.exchange(true))
+            task.pauseIndexing();
+    };
+    std::atomic<bool> paused{false};
+    QObject::connect(
+        &task, &IndexingTask::indexingPaused, &task, [&] { paused = true; }, Qt::DirectConnection);
+    task.startIndexing({index->id()});
+    for (int i = 0; i < 500 && !paused; ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(paused);
+    task.stopIndexing(QStringLiteral("stopped by the user"));
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
+    EXPECT_EQ(ev.text, "stopped by the user");
+}
+
+TEST_F(IndexingTaskTest, BackgroundWalksOnlyTheChangedLocation)
+{
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/f%1.txt").arg(i), "background words"));
+    IndexDataCPtr index = makeIndex("bgr", {docs});
+    Events ev;
+    Background task(ev);
+    const vfs::VFSLoc changed = fileLocation(docs + "/f4.txt");
+    task.addChangedLocation(index->id(), changed);
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    EXPECT_EQ(hits(index, "background"), QStringList{changed.toEscapedText()});
+
+    // A second change of the same place walks it again but journals it once.
+    task.addChangedLocation(index->id(), changed);
+    ASSERT_TRUE(ev.waitFinished(2));
+    // Lines of the object itself and of its content, then of the object alone (unchanged).
+    int walks = 0;
+    for (const QString &v : ev.visited)
+        walks += v.endsWith("f4.txt") ? 1 : 0;
+    EXPECT_EQ(walks, 3);
+    const QString text = QString::fromUtf8(testutil::readFile(LogJournal::backgroundInstance()->fileName()));
+    EXPECT_EQ(text.count("Added in bgr.dat: "), 1);
+    EXPECT_EQ(text.count(QString(47, '-') + "\n"), 1);
+    EXPECT_FALSE(text.contains("Begin indexing"));
+
+    // A change for an index that is gone is dropped; the next one is still walked.
+    task.addChangedLocation(cmnt::IndexId::create(), changed);
+    task.addChangedLocation(index->id(), fileLocation(docs + "/f7.txt"));
+    for (int i = 0; i < 500 && hits(index, "background").size() < 2; ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(hits(index, "background").size(), 2);
+}
+
+TEST_F(IndexingTaskTest, BackgroundChangeWhileTheWalkEndsIsNotLost)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/first.txt", "first words"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/late.txt", "late words"));
+    IndexDataCPtr index = makeIndex("late", {docs});
+    Events ev;
+    Background task(ev);
+    std::atomic<bool> once{false};
+    std::thread adder;
+    // The walk has just found the queue empty when the next change arrives.
+    task.afterSelect = [&] {
+        if (once.exchange(true))
+            return;
+        adder = std::thread([&] { task.addChangedLocation(index->id(), fileLocation(docs + "/late.txt")); });
+        for (int i = 0; i < 500 && task.queuedChanges() == 0; ++i)
+            QThread::msleep(5);
+    };
+    task.addChangedLocation(index->id(), fileLocation(docs + "/first.txt"));
+    ASSERT_TRUE(ev.waitFinished(2));
+    adder.join();
+    EXPECT_EQ(hits(index, "words"), (QStringList{loc(docs + "/first.txt"), loc(docs + "/late.txt")}));
+}
+
+TEST_F(IndexingTaskTest, BackgroundStopGoesToTheBackgroundJournal)
+{
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/f%1.txt").arg(i), "words"));
+    IndexDataCPtr index = makeIndex("bgstop", {docs});
+    LogJournal::instance()->clear();
+    LogJournal::backgroundInstance()->clear();
+    Events ev;
+    Background task(ev);
+    std::atomic<bool> paused{false};
+    QObject::connect(
+        &task, &IndexingTask::indexingPaused, &task, [&] { paused = true; }, Qt::DirectConnection);
+    std::atomic<bool> once{false};
+    task.onThrottle = [&](WalkLink *, int) {
+        if (!once.exchange(true))
+            task.pauseIndexing();
+    };
+    task.addChangedLocation(index->id(), fileLocation(docs));
+    for (int i = 0; i < 500 && !paused; ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(paused);
+    task.stopIndexing();
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
+    EXPECT_TRUE(journalHas(LogJournal::backgroundInstance(), "Indexing over"));
+    EXPECT_FALSE(
+        QString::fromUtf8(testutil::readFile(LogJournal::instance()->fileName())).contains("Indexing over"));
+}
