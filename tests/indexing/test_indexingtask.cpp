@@ -119,6 +119,7 @@ class HeavyProbe : public IndexingTask
 {
 public:
     using IndexingTask::deferHeavy;
+    using IndexingTask::fileTimeLimit;
     using IndexingTask::isHeavy;
 };
 
@@ -282,6 +283,7 @@ TEST(IndexingTaskRules, WithoutAnIndex)
     HeavyProbe probe;
     EXPECT_FALSE(probe.currentIndex());
     EXPECT_EQ(probe.delayedFileSize(), 31457280);
+    EXPECT_EQ(probe.fileTimeLimit(), 120000);
     std::unique_ptr<lucene::document::Document> doc(new lucene::document::Document);
     EXPECT_EQ(probe.addDocument(doc.release()), 1);
 }
@@ -424,7 +426,16 @@ TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)
     LogJournal *journal = LogJournal::instance();
     EXPECT_TRUE(journalHas(journal, "Begin indexing"));
     EXPECT_TRUE(journalHas(journal, "Indexing over journaled"));
+    // The result block of the index and the finish block of the run.
     EXPECT_TRUE(journalHas(journal, "Object processed: 20"));
+    EXPECT_TRUE(journalHas(journal, "Processed objects size: "));
+    for (int i = 0;
+         i < 500 &&
+         QString::fromUtf8(testutil::readFile(journal->fileName())).count("Object processed: 20") < 2;
+         ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(QString::fromUtf8(testutil::readFile(journal->fileName())).count("Object processed: 20"), 2);
+    EXPECT_TRUE(journalHas(journal, QString(109, '-')));
     EXPECT_TRUE(journalHas(journal, "f3.txt"));
 
     // Stop while paused: the run ends aborted with the stop text.
@@ -532,4 +543,43 @@ TEST_F(IndexingTaskTest, BackgroundStopGoesToTheBackgroundJournal)
     EXPECT_TRUE(journalHas(LogJournal::backgroundInstance(), "Indexing over"));
     EXPECT_FALSE(
         QString::fromUtf8(testutil::readFile(LogJournal::instance()->fileName())).contains("Indexing over"));
+}
+
+TEST_F(IndexingTaskTest, RestartQueueAndOwnIndexFolders)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/a.txt", "alpha words"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/kept.index", "index named file"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/own.index/segments", "inside an index folder"));
+    const QString other = tmp.path() + "/other";
+    ASSERT_TRUE(testutil::writeFile(other + "/b.txt", "beta words"));
+    IndexDataCPtr first = makeIndex("first", {docs});
+    IndexDataCPtr second = makeIndex("second", {other});
+
+    Events ev;
+    Foreground task(ev);
+    std::atomic<bool> paused{false};
+    QObject::connect(
+        &task, &IndexingTask::indexingPaused, &task, [&] { paused = true; }, Qt::DirectConnection);
+    std::atomic<bool> once{false};
+    task.onThrottle = [&](WalkLink *, int) {
+        if (!once.exchange(true))
+            task.pauseIndexing();
+    };
+    task.startIndexing({first->id()});
+    for (int i = 0; i < 500 && !paused; ++i)
+        QThread::msleep(20);
+    ASSERT_TRUE(paused);
+    // The index being walked goes first and starts again; repeats and null ids count once.
+    task.startIndexing({second->id(), first->id(), second->id(), cmnt::IndexId()});
+    EXPECT_EQ(task.queuedIndexes(), (cmnt::IndexIdList{first->id(), second->id()}));
+    task.resumeIndexing();
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    EXPECT_EQ(ev.selected, (QStringList{"first", "first", "second"}));
+
+    EXPECT_EQ(hits(first, "words"), QStringList{loc(docs + "/a.txt")});
+    // A file named like an index folder is indexed; a folder so named is not walked.
+    EXPECT_EQ(hits(first, "named"), QStringList{loc(docs + "/kept.index")});
+    EXPECT_TRUE(hits(first, "inside").isEmpty());
+    EXPECT_EQ(hits(second, "words"), QStringList{loc(other + "/b.txt")});
 }
