@@ -7,6 +7,7 @@
 
 #include "mail/mailmodel.h"
 #include "vfs/sbstream.h"
+#include "vfs/textextractor.h"
 #include "vfs/vfsplugin.h"
 
 #include <QDirIterator>
@@ -22,7 +23,8 @@ public:
     int selectItem(int kind, const char *name) override;
 };
 
-class VFSSMNodeMailItem : public VFSSMNode
+// The mark lets the preview find the mail that encloses what it shows.
+class VFSSMNodeMailItem : public VFSSMNode, public VFSMailItemMark
 {
 public:
     using VFSSMNode::VFSSMNode;

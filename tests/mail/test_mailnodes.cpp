@@ -2,8 +2,10 @@
 // filter, as the walk drives them.
 
 #include "core/filefiltermask.h"
+#include "indexing/walknodekinds.h"
 #include "mail/attachmentfile.h"
 #include "mail/mailnodes.h"
+#include "mail/registermail.h"
 #include "vfs/vfsregistry.h"
 
 #include <QDir>
@@ -372,4 +374,23 @@ TEST(AutoclosingDirIterator, DroppedEarlyWithoutTrouble)
     delete it;
     dir.rmpath("scan/a");
     dir.rmpath("scan/b");
+}
+
+TEST_F(MailNodes, WalkAndPreviewKnowMailNodesByTheirClass)
+{
+    registerMailPlugins();
+    ThFolderNode folder(provider, nullptr, nullptr, "f");
+    auto *item = new OEItemNode(provider, &folder, new FakeItem(mailWithTwoAttachments()), "msg1");
+    ASSERT_EQ(item->selectItem(VFS_ITEM_CHILD, "#mailattachment:1"), 0);
+    VFSNode *attachment = nullptr;
+    ASSERT_EQ(item->openChild(&attachment), 0);
+
+    EXPECT_TRUE(walkkinds::is(walkkinds::MailItem, item));
+    EXPECT_FALSE(walkkinds::is(walkkinds::MailItem, &folder));
+    EXPECT_FALSE(walkkinds::is(walkkinds::MailItem, attachment));
+    EXPECT_TRUE(walkkinds::is(walkkinds::MailAttachment, attachment));
+    EXPECT_FALSE(walkkinds::is(walkkinds::MailAttachment, item));
+    EXPECT_NE(dynamic_cast<VFSMailItemMark *>(static_cast<VFSNode *>(item)), nullptr);
+    delete attachment;
+    delete item;
 }

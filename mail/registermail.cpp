@@ -1,0 +1,12 @@
+#include "mail/registermail.h"
+
+#include "indexing/walknodekinds.h"
+#include "mail/mailnodes.h"
+
+void registerMailPlugins()
+{
+    walkkinds::install(walkkinds::MailItem,
+                       [](VFSNode *n) { return dynamic_cast<VFSSMNodeMailItem *>(n) != nullptr; });
+    walkkinds::install(walkkinds::MailAttachment,
+                       [](VFSNode *n) { return dynamic_cast<VFSSMNodeMailAttachment *>(n) != nullptr; });
+}
