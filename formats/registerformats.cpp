@@ -1,5 +1,6 @@
 #include "formats/registerformats.h"
 
+#include "formats/ole/oleplugin.h"
 #include "formats/pdf/pdfengine.h"
 #include "formats/pdf/pdfplugin.h"
 #include "formats/rtf/rtfplugin.h"
@@ -8,6 +9,7 @@
 void registerFormatPlugins()
 {
     registerPluginFactory("rtf", &createRtfPlugin);
+    registerPluginFactory("msole", &createOlePlugin);
     registerPluginFactory("pdf", &createPdfPlugin);
 }
 

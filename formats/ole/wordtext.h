@@ -3,6 +3,7 @@
 // block, the piece table of Word 97 and later, the character runs, styles and fonts of
 // Word 6 and Word 95, and a plain scan of the text area when none of them can be used.
 
+#include "formats/frame/formatnodes.h"
 #include "vfs/sbstream.h"
 
 #include <QString>
@@ -104,7 +105,7 @@ private:
 };
 
 // Writes the text of one Word document into a sink.
-class WordTextProvider
+class WordTextProvider : public MultiSinkNodeTextProvider
 {
 public:
     WordTextProvider(const SBStreamHolder &wordDocument, const SBStreamHolder &table0,
@@ -114,7 +115,7 @@ public:
     // asked now and then; when it answers true the text ends where it stands.
     int writeText(TextSink *sink, const std::function<bool()> &stopRequested = {});
     // The same, with the node's stop test (stop or time-out of its task).
-    int writeText(TextSink *sink, VFSNode *node);
+    int writeText(TextSink *sink, VFSNode *node) override;
 
 private:
     void writePieces(WordHelper &helper, TextSink *sink, const std::function<bool()> &stop);
