@@ -27,6 +27,7 @@ struct WithFormatPlugins
     {
         VFSPluginRegistry::destroyInstance();
         registerPluginFactory("rtf", nullptr);
+        registerPluginFactory("msole", nullptr);
         registerPluginFactory("pdf", nullptr);
     }
 };

@@ -171,6 +171,7 @@ TEST(OlePlugin, OfficeFilesIndexedByTheWalkAreFound)
         ASSERT_TRUE(QFile::copy(testutil::fixture(QStringLiteral("ole/office/") + name), dir + "/" + name));
 
     registerPluginFactory("msole", &createOlePlugin);
+    VFSPluginRegistry::destroyInstance();
     {
         walktest::FolderIndexer indexer(tmp.path() + "/t.index");
         ASSERT_GE(indexer.index({dir}), 3);
