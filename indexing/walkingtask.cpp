@@ -168,21 +168,24 @@ void WalkingTask::markEnding()
 void WalkingTask::startWalking()
 {
     QMutexLocker lock(&controlMutex_);
-    if (isRunning()) {
-        if (!ending_ || QThread::currentThread() == this)
-            return;
-        // The walk has decided to end: let it run out, then start it again, so the
-        // work queued since is not left waiting for the next start.
-        lock.unlock();
-        wait();
-        lock.relock();
-        if (isRunning())
-            return;
-    }
+    if (isRunning() && !ending_)
+        return;
+    if (QThread::currentThread() == this)
+        return;
+    // A walk that has decided to end (or is announcing its end) runs out first; then it
+    // starts again, so the work queued since is not left waiting for the next start.
+    lock.unlock();
+    wait();
+    lock.relock();
+    if (isRunning())
+        return; // started by another caller meanwhile
     // Cleared here, not in the body, so a stop right after the start holds.
     stop_ = false;
     ending_ = false;
-    finishText_.clear();
+    {
+        QMutexLocker text(&textMutex_);
+        finishText_.clear();
+    }
     pause_.resume();
     start(priority_);
 }
@@ -193,7 +196,10 @@ void WalkingTask::stopWalking(const QString &text)
         return;
     QMutexLocker lock(&controlMutex_);
     stop_ = true;
-    finishText_ = text;
+    {
+        QMutexLocker guard(&textMutex_);
+        finishText_ = text;
+    }
     pause_.resume();
     clearLocations();
     writeStopRequest(progress());
@@ -296,7 +302,8 @@ void WalkingTask::threadFinished()
 {
     QString text;
     {
-        QMutexLocker lock(&controlMutex_);
+        // Not the control mutex: a start may hold it while it waits for this end.
+        QMutexLocker lock(&textMutex_);
         text = finishText_;
     }
     emit walkingFinished(finishStatus_.load(), text);

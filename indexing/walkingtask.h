@@ -256,6 +256,7 @@ private:
     std::atomic<bool> batchDone_{false};
     std::atomic<bool> stop_{true};
     QString finishText_;
+    QMutex textMutex_;
     std::atomic<bool> packing_{false};
     std::atomic<bool> ending_{false};
     bool recursive_ = true;
