@@ -98,6 +98,10 @@ void saveWorkingIndices(const IndexDataBaseStorageList &list)
     QMutexLocker lock(&user->mutex());
     user->sync();
     user->setValue(kWorkingKey, QVariant::fromValue(list));
+    // An empty list makes the next load fall back to the legacy path: without this,
+    // the last index the user removed would come back.
+    if (list.isEmpty())
+        user->remove(kLegacyPathKey);
     for (const IndexDataStorage &entry : list) {
         if (entry.active) {
             user->setValue(kLegacyPathKey, entry.path);

@@ -178,6 +178,11 @@ TEST(IndexData, WorkingIndexList)
     const IndexDataBaseStorageList active = cmnt::workingIndexList();
     ASSERT_EQ(active.size(), 1);
     EXPECT_EQ(active[0].id, b.id);
+
+    // Removing every index must not bring the last one back through the legacy path.
+    cmnt::saveWorkingIndices({});
+    EXPECT_FALSE(user->contains("indexpath/path"));
+    EXPECT_TRUE(cmnt::loadWorkingIndices().isEmpty());
 }
 
 TEST(IndexData, StorageEntryByteForm)
