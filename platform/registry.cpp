@@ -48,7 +48,8 @@ QString IniRegistry::file(Hive hive) const
     return given.isEmpty() ? registryFile(hive) : given;
 }
 
-QVariant IniRegistry::value(Hive hive, const QString &key, const QString &name, const QVariant &fallback) const
+QVariant IniRegistry::value(Hive hive, const QString &key, const QString &name,
+                            const QVariant &fallback) const
 {
     const QString path = file(hive);
     if (!QFileInfo::exists(path))
@@ -73,7 +74,83 @@ bool IniRegistry::remove(Hive hive, const QString &key, const QString &name)
     return ini.status() == QSettings::NoError;
 }
 
-QVariant MemoryRegistry::value(Hive hive, const QString &key, const QString &name, const QVariant &fallback) const
+QStringList RegistryBackend::childKeys(Hive, const QString &) const
+{
+    return {};
+}
+
+bool RegistryBackend::keyExists(Hive, const QString &) const
+{
+    return false;
+}
+
+QStringList IniRegistry::childKeys(Hive hive, const QString &key) const
+{
+    const QString path = file(hive);
+    if (!QFileInfo::exists(path))
+        return {};
+    QSettings ini(path, QSettings::IniFormat);
+    QString group = registryIniKey(key, QString());
+    group.chop(1);
+    if (!group.isEmpty())
+        ini.beginGroup(group);
+    QStringList keys = ini.childGroups();
+    keys.sort();
+    return keys;
+}
+
+bool IniRegistry::keyExists(Hive hive, const QString &key) const
+{
+    const QString path = file(hive);
+    if (!QFileInfo::exists(path))
+        return false;
+    QSettings ini(path, QSettings::IniFormat);
+    QString group = registryIniKey(key, QString());
+    group.chop(1);
+    if (group.isEmpty())
+        return true;
+    ini.beginGroup(group);
+    return !ini.allKeys().isEmpty();
+}
+
+namespace {
+
+// The "a/b/" prefix under which the values of a key and its sub-keys are stored.
+QString memoryPrefix(Hive hive, const QString &key)
+{
+    return hiveTag(hive) + registryIniKey(key, QString());
+}
+
+} // namespace
+
+QStringList MemoryRegistry::childKeys(Hive hive, const QString &key) const
+{
+    QMutexLocker lock(&mutex_);
+    const QString prefix = memoryPrefix(hive, key);
+    QStringList keys;
+    for (auto it = values_.lowerBound(prefix); it != values_.end() && it.key().startsWith(prefix); ++it) {
+        const int slash = it.key().indexOf(QLatin1Char('/'), prefix.size());
+        if (slash < 0)
+            continue;
+        const QString child = it.key().mid(prefix.size(), slash - prefix.size());
+        if (keys.isEmpty() || keys.last() != child)
+            keys.append(child);
+    }
+    keys.removeDuplicates();
+    keys.sort();
+    return keys;
+}
+
+bool MemoryRegistry::keyExists(Hive hive, const QString &key) const
+{
+    QMutexLocker lock(&mutex_);
+    const QString prefix = memoryPrefix(hive, key);
+    auto it = values_.lowerBound(prefix);
+    return it != values_.end() && it.key().startsWith(prefix);
+}
+
+QVariant MemoryRegistry::value(Hive hive, const QString &key, const QString &name,
+                               const QVariant &fallback) const
 {
     QMutexLocker lock(&mutex_);
     return values_.value(hiveTag(hive) + registryIniKey(key, name), fallback);
