@@ -210,3 +210,34 @@ TEST(OlePlugin, JoinsTheFixedOrder)
     for (const char *id : {"rtf", "msole", "pdf"})
         registerPluginFactory(id, nullptr);
 }
+
+namespace {
+
+class StopNow : public TaskState
+{
+public:
+    bool isStopped() override { return true; }
+};
+
+} // namespace
+
+TEST(OlePlugin, StopRequestEndsTheDocumentText)
+{
+    VFSPluginRegistry registry(QVector<VFSPluginFactory>{&createOlePlugin});
+    StopNow stop;
+    VFSProviders *set = registry.createProviders(VFS_TASK_BACKGROUND, &stop);
+    HostNode host;
+    for (const char *file : {"ole/office/biff8.xls", "ole/office/slides.ppt", "ole/office/summary.doc"}) {
+        SCOPED_TRACE(file);
+        SBStreamHolder h(new SBMemoryStream_(testutil::readFile(testutil::fixture(file))));
+        VFSNode *raw = nullptr;
+        ASSERT_EQ(set->recognise(h, &host, &host, "doc", &raw), VFS_OK);
+        std::unique_ptr<VFSNode> node(raw);
+        const QList<Item> items = formathelp::readItems(node.get());
+        ASSERT_EQ(items.size(), 2);
+        // Nothing but separators.
+        EXPECT_EQ(items[0].result, 0);
+        EXPECT_EQ(QString::fromUtf8(items[0].text).remove(QChar(0x200B)), QString());
+        EXPECT_TRUE(textOf(items, "Summary Information").startsWith("Title: "));
+    }
+}
