@@ -26,9 +26,8 @@ struct WithFormatPlugins
     ~WithFormatPlugins()
     {
         VFSPluginRegistry::destroyInstance();
-        registerPluginFactory("rtf", nullptr);
-        registerPluginFactory("msole", nullptr);
-        registerPluginFactory("pdf", nullptr);
+        for (const char *id : {"rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+            registerPluginFactory(id, nullptr);
     }
 };
 
