@@ -1,5 +1,7 @@
 #include "mail/stores/registrykey.h"
 
+#include "platform/environment.h"
+
 namespace {
 
 const QString kExpandTag = QStringLiteral("REG_EXPAND_SZ:");
@@ -15,36 +17,6 @@ QString joinKey(const QString &parent, const QString &child)
 }
 
 } // namespace
-
-QString expandEnvironmentStrings(const QString &text)
-{
-    QString out;
-    int at = 0;
-    while (at < text.size()) {
-        const int open = text.indexOf(QLatin1Char('%'), at);
-        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
-        if (close < 0) {
-            out += text.mid(at);
-            break;
-        }
-        out += text.mid(at, open - at);
-        const QString name = text.mid(open + 1, close - open - 1);
-        const QByteArray value = name.isEmpty() ? QByteArray() : qgetenv(name.toLocal8Bit().constData());
-        if (!name.isEmpty() && qEnvironmentVariableIsSet(name.toLocal8Bit().constData())) {
-            out += QString::fromLocal8Bit(value);
-            at = close + 1;
-        } else {
-            // Not a variable: the first "%" stays and the second may open one.
-            out += QLatin1Char('%');
-            at = open + 1;
-            if (!name.isEmpty()) {
-                out += name;
-                at = close;
-            }
-        }
-    }
-    return out;
-}
 
 bool RegistryKey::open(RegistryRoot root, const QString &subKey, quint32)
 {
@@ -85,8 +57,11 @@ QString RegistryKey::readString(const QString &valueName)
     QString text = v.toString();
     if (text.startsWith(kDwordTag))
         return QString();
-    if (text.startsWith(kExpandTag))
-        text = expandEnvironmentStrings(text.mid(kExpandTag.size()));
+    if (text.startsWith(kExpandTag)) {
+        text = plat::expandEnvironment(text.mid(kExpandTag.size()));
+        if (text.isEmpty())
+            return QString(); // a failed expansion is no value
+    }
     // A string ends at its first zero character.
     const int zero = text.indexOf(QChar(0));
     if (zero >= 0)

@@ -39,6 +39,3 @@ private:
     mutable QStringList m_subKeys;
     mutable bool m_subKeysListed = false;
 };
-
-// Windows-style %NAME% expansion; names that are not set stay as they are.
-QString expandEnvironmentStrings(const QString &text);

@@ -29,8 +29,13 @@ QByteArray crlfLines(const QByteArray &bytes)
     return out;
 }
 
+// A title on one line: a folded header is unfolded, other line breaks and tabs become
+// blanks.
 QString oneLine(QString text)
 {
+    text.replace(QLatin1String("\r\n "), QLatin1String(" "));
+    text.replace(QLatin1String("\r\n\t"), QLatin1String("\t"));
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return text;

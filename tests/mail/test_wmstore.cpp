@@ -1,5 +1,6 @@
 // The Windows Mail store over a tree written by tests/fixtures/oe/make_winmail.py.
 
+#include "mail/attachmentfile.h"
 #include "mail/stores/wmstore.h"
 #include "platform/registry.h"
 #include "tests/mail/storefixtures.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -82,7 +85,7 @@ TEST_F(WindowsMail, MessagesOfAFolder)
     for (const WalkedItem &w : walkItems(inbox))
         items.insert(w.identifier, w);
     // c.eml.bak and the directory d.eml are not messages.
-    EXPECT_EQ(items.keys(), (QStringList{"a.EML", "b.Eml", "e.eml", "f.eml"}));
+    EXPECT_EQ(items.keys(), (QStringList{"a.EML", "b.Eml", "e.eml", "f.eml", "g.eml"}));
 
     const WalkedItem a = items.value("a.EML");
     EXPECT_EQ(a.title, QStringLiteral("Report with attachment"));
@@ -92,6 +95,10 @@ TEST_F(WindowsMail, MessagesOfAFolder)
     EXPECT_EQ(a.attachmentContents.value(0), QByteArray("Attachment word marmalade.\n"));
     EXPECT_TRUE(a.properties.value(QString()).contains(QStringLiteral("zeppelin")));
     EXPECT_EQ(a.properties.value("Date"), QStringLiteral("1000281600000"));
+
+    EXPECT_EQ(items.value("g.eml").title,
+              QStringLiteral("A very long subject line that the writer folds onto a "
+                             "second line of the header"));
 
     // Bare LF line ends parse; without a subject the sender is the title.
     const WalkedItem b = items.value("b.Eml");
@@ -104,14 +111,20 @@ TEST_F(WindowsMail, MessagesOfAFolder)
     const QString html = items.value("f.eml").properties.value(QString()).trimmed();
     EXPECT_EQ(html, QStringLiteral("Rendered nebula & co"));
 
-    // An attachment offers only its name and date.
+    // An attachment offers only its name and date. Its file is saved under the last
+    // part of its name in our private folder, and goes when it is released.
     for (MailItemInterface *item = inbox->nextItem(true); item; item = inbox->nextItem(false)) {
         if (MailAttachmentInterface *att = item->nextAttachment(true)) {
             const auto props = properties(att);
             ASSERT_EQ(props.size(), 2);
             EXPECT_EQ(props[0].first, QStringLiteral("Name"));
             EXPECT_EQ(props[1].first, QStringLiteral("Date"));
+            const QString saved = QString::fromUtf8(att->saveToTempFile());
+            EXPECT_EQ(QFileInfo(saved).fileName(), QStringLiteral("report.txt"));
+            EXPECT_EQ(QFileInfo(saved).absolutePath(),
+                      QFileInfo(mailtemp::attachmentFolder()).absoluteFilePath());
             att->release();
+            EXPECT_FALSE(QFile::exists(saved));
         }
         item->release();
     }
