@@ -30,20 +30,12 @@ QString durationText(qint64 ms)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+// The East Asian pages, which no single-byte table holds.
 QTextCodec *multiByteCodec(int codePage)
 {
-    switch (codePage) {
-    case 932:
-        return QTextCodec::codecForName("Shift_JIS");
-    case 936:
-        return QTextCodec::codecForName("GBK");
-    case 949:
-        return QTextCodec::codecForName("cp949");
-    case 950:
-        return QTextCodec::codecForName("Big5");
-    default:
+    if (codePage != 932 && codePage != 936 && codePage != 949 && codePage != 950)
         return nullptr;
-    }
+    return QTextCodec::codecForName("windows-" + QByteArray::number(codePage));
 }
 
 } // namespace

@@ -75,7 +75,8 @@ TEST(PropertySet, CodePagesBeyondTheWindowsOnes)
     };
     const Case cases[] = {
         {65001, "caf\xc3\xa9", "café"}, {1251, "\xcf\xf0\xe8", "При"}, {866, "\x8f\xe0\xa8", "При"},
-        {950, "\xa4\xa4", "中"},        {4242, "plain", "plain"}, // no decoder: read as UTF-8
+        {950, "\xa4\xa4", "中"},        {936, "\xd6\xd0", "中"},       {949, "\xc7\xd1", "한"},
+        {4242, "plain", "plain"}, // no decoder: read as UTF-8
     };
     for (const Case &c : cases)
         EXPECT_EQ(decodePropertyText(c.bytes, c.codePage), QString::fromUtf8(c.text)) << c.codePage;
