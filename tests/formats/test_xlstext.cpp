@@ -176,3 +176,24 @@ TEST(XlsText, NumberTexts)
     EXPECT_EQ(biffNumberText(7), "7.00");
     EXPECT_EQ(biffNumberText(-0.125), "-0.13");
 }
+
+TEST(XlsText, ContinueOnlyContinuesTheRecordBeforeIt)
+{
+    // A LABEL that promises four characters but holds two; the CONTINUE after an
+    // unrelated record (a drawing's, say) is not taken for the rest of the label.
+    QByteArray label("\0\0\0\0\x0f\0\x04\0\0ab", 11);
+    const QByteArray cont("\0cd", 3);
+    for (bool between : {false, true}) {
+        QByteArray bytes = bof8() + record(0x0204, label);
+        if (between)
+            bytes += record(0x00EC, QByteArray(8, '\0'));
+        bytes += record(0x003C, cont);
+        SBStreamHolder s(new SBMemoryStream_(bytes));
+        BiffReader reader(s);
+        ASSERT_TRUE(reader.open());
+        QByteArray utf8;
+        TextAccumSink sink(&utf8);
+        EXPECT_TRUE(reader.run(&sink, nullptr));
+        EXPECT_EQ(readable(utf8), between ? "ab | ~" : "ab | ~cd | ~") << between;
+    }
+}
