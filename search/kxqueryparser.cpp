@@ -1,0 +1,156 @@
+#include "search/kxqueryparser.h"
+
+#include <QString>
+
+using lucene::queryParser::legacy::MultiFieldQueryParser;
+using lucene::queryParser::legacy::QueryParser;
+using lucene::search::Query;
+
+FieldNameArray::FieldNameArray(const QStringList &names)
+{
+    names_.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        names_.push_back(name.toStdWString());
+    for (const std::wstring &name : names_)
+        pointers_.push_back(name.c_str());
+    pointers_.push_back(nullptr);
+}
+
+QStringList FieldNameArray::toStringList() const
+{
+    QStringList list;
+    for (const std::wstring &name : names_)
+        list << QString::fromStdWString(name);
+    return list;
+}
+
+KXMultiFieldQueryParser::KXMultiFieldQueryParser(const TCHAR **fields, lucene::analysis::Analyzer *analyzer)
+    : MultiFieldQueryParser(fields, analyzer)
+{
+}
+
+Query *KXMultiFieldQueryParser::parse(const TCHAR *text)
+{
+    expandingTerms_.clear();
+    // The multi-field parser's own entry expands the whole text per field and never
+    // calls the hooks; the single-field entry expands each clause over the fields.
+    return QueryParser::parse(text);
+}
+
+Query *KXMultiFieldQueryParser::parse(const QString &text)
+{
+    const std::wstring wide = text.toStdWString();
+    return parse(wide.c_str());
+}
+
+namespace {
+
+bool isSpace(TCHAR c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\f' || c == L'\v';
+}
+
+void skipSpaces(const TCHAR *&p)
+{
+    while (*p && isSpace(*p))
+        ++p;
+}
+
+// One bound: a quoted text up to its closing quote, or a first character of any kind
+// (so a leading "-" belongs to the bound) followed by characters up to "-" or white
+// space. A backslash makes the next character literal and is dropped.
+void readBound(const TCHAR *&p, std::wstring *bound)
+{
+    bound->clear();
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') {
+            if (*p == L'\\' && p[1])
+                ++p;
+            bound->push_back(*p++);
+        }
+        if (*p == L'"')
+            ++p;
+        return;
+    }
+    bool first = true;
+    while (*p) {
+        if (*p == L'\\') {
+            if (!p[1])
+                break;
+            ++p;
+        } else if (isSpace(*p) || (*p == L'-' && !first)) {
+            break;
+        }
+        bound->push_back(*p++);
+        first = false;
+    }
+}
+
+} // namespace
+
+bool KXMultiFieldQueryParser::splitRange(const TCHAR *text, std::wstring *lower, std::wstring *upper)
+{
+    if (!text || !*text)
+        return false;
+    const TCHAR *p = text;
+    skipSpaces(p);
+    if (!*p)
+        return false;
+    readBound(p, lower);
+    skipSpaces(p);
+    if (p[0] == L'T' && p[1] == L'O' && isSpace(p[2]))
+        p += 2;
+    else if (*p == L'-')
+        ++p;
+    else
+        return false;
+    skipSpaces(p);
+    if (!*p)
+        return false;
+    readBound(p, upper);
+    return true;
+}
+
+Query *KXMultiFieldQueryParser::ParseRangeQuery(const TCHAR *field, TCHAR *text, bool inclusive)
+{
+    std::wstring lower, upper;
+    if (!splitRange(text, &lower, &upper))
+        return nullptr;
+    return GetRangeQuery(field, lower.data(), upper.data(), inclusive);
+}
+
+std::wstring KXMultiFieldQueryParser::expandedTerm(const TCHAR *termStr) const
+{
+    QString term = QString::fromWCharArray(termStr);
+    // CLucene lower-cases through towlower, which leaves Cyrillic alone under "C".
+    if (getLowercaseExpandedTerms())
+        term = term.toLower();
+    return term.toStdWString();
+}
+
+Query *KXMultiFieldQueryParser::GetRangeQuery(const TCHAR *field, TCHAR *part1, TCHAR *part2, bool inclusive)
+{
+    std::wstring lower = expandedTerm(part1), upper = expandedTerm(part2);
+    return MultiFieldQueryParser::GetRangeQuery(field, lower.data(), upper.data(), inclusive);
+}
+
+Query *KXMultiFieldQueryParser::GetPrefixQuery(const TCHAR *field, TCHAR *termStr)
+{
+    expandingTerms_ << QString::fromWCharArray(termStr) + QLatin1Char('*');
+    std::wstring term = expandedTerm(termStr);
+    return MultiFieldQueryParser::GetPrefixQuery(field, term.data());
+}
+
+Query *KXMultiFieldQueryParser::GetWildcardQuery(const TCHAR *field, TCHAR *termStr)
+{
+    expandingTerms_ << QString::fromWCharArray(termStr);
+    std::wstring term = expandedTerm(termStr);
+    return MultiFieldQueryParser::GetWildcardQuery(field, term.data());
+}
+
+Query *KXMultiFieldQueryParser::GetFuzzyQuery(const TCHAR *field, TCHAR *termStr)
+{
+    std::wstring term = expandedTerm(termStr);
+    return MultiFieldQueryParser::GetFuzzyQuery(field, term.data());
+}

@@ -1,0 +1,64 @@
+#pragma once
+// CLucene's multi-field query parser (the 0.9-era one, whose error texts the search
+// relies on) with our own reading of range texts, lower-casing that does not depend
+// on the C locale, and a record of the prefix and wildcard terms it met.
+
+#include <CLucene.h>
+#include <CLucene/queryParser/legacy/MultiFieldQueryParser.h>
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+// An owned, null-terminated array of wide field names for CLucene.
+class FieldNameArray
+{
+public:
+    FieldNameArray() { pointers_.push_back(nullptr); }
+    explicit FieldNameArray(const QStringList &names);
+    FieldNameArray(const FieldNameArray &) = delete;
+    FieldNameArray &operator=(const FieldNameArray &) = delete;
+
+    const TCHAR **data() { return pointers_.data(); }
+    bool isEmpty() const { return names_.empty(); }
+    QStringList toStringList() const;
+
+private:
+    std::vector<std::wstring> names_;
+    std::vector<const TCHAR *> pointers_;
+};
+
+class KXMultiFieldQueryParser : public lucene::queryParser::legacy::MultiFieldQueryParser
+{
+public:
+    // fields: null-terminated; kept by the caller while the parser lives.
+    KXMultiFieldQueryParser(const TCHAR **fields, lucene::analysis::Analyzer *analyzer);
+
+    // Parses clause by clause, so that the range, prefix and wildcard hooks run. Null for
+    // a text without a query; CLucene errors are thrown.
+    lucene::search::Query *parse(const TCHAR *text) override;
+    lucene::search::Query *parse(const QString &text);
+
+    // The prefix terms (with their trailing "*") and wildcard terms of the last parse,
+    // as written, in text order.
+    const QStringList &expandingTerms() const { return expandingTerms_; }
+
+    // Splits a range text into its two bounds: "a TO c", "a - c", "a-c", "-1 TO 5",
+    // "\"x y\" TO z". False when it is not a range.
+    static bool splitRange(const TCHAR *text, std::wstring *lower, std::wstring *upper);
+
+protected:
+    lucene::search::Query *ParseRangeQuery(const TCHAR *field, TCHAR *text, bool inclusive) override;
+    lucene::search::Query *GetRangeQuery(const TCHAR *field, TCHAR *part1, TCHAR *part2,
+                                         bool inclusive) override;
+    lucene::search::Query *GetPrefixQuery(const TCHAR *field, TCHAR *termStr) override;
+    lucene::search::Query *GetWildcardQuery(const TCHAR *field, TCHAR *termStr) override;
+    lucene::search::Query *GetFuzzyQuery(const TCHAR *field, TCHAR *termStr) override;
+
+private:
+    // termStr lower-cased by Unicode rules when the parser lower-cases expanded terms.
+    std::wstring expandedTerm(const TCHAR *termStr) const;
+
+    QStringList expandingTerms_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Query helpers that keep clear of CLucene 2.3's own copying and rewriting of boolean
+// queries: those leak when a clause limit is hit mid-way, and a fuzzy query's copy
+// leaks its term.
+
+#include <CLucene.h>
+
+#include <vector>
+
+namespace queryutil {
+
+std::vector<lucene::search::BooleanClause *> clausesOf(lucene::search::BooleanQuery *q);
+
+// A deep copy the caller owns.
+lucene::search::Query *copyQuery(lucene::search::Query *q);
+
+// q rewritten against reader until it stays the same: q itself when it needed no
+// rewriting, else a new query the caller owns. CLucene errors are thrown (too many
+// clauses, for one) with nothing of ours left behind.
+lucene::search::Query *rewriteFully(lucene::search::Query *q, lucene::index::IndexReader *reader);
+
+} // namespace queryutil
