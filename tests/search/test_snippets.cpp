@@ -1,0 +1,149 @@
+#include "analysis/kxanalyzer.h"
+#include "search/searchquery.h"
+#include "search/snippetmaker.h"
+#include "tests/search/searchtest.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A highlighter as the search tasks build it, over the query of a text.
+class Snippets
+{
+public:
+    explicit Snippets(const QString &text)
+    {
+        query_.setText(text);
+        query_.prepare({"c:text"}, {}, nullptr, false, 0.5, false);
+        highlighter_.reset(new SnippetHighlighter(query_.rewrittenQuery()));
+        maker_.setHighlighter(highlighter_->highlighter());
+    }
+
+    SearchSnippet of(const QStringList &candidates)
+    {
+        TRXSnippetAnalyzer analyzer(false);
+        return maker_.bestFragment(candidates, &analyzer);
+    }
+    SnippetMaker &maker() { return maker_; }
+
+private:
+    SearchQuery query_{nullptr, nullptr};
+    std::unique_ptr<SnippetHighlighter> highlighter_;
+    SnippetMaker maker_;
+};
+
+lucene::document::Document *document(const searchtest::Fields &fields)
+{
+    using lucene::document::Field;
+    auto *doc = new lucene::document::Document;
+    for (const auto &f : fields) {
+        const std::wstring name = f.first.toStdWString(), value = f.second.toStdWString();
+        doc->add(*new Field(name.c_str(), value.c_str(), Field::STORE_YES | Field::INDEX_TOKENIZED));
+    }
+    return doc;
+}
+
+} // namespace
+
+TEST(Snippets, MarkedAndEscapedText)
+{
+    Snippets s("word");
+    const struct
+    {
+        const char *text;
+        const char *snippet;
+    } cases[] = {
+        // No term of the query: the start of the text, nothing marked.
+        {"alpha beta gamma", "alpha beta gamma"},
+        {"one word here", "one <B>word</B> here"},
+        // Document text never becomes mark-up, between and inside term groups.
+        {"a < b & c > d word", "a &lt; b &amp; c &gt; d <B>word</B>"},
+        {"word < word", "<B>word</B> &lt; <B>word</B>"},
+        {"<img src=x> word", "&lt;img src=x&gt; <B>word</B>"},
+        {"x&amp;y word", "x&amp;amp;y <B>word</B>"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.of({QString::fromUtf8(c.text)}).text, QString::fromUtf8(c.snippet)) << c.text;
+}
+
+TEST(Snippets, EmptyWithoutCandidatesOrHighlighter)
+{
+    Snippets s("word");
+    const SearchSnippet none = s.of({});
+    EXPECT_TRUE(none.text.isEmpty());
+    EXPECT_TRUE(none.tokens.isEmpty());
+    EXPECT_TRUE(none.tokenTypes.isEmpty());
+
+    std::unique_ptr<lucene::document::Document> doc(document({{"path", "/word.txt"}, {"file:file", "word"}}));
+    EXPECT_TRUE(s.maker().snippetOf(doc.get(), {"path", "file:file"}, false).isEmpty());
+    EXPECT_TRUE(s.maker().snippetOf(nullptr, {"c:text"}, false).isEmpty());
+
+    SnippetMaker bare;
+    TRXSnippetAnalyzer analyzer(false);
+    EXPECT_TRUE(bare.bestFragment({"word"}, &analyzer).isEmpty());
+}
+
+TEST(Snippets, BestTextWinsAndTiesGoToTheFirst)
+{
+    Snippets s("word");
+    // Sorted candidates: the better fragment wins even from a later text...
+    EXPECT_EQ(s.of({"aaa nothing", "zzz word"}).text, "zzz <B>word</B>");
+    // ...and of equal scores the earlier text's.
+    EXPECT_EQ(s.of({"b word", "c word"}).text, "b <B>word</B>");
+    EXPECT_EQ(s.of({"no", "none"}).text, "no");
+}
+
+TEST(Snippets, TokensOfTheFragment)
+{
+    Snippets s("beta");
+    const SearchSnippet snippet = s.of({"alpha !!! the beta, (gamma)"});
+    EXPECT_EQ(snippet.tokens, (QStringList{"alpha", "!", "the", "beta", ",", "gamma", ")"}));
+    EXPECT_EQ(snippet.tokenTypes, (QStringList{"<WORD>", "<PUNCTUATION>", "<STOPWORD>", "<WORD>",
+                                               "<PUNCTUATION>", "<WORD>", "<PUNCTUATION>"}));
+    EXPECT_EQ(snippet.tokens.size(), snippet.tokenTypes.size());
+}
+
+TEST(Snippets, CandidateTextsOfADocument)
+{
+    std::unique_ptr<lucene::document::Document> doc(document({
+        {"path", "/x/word.txt"},
+        {"file:file", "word.txt"},
+        {"UNC:folder", "word"},
+        {"mail:Date", "2008"},
+        {"pdf:", "zulu\tline\nnext\x01"},
+        {"pdf:title", "alpha word"},
+    }));
+    const QStringList fields{"path", "file:file", "UNC:folder", "mail:Date",
+                             "pdf:", "pdf:title", "pdf:absent"};
+    EXPECT_EQ(SnippetMaker::candidateTexts(doc.get(), fields),
+              (QStringList{"alpha word", "zulu line next "}));
+
+    Snippets s("word");
+    EXPECT_EQ(s.maker().snippetOf(doc.get(), fields, false).text, "alpha <B>word</B>");
+}
+
+TEST(Snippets, Limits)
+{
+    Snippets s("word");
+    // A term group's text is cut to 254 characters.
+    const QString longWord = QString(300, QLatin1Char('w'));
+    EXPECT_EQ(s.of({longWord}).text, QString(254, QLatin1Char('w')));
+
+    // The text between two groups is cut to 100 characters.
+    const QString gap = QString(150, QLatin1Char(' '));
+    EXPECT_EQ(s.of({"alpha" + gap + "word"}).text, "alpha" + QString(100, QLatin1Char(' ')) + "<B>word</B>");
+
+    // Only the first 51,200 characters are analysed.
+    QString filler;
+    while (filler.size() < 52000)
+        filler += QStringLiteral("filler ");
+    EXPECT_FALSE(s.of({filler + "word"}).text.contains("<B>"));
+    EXPECT_TRUE(s.of({filler.left(50000) + " word"}).text.contains("<B>word</B>"));
+    // The best fragment is the one with the term, not the first: it starts with the
+    // gap before its first group.
+    const QString late = s.of({filler.left(50000) + " word"}).text;
+    EXPECT_TRUE(late.startsWith(" filler")) << late.left(20).toStdString();
+    EXPECT_LT(late.size(), 400);
+}
