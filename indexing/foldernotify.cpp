@@ -97,10 +97,16 @@ void FolderNotify::tryRun()
 {
     // The stop flag is cleared by setPath, never here: a stop that came between start()
     // and this point must hold.
+    bool lost = false;
     while (!m_stop) {
         if (!m_watch.open(m_root)) {
             m_watch.sleep(kRetryMs);
             continue;
+        }
+        if (lost) {
+            // Back after a loss (a medium mounted again): what is below is unknown.
+            lost = false;
+            reportRoot();
         }
         bool reopen = false;
         while (!m_stop && !reopen) {
@@ -112,15 +118,10 @@ void FolderNotify::tryRun()
             case plat::DirWatch::Changes:
                 decode(changes);
                 break;
-            case plat::DirWatch::Overflow: {
+            case plat::DirWatch::Overflow:
                 // What happened below the root is unknown: look at all of it again.
-                NotifyInfo info;
-                info.action = NotifyInfo::Added;
-                info.kind = NotifyInfo::Folder;
-                info.path = m_root;
-                emitCopy(info);
+                reportRoot();
                 break;
-            }
             case plat::DirWatch::Woken:
             case plat::DirWatch::TimedOut:
                 break;
@@ -129,6 +130,7 @@ void FolderNotify::tryRun()
                 m_watch.close();
                 m_watch.sleep(kRetryMs);
                 reopen = true;
+                lost = true;
                 break;
             }
         }
@@ -166,6 +168,15 @@ void FolderNotify::decode(const QList<plat::DirChange> &changes)
         }
         emitCopy(info);
     }
+}
+
+void FolderNotify::reportRoot()
+{
+    NotifyInfo info;
+    info.action = NotifyInfo::Added;
+    info.kind = NotifyInfo::Folder;
+    info.path = m_root;
+    emitCopy(info);
 }
 
 void FolderNotify::emitCopy(const NotifyInfo &info)

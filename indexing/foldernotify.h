@@ -36,7 +36,7 @@ public:
 signals:
     // Emitted in the watcher's thread, once per change. After changes were lost (the
     // kernel's queue overflowed) the root itself is reported as an added folder, so
-    // everything below it is looked at again.
+    // everything below it is looked at again; the same when a lost root is back.
     void notify(const fnotif::NotifyInfoCPtr &info);
 
 protected:
@@ -45,6 +45,8 @@ protected:
 private:
     void decode(const QList<plat::DirChange> &changes);
     void emitCopy(const NotifyInfo &info);
+    // The root as an added folder: everything below it may have changed.
+    void reportRoot();
 
     QString m_root;
     quint32 m_filter = kDefaultFilter;

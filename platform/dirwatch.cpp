@@ -96,8 +96,10 @@ int DirWatch::addOne(const QString &path)
 {
     const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), kFolderMask);
     if (wd < 0) {
-        if (errno == ENOSPC)
-            qWarning("Folder watch limit reached; %s is not watched", qPrintable(path));
+        if (errno == ENOSPC && !m_limitWarned) {
+            m_limitWarned = true;
+            qWarning("Folder watch limit reached; %s and other folders are not watched", qPrintable(path));
+        }
         return -1;
     }
     m_paths.insert(wd, path);

@@ -70,6 +70,7 @@ private:
     quint32 m_pendingCookie = 0;
     DirChange m_pending;
     bool m_hasPending = false;
+    bool m_limitWarned = false;
 };
 
 } // namespace plat

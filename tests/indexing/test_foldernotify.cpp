@@ -264,3 +264,23 @@ TEST(FolderNotify, StopRightAfterStartEnds)
         ASSERT_TRUE(watcher.setPath(tmp.path()));
     }
 }
+
+TEST(FolderNotify, ARootThatWasLostIsLookedAtWholeWhenItIsBack)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/medium/";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    FolderNotify watcher;
+    ASSERT_TRUE(watcher.setPath(dir));
+    Collector got(watcher);
+    watcher.start();
+    ASSERT_TRUE(got.waitUntilWatching(dir));
+    // The first opening reports nothing of the kind.
+    for (const NotifyInfo &info : got.seen())
+        EXPECT_NE(info.path, dir);
+
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(dir));
+    touch(dir + "made-while-away.txt");
+    EXPECT_TRUE(got.waitFor(NotifyInfo::Added, NotifyInfo::Folder, dir));
+}

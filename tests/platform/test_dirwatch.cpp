@@ -86,8 +86,9 @@ TEST(DirWatch, EachChangeGivesItsRecord)
     EXPECT_FALSE(has(changes, DirChange::Removed, root + "/old.txt"));
     EXPECT_FALSE(has(changes, DirChange::Added, root + "/renamed.txt"));
     for (const DirChange &c : changes) {
-        if (c.path == root + "/new")
+        if (c.path == root + "/new") {
             EXPECT_TRUE(c.isDir);
+        }
     }
 }
 
