@@ -2,6 +2,8 @@
 
 #include "indexing/walknodekinds.h"
 #include "mail/mailnodes.h"
+#include "mail/thunderbird/thunderbirdplugin.h"
+#include "vfs/vfsregistry.h"
 
 void registerMailPlugins()
 {
@@ -9,4 +11,5 @@ void registerMailPlugins()
                        [](VFSNode *n) { return dynamic_cast<VFSSMNodeMailItem *>(n) != nullptr; });
     walkkinds::install(walkkinds::MailAttachment,
                        [](VFSNode *n) { return dynamic_cast<VFSSMNodeMailAttachment *>(n) != nullptr; });
+    registerPluginFactory("Thunderbird", &createThunderbirdPlugin);
 }
