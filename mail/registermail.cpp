@@ -1,6 +1,7 @@
 #include "mail/registermail.h"
 
 #include "indexing/walknodekinds.h"
+#include "mail/filemailplugins.h"
 #include "mail/mailnodes.h"
 #include "mail/thunderbird/thunderbirdplugin.h"
 #include "vfs/vfsregistry.h"
@@ -11,5 +12,7 @@ void registerMailPlugins()
                        [](VFSNode *n) { return dynamic_cast<VFSSMNodeMailItem *>(n) != nullptr; });
     walkkinds::install(walkkinds::MailAttachment,
                        [](VFSNode *n) { return dynamic_cast<VFSSMNodeMailAttachment *>(n) != nullptr; });
+    registerPluginFactory("outlookExpress", &createOutlookExpressPlugin);
+    registerPluginFactory("WindowsMail", &createWindowsMailPlugin);
     registerPluginFactory("Thunderbird", &createThunderbirdPlugin);
 }

@@ -75,8 +75,12 @@ QByteArray withoutEnvelope(const QByteArray &bytes)
 {
     if (!bytes.startsWith("From "))
         return bytes;
-    const int eol = bytes.indexOf('\n');
-    return eol < 0 ? QByteArray() : bytes.mid(eol + 1);
+    int eol = 0;
+    while (eol < bytes.size() && bytes[eol] != '\n' && bytes[eol] != '\r')
+        ++eol;
+    if (eol + 1 < bytes.size() && bytes[eol] == '\r' && bytes[eol + 1] == '\n')
+        ++eol;
+    return bytes.mid(eol + 1);
 }
 
 } // namespace
@@ -88,21 +92,12 @@ QByteArray readMessage(QIODevice &device, const Span &span, qint64 limit)
 
 QByteArray readHeader(QIODevice &device, const Span &span)
 {
-    QByteArray bytes = withoutEnvelope(readSpan(device, span, MaxHeaderBytes));
-    // The header ends at the first empty line, whatever its line ends.
-    for (int i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\n')
-            continue;
-        int j = i + 1;
-        if (j < bytes.size() && bytes[j] == '\r')
-            ++j;
-        if (j < bytes.size() && bytes[j] == '\n') {
-            bytes.truncate(j + 1);
-            break;
-        }
-    }
-    if (bytes.startsWith('\n') || bytes.startsWith("\r\n"))
+    QByteArray bytes = normaliseLineEnds(withoutEnvelope(readSpan(device, span, MaxHeaderBytes)));
+    if (bytes.startsWith("\r\n"))
         return QByteArray("\r\n");
+    const int end = bytes.indexOf("\r\n\r\n");
+    if (end >= 0)
+        bytes.truncate(end + 4);
     return bytes;
 }
 

@@ -36,7 +36,7 @@ QByteArray normaliseLineEnds(const QByteArray &bytes);
 // The message's bytes without the envelope "From " line; at most limit bytes are read.
 QByteArray readMessage(QIODevice &device, const Span &span, qint64 limit = MaxMessageBytes);
 // Only the header part of the message (up to and with its blank line), without the
-// envelope line.
+// envelope line, with CR LF line ends.
 QByteArray readHeader(QIODevice &device, const Span &span);
 
 // True when the "X-Mozilla-Status" value marks the message as deleted (flag 0x0008).

@@ -4,6 +4,7 @@
 #include "mail/mailcharset.h"
 #include "mail/maildate.h"
 #include "mail/mime/mimemessage.h"
+#include "mail/stores/mailrecord.h"
 #include "mail/thunderbird/mbox.h"
 #include "mail/thunderbird/morkreader.h"
 
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 
 namespace {
 
@@ -67,53 +67,6 @@ QByteArray thunderbirdMessageIdentifier(const QByteArray &messageId, const QStri
     }
     hash.addData("_" + QByteArray::number(duplicate));
     return hash.result().toHex();
-}
-
-QString htmlToPlainText(const QString &html)
-{
-    static const QRegularExpression hidden(QStringLiteral("<(script|style|head)\\b[^>]*>.*?</\\1\\s*>"),
-                                           QRegularExpression::CaseInsensitiveOption |
-                                               QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression comment(QStringLiteral("<!--.*?-->"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression block(
-        QStringLiteral("<(br|p|div|tr|li|h[1-6]|table|blockquote)\\b[^>]*>|</(p|div|tr|li|h[1-6]|table)\\s*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]+|#[xX][0-9a-fA-F]+|[a-zA-Z]+);"));
-    QString s = html;
-    s.remove(hidden);
-    s.remove(comment);
-    s.replace(block, QStringLiteral("\n"));
-    s.remove(tag);
-    static const QHash<QString, QString> named = {
-        {QStringLiteral("amp"), QStringLiteral("&")},  {QStringLiteral("lt"), QStringLiteral("<")},
-        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("quot"), QStringLiteral("\"")},
-        {QStringLiteral("apos"), QStringLiteral("'")}, {QStringLiteral("nbsp"), QString(QChar(0xa0))},
-    };
-    QString out;
-    int last = 0;
-    auto it = entity.globalMatch(s);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += s.midRef(last, m.capturedStart() - last);
-        const QString name = m.captured(1);
-        QString replacement = m.captured(0);
-        if (name.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
-                                  ? name.mid(2).toUInt(&ok, 16)
-                                  : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff))
-                replacement = QString::fromUcs4(&code, 1);
-        } else if (named.contains(name.toLower())) {
-            replacement = named.value(name.toLower());
-        }
-        out += replacement;
-        last = m.capturedEnd();
-    }
-    out += s.midRef(last);
-    return out;
 }
 
 // --- ThunderbirdMessage ---

@@ -60,9 +60,6 @@ using ThunderbirdMessagePtr = std::shared_ptr<ThunderbirdMessage>;
 // subject) and the count of earlier messages of the folder with the same one.
 QByteArray thunderbirdMessageIdentifier(const QByteArray &messageId, const QString &subject, int duplicate);
 
-// Visible text of an HTML body: tags, scripts and styles dropped, entities decoded.
-QString htmlToPlainText(const QString &html);
-
 class ThunderbirdMessageList
 {
 public:

@@ -25,7 +25,8 @@ VFSProvider *ThunderbirdPlugin::createProvider()
 }
 
 ThunderbirdProvider::ThunderbirdProvider(VFSPlugin *plugin)
-    : VFSProvider(plugin), m_store(thunderbirdDataRoot(), [this]() { return providers() && isStopRequested(); })
+    : VFSProvider(plugin),
+      m_store(thunderbirdDataRoot(), [this]() { return providers() && isStopRequested(); })
 {
 }
 
@@ -37,7 +38,7 @@ ThunderbirdProvider::~ThunderbirdProvider()
 int ThunderbirdProvider::openRoot(const char *, VFSNode **root)
 {
     if (!root)
-        return VFS_UNSUPPORTED;
+        return VFS_NOT_APPLICABLE;
     if (!m_rootFolder)
         m_rootFolder = new ThunderbirdFolder(&m_store.topLevel());
     *root = new ThFolderNode(this, nullptr, m_rootFolder, m_rootFolder->identifier(), false);

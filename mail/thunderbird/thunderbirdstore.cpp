@@ -102,7 +102,8 @@ QVector<ThunderbirdProfile> ThunderbirdStore::readProfiles(const QString &root)
             break;
         // Relative paths ("abcd.default", "Profiles/abcd.default") lie in the data folder.
         const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).simplified();
-        profile.path = QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : QDir::cleanPath(root + '/' + value);
+        profile.path =
+            QDir::isAbsolutePath(value) ? QDir::cleanPath(value) : QDir::cleanPath(root + '/' + value);
         profiles.append(profile);
     }
     return profiles;
@@ -115,11 +116,12 @@ QVector<ThunderbirdAccount> ThunderbirdStore::readAccounts(const QString &prefsP
     if (!file.open(QIODevice::ReadOnly))
         return accounts;
     static const QRegularExpression directoryPattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("(.*)\"mail.server.server(\\d).directory\", \"(.*)\".*")),
+        QRegularExpression::anchoredPattern(
+            QStringLiteral("(.*)\"mail.server.server(\\d).directory\", \"(.*)\".*")),
         QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression namePattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("(.*)\"mail.server.server(\\d).name\", \"(.*)\".*")),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression namePattern(QRegularExpression::anchoredPattern(QStringLiteral(
+                                                    "(.*)\"mail.server.server(\\d).name\", \"(.*)\".*")),
+                                                QRegularExpression::DotMatchesEverythingOption);
     ThunderbirdAccount account;
     QString server = QStringLiteral("0");
     while (!file.atEnd()) {
@@ -196,8 +198,8 @@ void ThunderbirdStore::walkSubfolders(const QString &directory, ThunderbirdFolde
         auto folder = makeFolder(directory, fileName);
         if (!folder)
             continue;
-        walkSubfolders(directory + QLatin1Char('/') + folder->name + QLatin1String(".sbd"), folder->subFolders,
-                       depth + 1);
+        walkSubfolders(directory + QLatin1Char('/') + folder->name + QLatin1String(".sbd"),
+                       folder->subFolders, depth + 1);
         list.push_back(std::move(folder));
     }
 }

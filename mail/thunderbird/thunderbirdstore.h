@@ -70,7 +70,8 @@ private:
 class ThunderbirdFolder : public MailFolderInterface
 {
 public:
-    explicit ThunderbirdFolder(const ThunderbirdFolderList *children, ThunderbirdFolderRecord *record = nullptr);
+    explicit ThunderbirdFolder(const ThunderbirdFolderList *children,
+                               ThunderbirdFolderRecord *record = nullptr);
 
     const char *identifier() override;
     const char *displayName() override;
