@@ -1,6 +1,8 @@
 #include "search/kxalternate.h"
 #include "search/morphadapter.h"
 #include "search/morphologyquery.h"
+#include "search/searchquery.h"
+#include "tests/search/searchtest.h"
 
 #include <gtest/gtest.h>
 
@@ -264,4 +266,27 @@ TEST(MorphologyQuery, CopiesAndEquality)
     // CLucene's own code takes a role term for a term query.
     EXPECT_TRUE(role.instanceOf(lucene::search::TermQuery::getClassName()));
     EXPECT_TRUE(plain.equals(&role));
+}
+
+TEST(MorphologyQuery, SearchFindsFormsAndAliasesUnlessCaseSensitive)
+{
+    KXAlternateCharacterAliases aliases;
+    ProgramFolder folder;
+    auto morph = folder.adapter();
+    searchtest::MemoryIndex index;
+    // The stand-in plug-in gives "рус" as a form of "дом".
+    index.add(
+        {{"c:text", QString::fromUtf8("рус")}, {"c:text_csf", QString::fromUtf8("рус")}, {"path", "/form"}});
+    index.add({{"c:text", "euro"}, {"c:text_csf", "euro"}, {"path", "/alias"}});
+
+    SearchQuery query(morph.get(), &aliases);
+    query.setText(QString::fromUtf8("дом €"));
+    query.prepare({"c:text"}, {}, index.reader(), false, 0.5, false);
+    QStringList found = index.search(query.rewrittenQuery(), L"path");
+    found.sort();
+    EXPECT_EQ(found, (QStringList{"/alias", "/form"}));
+
+    // Case-sensitive: the word and its aliases, no forms.
+    query.prepare({"c:text_csf"}, {}, index.reader(), false, 0.5, true);
+    EXPECT_EQ(index.search(query.rewrittenQuery(), L"path"), QStringList{"/alias"});
 }
