@@ -8,10 +8,23 @@
 #include "formats/pdf/pdfplugin.h"
 #include "formats/picinfo/picinfoplugin.h"
 #include "formats/rtf/rtfplugin.h"
+#include "indexing/walknodekinds.h"
 #include "vfs/vfsregistry.h"
+
+namespace {
+
+// Nodes that read only what they need of their stream: the walk takes them whatever
+// the stream's size. MediaInfo reads the container's headers, not the whole file.
+bool readsWholeStream(VFSNode *node)
+{
+    return dynamic_cast<AVInfoNode *>(node) != nullptr;
+}
+
+} // namespace
 
 void registerFormatPlugins()
 {
+    walkkinds::install(walkkinds::WholeStreamReader, &readsWholeStream);
     registerPluginFactory("rtf", &createRtfPlugin);
     registerPluginFactory("msole", &createOlePlugin);
     registerPluginFactory("mp3", &createMP3Plugin);

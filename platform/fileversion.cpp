@@ -9,7 +9,7 @@ namespace plat {
 namespace {
 
 const quint32 kResourceVersion = 16;
-const qint64 kMaxResourceSection = 32 * 1024 * 1024;
+const int kMaxEntries = 4096;
 const quint32 kMaxVersionBlock = 1024 * 1024;
 const int kMaxSections = 96;
 
@@ -71,26 +71,26 @@ public:
             return {};
 
         qint64 available = 0;
-        const qint64 at = offsetOf(resourceRva, &available);
-        if (at < 0)
+        m_resource = offsetOf(resourceRva, &available);
+        if (m_resource < 0)
             return {};
-        const QByteArray res = readAt(at, qMin(available, kMaxResourceSection));
+        m_resourceSize = available;
         // Type, then the first name, then the first language.
         qint64 dir = 0;
         for (int level = 0; level < 3; ++level) {
-            const qint64 entry = findEntry(res, dir, level == 0 ? kResourceVersion : 0, level == 0);
-            if (entry < 0)
+            quint32 target = 0;
+            if (!findEntry(dir, level == 0 ? kResourceVersion : 0, level == 0, &target))
                 return {};
-            const quint32 target = le32(res, entry + 4);
             const bool isDir = target & 0x80000000u;
             if (isDir != (level < 2))
                 return {};
             dir = target & 0x7fffffffu;
         }
-        if (dir + 16 > res.size())
+        const QByteArray dataEntry = resourceAt(dir, 16);
+        if (dataEntry.size() != 16)
             return {};
-        const quint32 dataRva = le32(res, dir);
-        const quint32 dataSize = qMin(le32(res, dir + 4), qMin(limit, kMaxVersionBlock));
+        const quint32 dataRva = le32(dataEntry, 0);
+        const quint32 dataSize = qMin(le32(dataEntry, 4), qMin(limit, kMaxVersionBlock));
         const qint64 dataAt = offsetOf(dataRva, &available);
         if (dataAt < 0 || dataSize == 0 || dataSize > available)
             return {};
@@ -124,25 +124,37 @@ private:
         return -1;
     }
 
-    // The entry with the wanted identifier (or the first one when any will do).
-    static qint64 findEntry(const QByteArray &res, qint64 dir, quint32 id, bool byId)
+    // Bytes of the resource section, never past its end.
+    QByteArray resourceAt(qint64 at, qint64 length)
     {
-        if (dir + 16 > res.size())
-            return -1;
-        const qint64 count = qint64(le16(res, dir + 12)) + le16(res, dir + 14);
-        for (qint64 i = 0; i < count; ++i) {
-            const qint64 entry = dir + 16 + i * 8;
-            if (entry + 8 > res.size())
-                return -1;
-            if (!byId || le32(res, entry) == id)
-                return entry;
+        if (at < 0 || length <= 0 || length > m_resourceSize - at)
+            return {};
+        return readAt(m_resource + at, length);
+    }
+
+    // The target of the entry with the wanted identifier (or of the first one when any
+    // will do) in the directory at dir.
+    bool findEntry(qint64 dir, quint32 id, bool byId, quint32 *target)
+    {
+        const QByteArray head = resourceAt(dir, 16);
+        if (head.size() != 16)
+            return false;
+        const qint64 count = qint64(le16(head, 12)) + le16(head, 14);
+        const QByteArray entries = resourceAt(dir + 16, qMin(count, qint64(kMaxEntries)) * 8);
+        for (qint64 entry = 0; entry + 8 <= entries.size(); entry += 8) {
+            if (!byId || le32(entries, entry) == id) {
+                *target = le32(entries, entry + 4);
+                return true;
+            }
         }
-        return -1;
+        return false;
     }
 
     QFile m_file;
     qint64 m_size = 0;
     QByteArray m_sections;
+    qint64 m_resource = -1; // file offset of the resource section
+    qint64 m_resourceSize = 0;
 };
 
 } // namespace

@@ -5,13 +5,18 @@
 #include "formats/picinfo/picinfoplugin.h"
 #include "formats/registerformats.h"
 #include "formats/rtf/rtfplugin.h"
+#include "indexing/walknodekinds.h"
 #include "tests/common/testutil.h"
+#include "tests/formats/formathelp.h"
 #include "tests/indexing/support/walkindex.h"
+#include "vfs/sbstream.h"
 #include "vfs/vfsregistry.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -65,6 +70,29 @@ TEST(MediaThroughTheWalk, PluginsJoinTheFixedOrder)
         EXPECT_STREQ(plugin->displayName(), p.name);
         EXPECT_EQ(plugin->priority(), p.priority);
         EXPECT_FALSE(plugin->isLocationPlugin());
+    }
+}
+
+TEST(MediaThroughTheWalk, MediaNodesAreWalkedWhateverTheirSize)
+{
+    WithFormatPlugins plugins;
+    formathelp::HostNode host;
+    AVInfoPlugin avPlugin;
+    AVInfoProvider av(&avPlugin);
+    MP3Plugin mp3Plugin;
+    MP3Provider mp3(&mp3Plugin);
+    struct
+    {
+        VFSProvider *provider;
+        const char *fixture;
+        bool whole;
+    } cases[] = {{&av, "media/clip.avi", true}, {&mp3, "media/id3v23.mp3", false}};
+    for (const auto &c : cases) {
+        SBStreamHolder h(new SBMemoryStream_(testutil::readFile(testutil::fixture(c.fixture))));
+        VFSNode *raw = nullptr;
+        ASSERT_EQ(c.provider->recognise(h, &host, &host, "x", &raw), VFS_OK) << c.fixture;
+        std::unique_ptr<VFSNode> node(raw);
+        EXPECT_EQ(walkkinds::is(walkkinds::WholeStreamReader, node.get()), c.whole) << c.fixture;
     }
 }
 
