@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -93,6 +96,33 @@ TEST_F(DbxFiles, MessageTextIsJoinedFromItsBlocks)
     DbxMessageInfo fourth(in, tree.valueAt(3));
     EXPECT_FALSE(fourth.has(DbxMessageInfo::TextAddress));
     EXPECT_EQ(fourth.value(DbxMessageInfo::TextAddress), 0u);
+}
+
+// Debian's undbx, another reader of the format, finds the same message texts.
+TEST_F(DbxFiles, AnotherReaderFindsTheSameMessages)
+{
+    QTemporaryDir out;
+    QProcess undbx;
+    undbx.start(QStringLiteral("undbx"), {QString::fromStdString(path("store/Inbox.dbx")), out.path()});
+    ASSERT_TRUE(undbx.waitForFinished(60000)) << "undbx (scripts/install-deps) did not run";
+    ASSERT_EQ(undbx.exitCode(), 0);
+    QSet<QByteArray> theirs;
+    QDirIterator files(out.path(), {QStringLiteral("*.eml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        theirs.insert(testutil::readFile(files.next()));
+    theirs.remove(QByteArray()); // the record without a text
+
+    std::ifstream in(path("store/Inbox.dbx"), std::ios::binary);
+    DbxFileHeader header(in);
+    DbxTree tree(in, header.word(DbxFileHeader::MessageRoot), header.word(DbxFileHeader::MessageCount));
+    QSet<QByteArray> ours;
+    for (quint32 i = 0; i < tree.count(); ++i) {
+        DbxMessageInfo info(in, tree.valueAt(i));
+        if (info.has(DbxMessageInfo::TextAddress))
+            ours.insert(DbxMessageText(in, info.value(DbxMessageInfo::TextAddress)).bytes());
+    }
+    EXPECT_EQ(ours.size(), 4);
+    EXPECT_EQ(ours, theirs);
 }
 
 // Every file of bad/ holds one fault; header word 0xE4 points at the object to read.
