@@ -404,3 +404,58 @@ TEST_F(AppLauncherTest, TimeOutQuestionsAreAnsweredFromTheListOrPutToTheUser)
     // The remembered answer is written into the list.
     EXPECT_EQ(remembered->heavyFiles().stateOf(*object), int(HeavyFiles::IndexAnyway));
 }
+
+TEST_F(AppLauncherTest, OnlyChangesWorthWalkingReachTheBackgroundQueue)
+{
+    for (int i = 0; i < 300; ++i)
+        touch(docs + QStringLiteral("/f%1.txt").arg(i), "word");
+    const Made index = makeIndex("changes", {docs});
+    startLauncher();
+    launcher->startIndexing({});
+    ASSERT_TRUE(fg.waitFor(int(IndexState::Completed)));
+
+    // The background walk of the whole folder is held paused while the changes come.
+    bg.setHook([&](IndexState state) {
+        if (state == IndexState::Indexing) {
+            launcher->pauseIndexing();
+            bg.waitFor(int(IndexState::WaitingCompletion));
+        }
+    });
+    launcher->locationChanged(index.id, vfs::VFSLocCPtr(new vfs::VFSLoc(walktest::fileLocation(docs))));
+    ASSERT_TRUE(bg.waitFor(int(IndexState::Paused)));
+    bg.setHook(nullptr);
+    BackgroundIndexingTask *task = launcher->backgroundTask();
+    const int before = task->queuedChanges();
+
+    auto info = [&](qint32 action, quint32 kind, const QStringList &files) {
+        auto *made = new fnotif::NotifyInfo;
+        made->action = action;
+        made->kind = kind;
+        made->path = docs + "/" + files.first();
+        for (const QString &file : files)
+            made->entries.append(
+                {index.id, walktest::fileLocation(docs), walktest::fileLocation(docs + "/" + file)});
+        return fnotif::NotifyInfoCPtr(made);
+    };
+    struct
+    {
+        const char *what;
+        fnotif::NotifyInfoCPtr change;
+        int queued;
+    } const cases[] = {
+        {"removed file", info(fnotif::NotifyInfo::Removed, fnotif::NotifyInfo::Unknown, {"f1.txt"}), 0},
+        {"modified folder", info(fnotif::NotifyInfo::Modified, fnotif::NotifyInfo::Folder, {"sub"}), 0},
+        {"modified file, two pairs",
+         info(fnotif::NotifyInfo::Modified, fnotif::NotifyInfo::File, {"f1.txt", "f2.txt"}), 2},
+        {"renamed file", info(fnotif::NotifyInfo::Renamed, fnotif::NotifyInfo::File, {"f3.txt"}), 1},
+        {"added folder", info(fnotif::NotifyInfo::Added, fnotif::NotifyInfo::Folder, {"sub"}), 1},
+    };
+    int expected = before;
+    for (const auto &c : cases) {
+        launcher->locationChanged(c.change);
+        expected += c.queued;
+        EXPECT_EQ(task->queuedChanges(), expected) << c.what;
+    }
+    launcher->stopAllIndexing();
+    ASSERT_TRUE(bg.waitFor(int(IndexState::Aborted)));
+}
