@@ -5,6 +5,7 @@
 
 #include "core/filefiltermask.h"
 #include "indexing/lucenemodule.h"
+#include "mail/filemailplugins.h"
 #include "mail/registermail.h"
 #include "mail/thunderbird/thunderbirdstore.h"
 #include "platform/registry.h"
@@ -114,4 +115,56 @@ TEST(FileMailPlugins, StoresAreWalkedAndSearched)
     // Messages of nested and dotted folders are indexed too.
     EXPECT_EQ(indexer.search(QStringLiteral("archived")).size(), 1);
     EXPECT_EQ(indexer.search(QStringLiteral("subfolder")).size(), 1);
+}
+
+TEST(FileMailPlugins, RegistryStoresDecideWhetherAPluginLoads)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(runFixtureScript(QStringLiteral("oe/make_dbx.py"), tmp.path()));
+    ASSERT_TRUE(runFixtureScript(QStringLiteral("oe/make_winmail.py"), tmp.path() + "/wm"));
+    auto registry = std::make_shared<plat::MemoryRegistry>();
+    plat::setRegistry(registry);
+    WindowsMailPlugin windowsMail;
+    OutlookExpressPlugin outlookExpress;
+
+    // Nothing in the registry: neither store is there.
+    EXPECT_EQ(windowsMail.createProvider(), nullptr);
+    EXPECT_FALSE(windowsMail.loaded);
+    EXPECT_EQ(outlookExpress.createProvider(), nullptr);
+    EXPECT_FALSE(outlookExpress.loaded);
+
+    // An Outlook Express identity whose store has no folder list still gives no provider.
+    const QString identity = QStringLiteral("Identities\\{1}");
+    const QString oeKey = identity + QStringLiteral("\\Software\\Microsoft\\Outlook Express\\5.0");
+    registry->setValue(plat::Hive::CurrentUser, QStringLiteral("Identities"),
+                       QStringLiteral("Default User ID"), QStringLiteral("{1}"));
+    registry->setValue(plat::Hive::CurrentUser, identity, QStringLiteral("Username"), QStringLiteral("Main"));
+    registry->setValue(plat::Hive::CurrentUser, oeKey, QStringLiteral("Store Root"), tmp.path() + "/wm");
+    EXPECT_EQ(outlookExpress.createProvider(), nullptr);
+    EXPECT_FALSE(outlookExpress.loaded);
+
+    registry->setValue(plat::Hive::CurrentUser, oeKey, QStringLiteral("Store Root"), tmp.path() + "/store");
+    registry->setValue(plat::Hive::CurrentUser, QStringLiteral("Software\\Microsoft\\Windows Mail"),
+                       QStringLiteral("Store Root"), tmp.path() + "/wm/");
+    std::unique_ptr<VFSProvider> oe(outlookExpress.createProvider());
+    ASSERT_TRUE(oe);
+    EXPECT_TRUE(outlookExpress.loaded);
+    std::unique_ptr<VFSProvider> wm(windowsMail.createProvider());
+    ASSERT_TRUE(wm);
+    EXPECT_TRUE(windowsMail.loaded);
+
+    // Each Outlook Express root node owns its own folder; Windows Mail roots share one.
+    for (VFSProvider *provider : {oe.get(), wm.get()}) {
+        VFSNode *a = nullptr;
+        VFSNode *b = nullptr;
+        ASSERT_EQ(provider->openRoot("", &a), 0);
+        ASSERT_EQ(provider->openRoot("", &b), 0);
+        const char *name = nullptr;
+        EXPECT_EQ(a->nextItem(&name), VFS_ITEM_CHILD);
+        delete a; // b goes on walking after a is gone
+        EXPECT_EQ(b->nextItem(&name), VFS_ITEM_CHILD);
+        delete b;
+        EXPECT_EQ(provider->openRoot("", nullptr), 1);
+    }
+    plat::setRegistry(nullptr);
 }

@@ -2,6 +2,8 @@
 // written by the tests; the profile comes from tests/fixtures/mail/thunderbird/make_thunderbird.py.
 
 #include "mail/attachmentfile.h"
+#include "mail/mime/mimemessage.h"
+#include "mail/thunderbird/mbox.h"
 #include "mail/thunderbird/thunderbirdmessages.h"
 #include "mail/thunderbird/thunderbirdplugin.h"
 #include "mail/thunderbird/thunderbirdstore.h"
@@ -369,4 +371,22 @@ TEST_F(ThunderbirdProfileFixture, PluginFindsProfilesIni)
     std::unique_ptr<VFSProvider> full(plugin.createProvider());
     ASSERT_TRUE(full);
     EXPECT_EQ(static_cast<ThunderbirdProvider *>(full.get())->store().topLevel().size(), 1u);
+}
+
+TEST_F(ThunderbirdMailbox, MessageBeyondFourGibibytesIsReadByItsOffset)
+{
+    // A sparse file: the message lies past every 32-bit offset.
+    const qint64 offset = (qint64(1) << 32) + 12345;
+    QFile file(dir.path() + "/Big");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    if (!file.resize(offset) || !file.seek(offset))
+        GTEST_SKIP() << "no sparse files here";
+    const QByteArray message = mboxMessage("<far@x>", "far away", "distant body");
+    ASSERT_EQ(file.write(message), message.size());
+    const mbox::Span span{offset, message.size()};
+    CMimeHeader header;
+    const QByteArray head = mbox::readHeader(file, span);
+    header.Load(head.constData(), head.size());
+    EXPECT_STREQ(header.GetFieldValue("Message-Id"), "<far@x>");
+    EXPECT_TRUE(mbox::readMessage(file, span).endsWith("distant body\n"));
 }
