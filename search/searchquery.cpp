@@ -4,6 +4,9 @@
 #include "search/morphologyquery.h"
 #include "search/queryutil.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 #include <cstring>
 #include <vector>
 
@@ -21,6 +24,10 @@ namespace {
 // Boost of a fuzzy query the user wrote ("word~") among morphology queries.
 constexpr float writtenFuzzyBoost = 0.113f;
 
+// CLucene 2.3 builds process-wide tables lazily while a writer opens; two threads
+// opening writers at once race on them (one copy is lost).
+QMutex writerOpenMutex;
+
 // An index of one empty document in memory: every query can be rewritten against it,
 // and wildcards, prefixes and fuzzy terms expand to nothing.
 class EmptyIndex
@@ -28,6 +35,7 @@ class EmptyIndex
 public:
     EmptyIndex()
     {
+        QMutexLocker lock(&writerOpenMutex);
         auto *writer = new lucene::index::IndexWriter(&dir_, &analyzer_, true);
         try {
             lucene::document::Document doc;

@@ -152,6 +152,44 @@ TEST(SearchQuery, ClauseLimitNamesThePrefixTerm)
     EXPECT_EQ(index.search(query.rewrittenQuery(), L"path").size(), 2);
 }
 
+TEST(SearchQuery, ThreadsKeepTheirOwnOffendingTerms)
+{
+    // Two task threads prepare at once, each over its own index or none; each must
+    // blame its own prefix.
+    MemoryIndex indexA, indexB;
+    for (auto [index, prefix] : {std::make_pair(&indexA, "ab"), std::make_pair(&indexB, "cd")}) {
+        QString many;
+        for (int i = 0; i < 1100; ++i)
+            many += QStringLiteral("%1%2 ").arg(QLatin1String(prefix)).arg(i);
+        index->add({{"c:text", many}});
+        index->reader();
+    }
+    auto prepareMany = [](lucene::index::IndexReader *reader, const char *prefix, QString *failure) {
+        SearchQuery query(nullptr, nullptr);
+        query.setText(QStringLiteral("x?z %1* plain").arg(QLatin1String(prefix)));
+        for (int i = 0; i < 20 && failure->isEmpty(); ++i) {
+            // Without a reader both open a writer on a one-document index in memory.
+            query.prepare({"c:text"}, {}, nullptr, false, 0.5, false);
+            try {
+                query.prepare({"c:text"}, {}, reader, false, 0.5, false);
+                *failure = "no error";
+            } catch (CLuceneError &) {
+                if (query.message() != QLatin1String(prefix) + "*")
+                    *failure = query.message();
+            }
+        }
+    };
+    QString failureA, failureB;
+    std::unique_ptr<QThread> a(QThread::create(prepareMany, indexA.reader(), "ab", &failureA));
+    std::unique_ptr<QThread> b(QThread::create(prepareMany, indexB.reader(), "cd", &failureB));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
+    EXPECT_TRUE(failureA.isEmpty()) << failureA.toStdString();
+    EXPECT_TRUE(failureB.isEmpty()) << failureB.toStdString();
+}
+
 TEST(SearchQuery, FuzzyRetriesWithStricterSimilarityUntilOne)
 {
     MemoryIndex index;
