@@ -4,6 +4,7 @@
 #include "mail/thunderbird/morkreader.h"
 #include "tests/mail/storefixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -165,4 +166,46 @@ TEST(MorkReader, RealisticSummary)
 
     EXPECT_FALSE(MorkReader(0x80).open(dir.path() + "/missing.msf"));
     EXPECT_FALSE(MorkReader(0x80).open(dir.path())); // a directory
+}
+
+TEST(MorkReader, MutatedSummariesFailCleanly)
+{
+    // Fixed-seed byte mutations of the realistic summary: each parse ends, with whatever
+    // result, and lookups stay inside the reader's maps (the sanitizers watch the rest).
+    QTemporaryDir dir;
+    ASSERT_TRUE(runFixtureScript(QStringLiteral("mail/thunderbird/make_thunderbird.py"), dir.path()));
+    QFile file(dir.path() + "/realistic.msf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    const char alphabet[] = "()[]{}<>^$\\:=/@-+ \n\r0fF~\0";
+    quint32 seed = 12345;
+    auto random = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8); };
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = original;
+        const int edits = 1 + int(random() % 8);
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random() % quint32(bytes.size()));
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = alphabet[random() % (sizeof alphabet - 1)];
+                break;
+            case 1:
+                bytes.truncate(at);
+                break;
+            default:
+                bytes.insert(at, alphabet[random() % (sizeof alphabet - 1)]);
+            }
+            if (bytes.isEmpty())
+                break;
+        }
+        MorkReader reader(0x80);
+        reader.parse(bytes);
+        if (const MorkReader::TableMap *tables = reader.tablesOfScope(0x80))
+            for (const auto &table : *tables)
+                if (const MorkReader::RowMap *rows = reader.rowsOfScope(0x80, table.second))
+                    for (const auto &row : *rows)
+                        for (const auto &cell : row.second)
+                            (void)(reader.columnName(cell.first).size() +
+                                   reader.atomText(cell.second).size());
+    }
 }
