@@ -1,5 +1,6 @@
 #include "formats/registerformats.h"
 
+#include "formats/archive/archiveplugin.h"
 #include "formats/avinfo/avinfoplugin.h"
 #include "formats/exe/exeplugin.h"
 #include "formats/mp3/mp3plugin.h"
@@ -14,10 +15,11 @@
 namespace {
 
 // Nodes that read only what they need of their stream: the walk takes them whatever
-// the stream's size. MediaInfo reads the container's headers, not the whole file.
+// the stream's size. MediaInfo reads the container's headers, not the whole file; an
+// archive reads its directory and extracts entry by entry.
 bool readsWholeStream(VFSNode *node)
 {
-    return dynamic_cast<AVInfoNode *>(node) != nullptr;
+    return dynamic_cast<AVInfoNode *>(node) != nullptr || dynamic_cast<C7ZipArchiveNode *>(node) != nullptr;
 }
 
 } // namespace
@@ -25,6 +27,7 @@ bool readsWholeStream(VFSNode *node)
 void registerFormatPlugins()
 {
     walkkinds::install(walkkinds::WholeStreamReader, &readsWholeStream);
+    registerPluginFactory("7zip", &create7ZipPlugin);
     registerPluginFactory("rtf", &createRtfPlugin);
     registerPluginFactory("msole", &createOlePlugin);
     registerPluginFactory("mp3", &createMP3Plugin);

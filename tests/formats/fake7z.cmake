@@ -1,0 +1,12 @@
+# Stand-ins for the archive library that the load checks must refuse (or accept).
+function(trx_fake7z name interface_type major)
+  add_library(${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/fake7z/fake7z.c)
+  target_compile_definitions(${name} PRIVATE FAKE_INTERFACE_TYPE=${interface_type} FAKE_MAJOR=${major} ${ARGN})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests/fake7z)
+  add_dependencies(test_formats ${name})
+endfunction()
+trx_fake7z(fake7z_ok 0 26)
+trx_fake7z(fake7z_virtdtor 1 26)
+trx_fake7z(fake7z_old 0 16)
+trx_fake7z(fake7z_nocreate 0 26 FAKE_NO_CREATE)
+target_compile_definitions(test_formats PRIVATE TRX_FAKE7Z_DIR="${PROJECT_BINARY_DIR}/tests/fake7z")
