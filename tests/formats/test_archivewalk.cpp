@@ -22,10 +22,8 @@ struct WithFormatPlugins
     ~WithFormatPlugins()
     {
         VFSPluginRegistry::destroyInstance();
-        registerPluginFactory("7zip", nullptr);
-        registerPluginFactory("rtf", nullptr);
-        registerPluginFactory("msole", nullptr);
-        registerPluginFactory("pdf", nullptr);
+        for (const char *id : {"7zip", "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+            registerPluginFactory(id, nullptr);
     }
 };
 
