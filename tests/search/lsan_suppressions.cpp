@@ -1,6 +1,8 @@
 // CLucene 2.3 leaks the boolean query it is building when a prefix, wildcard or range
 // expansion passes the clause limit, and the 0.9-era parser leaks the token its lexer
-// was reading when it refuses a character; the search meets both on purpose. Nothing
+// was reading when it refuses a character; the search meets both on purpose. The
+// highlighter's term extractor drops a term it already holds (the same word over several
+// fields) without freeing it. Nothing
 // of ours is involved (our own rewriting sits outside these frames). CLucene is built without frame pointers,
 // so the suppressions need the slow unwinder.
 extern "C" const char *__lsan_default_suppressions()
@@ -8,6 +10,7 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:lucene::search::PrefixQuery::rewrite\n"
            "leak:lucene::search::MultiTermQuery::rewrite\n"
            "leak:lucene::search::RangeQuery::rewrite\n"
+           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n"
            "leak:lucene::queryParser::legacy::QueryParser::parse(lucene::util::BufferedReader*)\n";
 }
 
