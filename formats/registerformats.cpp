@@ -4,6 +4,7 @@
 #include "formats/avinfo/avinfoplugin.h"
 #include "formats/exe/exeplugin.h"
 #include "formats/mp3/mp3plugin.h"
+#include "formats/ooxml/archivepackage.h"
 #include "formats/ole/oleplugin.h"
 #include "formats/pdf/pdfengine.h"
 #include "formats/pdf/pdfplugin.h"
@@ -28,6 +29,7 @@ void registerFormatPlugins()
 {
     walkkinds::install(walkkinds::WholeStreamReader, &readsWholeStream);
     registerPluginFactory("7zip", &create7ZipPlugin);
+    ooxml::registerOfficePackages();
     registerPluginFactory("rtf", &createRtfPlugin);
     registerPluginFactory("msole", &createOlePlugin);
     registerPluginFactory("mp3", &createMP3Plugin);
