@@ -214,6 +214,15 @@ TEST(OoxmlPresentation, SlidesNumberedInArchiveOrder)
     const char *name = nullptr;
     EXPECT_EQ(node.nextItem(&name), VFS_ITEM_NONE);
     EXPECT_EQ(node.nextItem(nullptr), VFS_ITEM_NONE);
+
+    // A slide that cannot be extracted ends the items; the properties are not handed out.
+    auto broken = std::make_shared<zipfixture::MemoryPackage>(
+        zipfixture::readZip(testutil::fixture("ooxml/crafted/order.pptx")));
+    broken->unopenable = "ppt/slides/slide1.xml";
+    ooxml::ZippedPowerPointDocumentNode cut(broken, nullptr, &host, &host, nullptr);
+    const auto cutItems = itemsOf(&cut);
+    ASSERT_EQ(cutItems.size(), 1);
+    EXPECT_EQ(cutItems[0].first, QByteArray("Slide 1"));
 }
 
 TEST(OoxmlWorkbook, LibreOfficeSheetsThenProperties)
