@@ -244,6 +244,42 @@ TEST_F(SearchTaskTest, LocationsRestrictAndNoIndexFindsNothing)
     EXPECT_EQ(noneRec.count(), 0u);
 }
 
+TEST_F(SearchTaskTest, FileMasksAloneMatchByName)
+{
+    writeFile(path("a/report.txt"), "quarterly numbers\n");
+    writeFile(path("a/notes.dat"), "quarterly notes\n");
+    writeFile(path("b/other.txt"), "more words\n");
+    const QString a = indexFolder(path("a"), "a.index");
+    const QString b = indexFolder(path("b"), "b.index");
+    struct Case
+    {
+        const char *text;
+        QList<vfs::VFSLoc> locations;
+        QStringList names; // file names found, sorted
+        bool pathOnly;
+    };
+    const Case cases[] = {
+        {"*.txt", {}, {"other.txt", "report.txt"}, true},
+        {"*.*", {}, {"a", "b", "notes.dat", "other.txt", "report.txt"}, true}, // folders are documents too
+        {"*.txt", {walktest::fileLocation(path("a"))}, {"report.txt"}, true},
+        {"*.txt quarterly", {}, {"report.txt"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        SearchTask task(&query_, {a, b});
+        Recorder rec(task);
+        task.startSearch(c.locations, QString::fromLatin1(c.text), true, false, 0.0, false);
+        EXPECT_EQ(rec.waitEnd(), QStringList{"finished"});
+        QStringList names;
+        for (const Hit &h : rec.hits()) {
+            names << QFileInfo(QString::fromUtf8(h.loc.toFilePath())).fileName();
+            EXPECT_EQ(h.result.pathOnly, c.pathOnly);
+        }
+        names.sort();
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST_F(SearchTaskTest, FailuresEndWithOneSignal)
 {
     writeFile(path("a/one.txt"), "word\n");
