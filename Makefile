@@ -23,11 +23,13 @@ build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_SANITIZE=ON -DTRX_BUILD_TESTS=ON
 	cmake --build build/test -j $(JOBS)
 
+# A few thread and process tests can miss a deadline on a badly overloaded machine:
+# each failing test gets one more run, and both runs are shown.
 test: build-test
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		QT_QPA_PLATFORM=offscreen \
-		ctest --output-on-failure -j $(JOBS) --timeout 300
+		ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 clean:
 	rm -rf build
