@@ -4,6 +4,19 @@
 
 namespace mimechar {
 
+// Hex digit value in either case; -1 when the byte is not one. Mail in the wild writes
+// lower-case quoted-printable and %-escapes, so both cases decode.
+inline int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 inline bool isControl(unsigned char c)
 {
     return c < 32 || c == 127;

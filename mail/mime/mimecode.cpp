@@ -6,18 +6,7 @@
 
 namespace {
 
-// Hex digit value in either case; -1 when the byte is not one. Mail in the wild writes
-// lower-case quoted-printable, so both cases decode.
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+using mimechar::hexValue;
 
 int base64Value(unsigned char c)
 {

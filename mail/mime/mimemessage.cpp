@@ -49,13 +49,7 @@ bool startsWithNoCase(const QByteArray &text, int at, const char *prefix)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
+    return mimechar::hexValue(static_cast<unsigned char>(c));
 }
 
 void percentDecodeInto(const QByteArray &in, QByteArray &out)
