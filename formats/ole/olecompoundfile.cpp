@@ -56,6 +56,35 @@ bool seekTarget(qint64 offset, int whence, qint64 pos, qint64 size, qint64 &targ
     }
 }
 
+// Moves a stream's current sector from the one holding pos to the one holding target,
+// forward from where it is or from the first sector when going back. The chain may end
+// only exactly at the stream's end.
+template <typename Next>
+bool followChain(qint64 pos, qint64 target, qint64 size, qint64 sectorSize, int32_t first,
+                 int32_t &current, Next nextOf)
+{
+    const qint64 oldIndex = pos / sectorSize;
+    const qint64 newIndex = target / sectorSize;
+    if (oldIndex == newIndex)
+        return true;
+    int32_t sector = current;
+    qint64 steps = newIndex - oldIndex;
+    if (newIndex < oldIndex) {
+        sector = first;
+        steps = newIndex;
+    }
+    for (qint64 i = 0; i < steps; ++i) {
+        int32_t next;
+        if (sector < 0 || !nextOf(sector, next))
+            return false;
+        sector = next;
+        if (sector < 0 && !(i + 1 == steps && target == size))
+            return false;
+    }
+    current = sector;
+    return true;
+}
+
 } // namespace
 
 OLECompoundFile::OLECompoundFile(const SBStreamHolder &source) : m_source(source)
@@ -411,28 +440,9 @@ bool OLEStream_::seek(qint64 offset, int whence)
         return true;
     if (target < 0 || target > m_size)
         return false;
-    const qint64 ss = m_file->m_sectorSize;
-    qint64 oldIndex = m_pos / ss;
-    qint64 newIndex = target / ss;
-    if (oldIndex == newIndex) {
-        m_pos = target;
-        return true;
-    }
-    int32_t sector = m_current;
-    qint64 steps = newIndex - oldIndex;
-    if (newIndex < oldIndex) {
-        sector = m_first;
-        steps = newIndex;
-    }
-    for (qint64 i = 0; i < steps; ++i) {
-        int32_t next;
-        if (sector < 0 || !m_file->nextSector(sector, next))
-            return false;
-        sector = next;
-        if (sector < 0 && !(i + 1 == steps && target == m_size))
-            return false;
-    }
-    m_current = sector;
+    if (!followChain(m_pos, target, m_size, m_file->m_sectorSize, m_first, m_current,
+                     [this](int32_t sector, int32_t &next) { return m_file->nextSector(sector, next); }))
+        return false;
     m_pos = target;
     return true;
 }
@@ -493,28 +503,9 @@ bool OLEShortStream_::seek(qint64 offset, int whence)
         return true;
     if (target < 0 || target > m_size)
         return false;
-    const qint64 ss = m_file->m_miniSectorSize;
-    qint64 oldIndex = m_pos / ss;
-    qint64 newIndex = target / ss;
-    if (oldIndex == newIndex) {
-        m_pos = target;
-        return true;
-    }
-    int32_t sector = m_current;
-    qint64 steps = newIndex - oldIndex;
-    if (newIndex < oldIndex) {
-        sector = m_first;
-        steps = newIndex;
-    }
-    for (qint64 i = 0; i < steps; ++i) {
-        int32_t next;
-        if (sector < 0 || !m_file->nextMiniSector(sector, next))
-            return false;
-        sector = next;
-        if (sector < 0 && !(i + 1 == steps && target == m_size))
-            return false;
-    }
-    m_current = sector;
+    if (!followChain(m_pos, target, m_size, m_file->m_miniSectorSize, m_first, m_current,
+                     [this](int32_t sector, int32_t &next) { return m_file->nextMiniSector(sector, next); }))
+        return false;
     m_pos = target;
     return true;
 }
