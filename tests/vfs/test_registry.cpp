@@ -164,11 +164,14 @@ TEST_F(Registry, AnswersOtherThanNotMineEndRecognition)
 
 TEST_F(Registry, OpenLocationGoesToTheNamedPlugin)
 {
-    // Only checks that nothing breaks for unknown or empty locations; the base does nothing.
+    // Empty and unknown locations reach no plug-in; a "file" location reaches the "file" one.
+    openedLocations().clear();
     registry->openLocation(vfs::VFSLoc());
     registry->openLocation(vfs::VFSLoc(QStringLiteral("nosuch"), QString()));
-    registry->openLocation(vfs::VFSLoc(QStringLiteral("file"), QString()));
-    SUCCEED();
+    EXPECT_TRUE(openedLocations().isEmpty());
+    const vfs::VFSLoc file(QStringLiteral("file"), QString());
+    registry->openLocation(file);
+    EXPECT_EQ(openedLocations(), QStringList{file.toEscapedText()});
 }
 
 TEST(RegistryInstance, LeavesIcuDataDirectoryAlone)

@@ -152,6 +152,17 @@ int MemNode::openStream(SBStream_ **stream, qint64 *size)
     return VFS_OK;
 }
 
+QStringList &openedLocations()
+{
+    static QStringList opened;
+    return opened;
+}
+
+void MemPlugin::openLocation(const vfs::VFSLoc &location)
+{
+    openedLocations().append(location.toEscapedText());
+}
+
 VFSProvider *MemPlugin::createProvider()
 {
     return new MemProvider(this);

@@ -62,7 +62,11 @@ public:
     int interfaceVersion() const override { return 1; }
     bool isLocationPlugin() const override { return true; }
     VFSProvider *createProvider() override;
+    void openLocation(const vfs::VFSLoc &location) override;
 };
+
+// The locations handed to the "file" fake's openLocation, in order.
+QStringList &openedLocations();
 
 // A format plug-in whose recognition answers from a script.
 using Script = std::function<int(SBStreamHolder &)>;
