@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cctype>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -176,6 +178,93 @@ VolumeKind classifyVolume(const QString &fsType, const QString &device, bool rem
 
 namespace {
 
+quint32 le32(const QByteArray &b, int at)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b.constData()) + at;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+QString fatStyle(quint32 v)
+{
+    return QStringLiteral("%1-%2")
+        .arg(v >> 16, 4, 16, QLatin1Char('0'))
+        .arg(v & 0xFFFFu, 4, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+} // namespace
+
+QString uuidFromVolumeHead(const QString &fsType, const QByteArray &head)
+{
+    const auto at = [&head](int i) { return quint8(head.at(i)); };
+    if (fsType == QLatin1String("vfat") || fsType == QLatin1String("msdos") ||
+        fsType == QLatin1String("fat")) {
+        if (head.size() < 512 || at(510) != 0x55 || at(511) != 0xAA)
+            return {};
+        // FAT32 keeps its extended boot record further in; 0x29 marks one with a serial.
+        const bool fat32 = (at(0x16) | at(0x17)) == 0;
+        const int sig = fat32 ? 0x42 : 0x26;
+        if (at(sig) != 0x29 && at(sig) != 0x28)
+            return {};
+        return fatStyle(le32(head, sig + 1));
+    }
+    if (fsType == QLatin1String("exfat")) {
+        if (head.size() < 512 || head.mid(3, 8) != "EXFAT   ")
+            return {};
+        return fatStyle(le32(head, 0x64));
+    }
+    if (fsType == QLatin1String("ntfs") || fsType == QLatin1String("ntfs3") ||
+        fsType == QLatin1String("fuseblk")) {
+        if (head.size() < 512 || head.mid(3, 8) != "NTFS    ")
+            return {};
+        const quint64 v = quint64(le32(head, 0x48)) | quint64(le32(head, 0x4C)) << 32;
+        return QStringLiteral("%1").arg(v, 16, 16, QLatin1Char('0')).toUpper();
+    }
+    if (fsType == QLatin1String("ext2") || fsType == QLatin1String("ext3") ||
+        fsType == QLatin1String("ext4")) {
+        // Superblock at 1024: magic 0xEF53 at 0x38, UUID at 0x68.
+        if (head.size() < 1024 + 0x78 || at(1024 + 0x38) != 0x53 || at(1024 + 0x39) != 0xEF)
+            return {};
+        const QString hex = QString::fromLatin1(head.mid(1024 + 0x68, 16).toHex());
+        if (hex == QString(32, QLatin1Char('0')))
+            return {};
+        return hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) + '-' +
+               hex.mid(20);
+    }
+    return {};
+}
+
+namespace {
+
+// Where udev keeps no by-uuid links (containers, minimal systems) the identifier is read
+// from the device itself; only a block device whose number matches the mount is read.
+QString uuidFromDevice(const QString &device, quint32 major, quint32 minor, const QString &fsType)
+{
+    if (!device.startsWith(QLatin1String("/dev/")))
+        return {};
+    const QByteArray path = QFile::encodeName(device);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0)
+        return {};
+    struct stat st
+    {
+    };
+    QByteArray head;
+    if (::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == makedev(major, minor)) {
+        head.resize(4096);
+        qint64 got = 0;
+        while (got < head.size()) {
+            const ssize_t n = ::pread(fd, head.data() + got, size_t(head.size() - got), off_t(got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        head.truncate(int(got));
+    }
+    ::close(fd);
+    return uuidFromVolumeHead(fsType, head);
+}
+
 struct UuidTable
 {
     QHash<dev_t, QString> byDev;
@@ -252,6 +341,8 @@ QList<Volume> SystemVolumeSource::volumes() const
             if (!canon.isEmpty())
                 uuid = uuids.byPath.value(canon);
         }
+        if (uuid.isEmpty() && block && uuids.byDev.isEmpty())
+            uuid = uuidFromDevice(m.device, m.major, m.minor, m.fsType);
         v.serial = volumeSerialFromUuid(m.fsType, uuid);
         out.append(v);
     }

@@ -42,6 +42,12 @@ bool isPseudoFileSystem(const QString &fsType);
 // hash of the UUID text. An empty UUID gives 0.
 quint32 volumeSerialFromUuid(const QString &fsType, const QString &uuid);
 
+// The UUID text a udev "by-uuid" link would carry, read from the first bytes of a
+// volume (at least 2048 for ext2/3/4; FAT, exFAT and NTFS need the boot sector): FAT
+// "ABCD-EF01", exFAT the same, NTFS 16 upper-case hex digits, ext 8-4-4-4-12 lower-case.
+// Empty for other types and for a head too short or without the file system's signature.
+QString uuidFromVolumeHead(const QString &fsType, const QByteArray &head);
+
 // Kind from the file-system type, the device and whether the block device is removable.
 VolumeKind classifyVolume(const QString &fsType, const QString &device, bool removableDevice);
 

@@ -1,5 +1,10 @@
 #include "platform/volumes.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using plat::VolumeKind;
@@ -114,3 +119,85 @@ TEST(Volumes, SystemListHasNoPseudoFileSystems)
 }
 
 } // namespace
+
+namespace {
+
+// Formats an image of the given size with mkfs and gives its first 4 KiB; empty when
+// the tool is missing or fails.
+QByteArray formattedHead(const char *mkfs, const QStringList &args, qint64 size)
+{
+    const QString program = QStandardPaths::findExecutable(mkfs, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+    if (program.isEmpty())
+        return {};
+    QTemporaryDir dir;
+    const QString image = dir.filePath("volume.img");
+    QFile f(image);
+    if (!f.open(QIODevice::ReadWrite) || !f.resize(size))
+        return {};
+    f.close();
+    QProcess p;
+    p.start(program, args + QStringList{image});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(4096);
+}
+
+} // namespace
+
+// Without udev the identifier is read from the volume itself, and it must be the text
+// udev would have given, so that a medium keeps its serial on either kind of machine.
+TEST(Volumes, UuidReadFromTheVolumeHeadMatchesUdevText)
+{
+    struct Case
+    {
+        const char *mkfs;
+        QStringList args;
+        qint64 size;
+        const char *fsType;
+        const char *uuid;
+    };
+    const Case cases[] = {
+        {"mkfs.vfat", {"-i", "1234ABCD"}, 8 << 20, "vfat", "1234-ABCD"},
+        {"mkfs.vfat", {"-F", "32", "-i", "00C0FFEE"}, 40 << 20, "vfat", "00C0-FFEE"},
+        {"mkfs.ext2",
+         {"-q", "-F", "-U", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"},
+         8 << 20,
+         "ext2",
+         "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray head = formattedHead(c.mkfs, c.args, c.size);
+        if (head.isEmpty()) {
+            ADD_FAILURE() << c.mkfs << " is missing or failed";
+            continue;
+        }
+        EXPECT_EQ(plat::uuidFromVolumeHead(c.fsType, head), c.uuid)
+            << c.mkfs << " " << c.args.join(' ').toStdString();
+        // Another type's reader finds no signature of its own.
+        EXPECT_TRUE(plat::uuidFromVolumeHead("ntfs", head).isEmpty());
+        EXPECT_TRUE(plat::uuidFromVolumeHead(c.fsType, head.left(511)).isEmpty()) << "short head";
+    }
+    EXPECT_EQ(plat::volumeSerialFromUuid(
+                  "vfat",
+                  plat::uuidFromVolumeHead("vfat", formattedHead("mkfs.vfat", {"-i", "1234ABCD"}, 8 << 20))),
+              0x1234ABCDu);
+
+    // Hand-made boot sectors: NTFS and exFAT, and a FAT sector with no serial marker.
+    QByteArray ntfs(512, '\0');
+    ntfs.replace(3, 8, "NTFS    ");
+    const unsigned char serial[8] = {0x01, 0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23};
+    ntfs.replace(0x48, 8, reinterpret_cast<const char *>(serial), 8);
+    EXPECT_EQ(plat::uuidFromVolumeHead("ntfs3", ntfs), "23456789ABCDEF01");
+    QByteArray exfat(512, '\0');
+    exfat.replace(3, 8, "EXFAT   ");
+    exfat.replace(0x64, 4, reinterpret_cast<const char *>(serial), 4);
+    EXPECT_EQ(plat::uuidFromVolumeHead("exfat", exfat), "ABCD-EF01");
+    QByteArray fat(512, '\0');
+    fat[510] = char(0x55);
+    fat[511] = char(0xAA);
+    fat[0x16] = 1;
+    EXPECT_TRUE(plat::uuidFromVolumeHead("vfat", fat).isEmpty());
+    EXPECT_TRUE(plat::uuidFromVolumeHead("xfs", ntfs).isEmpty());
+}

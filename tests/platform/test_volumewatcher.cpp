@@ -205,8 +205,8 @@ void mountAndUnmount(const QString &mkfs, const QStringList &mkfsArgs, quint32 e
     const QStringList events = rec.take().filter(root + " ");
     ASSERT_EQ(events.size(), 2) << events.join(", ").toStdString();
     EXPECT_TRUE(events[0].startsWith("+") && events[1].startsWith("-"));
-    // The serial comes from udev's by-uuid links, which a machine without udev lacks.
-    if (expectSerial && QDir("/dev/disk/by-uuid").exists()) {
+    // The serial comes from udev's by-uuid links or, without udev, from the volume itself.
+    if (expectSerial) {
         EXPECT_TRUE(events[0].endsWith(QString::number(expectSerial, 16).rightJustified(8, '0')))
             << events[0].toStdString();
     }
@@ -224,5 +224,6 @@ TEST(VolumeWatcher, LoopMountedVfatImageArrivesAndLeaves)
 // where vfat is not built in.
 TEST(VolumeWatcher, LoopMountedExt2ImageArrivesAndLeaves)
 {
-    mountAndUnmount("mkfs.ext2", {"-q", "-F"}, 0);
+    const QString uuid = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
+    mountAndUnmount("mkfs.ext2", {"-q", "-F", "-U", uuid}, plat::volumeSerialFromUuid("ext2", uuid));
 }
