@@ -507,36 +507,11 @@ int WalkingTask::resolve(const vfs::VFSLoc &location, WalkLink **root, WalkLink 
             return VFS_OK;
         if (failedElement)
             *failedElement = i;
-        VFSNode *current = (*leaf)->node;
         const vfs::VFSLocElement &element = location.at(i);
         VFSNode *next = nullptr;
-        if (!element.scheme.isEmpty()) {
-            // Content hop: the stream item named by the element, recognised anew.
-            r = current->selectItem(VFS_ITEM_STREAM, element.id.constData());
-            if (r != VFS_OK)
-                return r;
-            SBStream_ *raw = nullptr;
-            r = current->openStream(&raw, nullptr);
-            if (r != VFS_OK)
-                return r;
-            SBStreamHolder holder(raw);
-            if (holder.isNull())
-                return VFS_UNSUPPORTED;
-            makeRandomAccess(holder);
-            if (holder.isNull())
-                return VFS_READ_ERROR;
-            r = providers_->recognise(holder, current, current->owner ? current->owner : current,
-                                      element.id.constData(), &next);
-            if (r != VFS_OK)
-                return r;
-        } else {
-            r = current->selectItem(VFS_ITEM_CHILD, element.id.constData());
-            if (r != VFS_OK)
-                return r;
-            r = current->openChild(&next);
-            if (r != VFS_OK)
-                return r;
-        }
+        r = providers_->openElement((*leaf)->node, element, &next);
+        if (r != VFS_OK)
+            return r;
         if (!next)
             return VFS_UNSUPPORTED;
         vfs::VFSLocElement named = element;

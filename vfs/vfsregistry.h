@@ -108,6 +108,9 @@ public:
     // on failure, and frees it with releaseChain.
     int resolve(const vfs::VFSLoc &location, HSNode **root, HSNode **leaf, int *failedElement);
     static void releaseChain(HSNode *leaf);
+    // One step of a resolution: opens the node the element names below current, as a
+    // child or, for an element that begins a content hop, by recognising the named stream.
+    int openElement(VFSNode *current, const vfs::VFSLocElement &element, VFSNode **next);
 
     // Read by the providers without a lock; replaced under the filter mutex.
     const FileFilterMask &indexFilter() const { return m_indexFilter; }
