@@ -410,6 +410,7 @@ void WalkingTask::tryRun()
         }
         lastFolder_.clear();
         beginIndex();
+        startPass();
 
         for (;;) {
             waitWhilePaused();

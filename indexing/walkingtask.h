@@ -192,6 +192,9 @@ protected:
 
     // Called at the start of every batch and after every location.
     virtual void beginIndex() {}
+    // Called once on the walker thread at the start of each pass over the queue, before
+    // its first location. A stop from here ends the walk before any location is walked.
+    virtual void startPass() {}
     virtual void endLocation() {}
     virtual bool isHeavy(const vfs::VFSLoc &location, const char *mimeType, qint64 size);
     virtual void deferHeavy(const vfs::VFSLoc &location, qint64 size);

@@ -3,16 +3,29 @@
 // does, and tests every document it builds on the spot against the query's words
 // instead of adding it to an index. A matching document gives the same pair of records
 // the index search emits, so the engine front handles both kinds of hit alike.
+//
+// Matching compares the document's tokens with the query's words and wildcard terms:
+// any word of the query makes a hit whatever the operators between the words, except
+// that words under NOT are no query words, and a document holding one is not reported.
+// The prepared query only scores and cuts the snippet.
 
 #include "core/vfsloc.h"
 #include "indexing/indexreport.h"
 #include "indexing/walkingtask.h"
+#include "search/filemaskfilter.h"
 #include "search/qkxsearchresult.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class KXAnalyzer;
 class SearchQuery;
+class SnippetHighlighter;
 
 class DirectSearchTask : public WalkingTask
 {
@@ -20,6 +33,8 @@ class DirectSearchTask : public WalkingTask
 public:
     // The provider set of the direct search.
     static constexpr int kTaskKey = 4;
+    // Pause before every node, so that the walk does not load the machine.
+    static constexpr int kNodePauseMs = 20;
 
     // query: not owned; kept for the task's whole life.
     explicit DirectSearchTask(SearchQuery *query, QObject *parent = nullptr);
@@ -27,8 +42,23 @@ public:
 
     int addDocument(lucene::document::Document *doc) override;
 
+    // Adds the tokens of text to tokens and the tokens that are query words or match a
+    // wildcard term to hits (each token at most once); true when both are above 0.
+    // prohibited (may be null) becomes true when the text holds a word under NOT.
+    bool countHits(const QString &text, int *hits, int *tokens, bool *prohibited = nullptr) const;
+    // The best fragment of text with the query's terms marked; empty without a query.
+    SearchSnippet makeSnippet(const QString &text) const;
+    // log2(1 + hits / tokens) in percent; at least 0.01.
+    static double relevanceOf(int hits, int tokens);
+
+    // What the current search compares with (for the owner and tests).
+    QString queryText() const { return queryText_; }
+    QStringList queryTerms() const { return queryTerms_; }
+    QStringList parserTerms() const { return parserTerms_; }
+
 signals:
-    void directSearchResult(const vfs::VFSLoc &loc, const CommonSearchResult &result, const MailSearchResult &mail);
+    void directSearchResult(const vfs::VFSLoc &loc, const CommonSearchResult &result,
+                            const MailSearchResult &mail);
     void directSearchResultLocation(const vfs::VFSLoc &loc, const QString &mimeType);
     void setDirectSearchLoc(const QString &path);
     void directSearchStarted();
@@ -40,16 +70,48 @@ signals:
 public slots:
     // skip: locations left out of the walk; unused: not read; recursive: whether the
     // children of containers (archives, mail stores) are walked.
-    void startDirectSearch(const QList<vfs::VFSLoc> &locations, const QList<vfs::VFSLoc> &skip, const QString &text,
-                           bool unused, bool recursive, bool caseSensitive);
+    void startDirectSearch(const QList<vfs::VFSLoc> &locations, const QList<vfs::VFSLoc> &skip,
+                           const QString &text, bool unused, bool recursive, bool caseSensitive);
     void stopDirectSearch();
     void pauseDirectSearch();
     void resumeDirectSearch();
 
 protected:
+    void startPass() override;
     bool isUnchanged(WalkLink *link) override;
     void throttle(WalkLink *link, int kind) override;
+    void preNode(WalkLink *) override {}
+    void postNode(WalkLink *) override {}
+    // The direct search keeps no journal.
+    void writeIndexingLoc(const QString &) override {}
+    void writeStartIndexing(const cmnt::IndexId &) override {}
+    void writeStopIndexing(const ProgressNodeInfo &) override {}
+    void writeFinishIndexing(const ProgressNodeInfo &) override {}
 
 private:
+    // Ends the walk before its first location with the status.
+    void endPass(WalkFinishStatus status);
+    void prepareQuery();
+    // Sorts the words and wildcard terms of queryText_ into those under NOT and the rest.
+    void collectTerms();
+    // Calls fn with the text of every token of text as the analyzer gives it.
+    void forEachToken(const QString &text, const std::function<void(const QString &)> &fn) const;
+    QString comparable(const QString &token) const;
+
     SearchQuery *query_;
+    FileMaskFilter masks_;
+    std::unique_ptr<KXAnalyzer> analyzer_;
+    QString queryText_;
+    QStringList queryTerms_;
+    QStringList parserTerms_;
+    bool caseSensitive_ = false;
+    // Built on the walker thread at the start of the walk; replaced at every start.
+    std::unique_ptr<SnippetHighlighter> highlighter_;
+    // Lookups of the walker thread, made from the lists above (lower case unless the
+    // search is case-sensitive).
+    QSet<QString> termSet_;
+    QStringList patterns_;
+    // Words and phrases under NOT; a document holding one is not reported.
+    QList<QStringList> prohibitedWords_;
+    QStringList prohibitedPatterns_;
 };
