@@ -208,10 +208,10 @@ protected:
     QList<vfs::VFSLoc> at(const QString &rel) const { return {walktest::fileLocation(path(rel))}; }
 
     // Runs one search to its end and gives the end statuses.
-    Statuses run(const QString &rel, const QString &text, bool caseSensitive = false)
+    Statuses run(const QString &rel, const QString &text, bool caseSensitive = false, bool recursive = true)
     {
         rec_.clear();
-        task_.startDirectSearch(at(rel), {}, text, false, true, caseSensitive);
+        task_.startDirectSearch(at(rel), {}, text, false, recursive, caseSensitive);
         return rec_.waitEnd();
     }
 
@@ -330,11 +330,13 @@ TEST_F(DirectSearchTest, TextsWithoutAQueryOrThatCannotBeParsedEndOnce)
         Statuses end;
         int asterix;
     } cases[] = {
-        {"", kAborted, 0},      // nothing to search for
-        {"   ", kAborted, 0},   // spaces only
-        {"the", kAborted, 0},   // stop words give no query
-        {"*words", kFailed, 1}, // the parser refuses a leading wildcard
-        {"words *here", kFailed, 1}, {"words", kCompleted, 0},
+        {"", kAborted, 0},           // nothing to search for
+        {"   ", kAborted, 0},        // spaces only
+        {"the", kAborted, 0},        // stop words give no query
+        {"*words", kFailed, 1},      // the parser refuses a leading wildcard
+        {"words *here", kFailed, 1}, // also after a word
+        {"(words", kFailed, 0},      // any other parse error
+        {"words", kCompleted, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -413,6 +415,21 @@ TEST_F(DirectSearchTest, ATokenCountsOnceSoRelevanceStaysWithin100)
     EXPECT_TRUE(task_.countHits("report report reporter other", &hitsCount, &tokens));
     EXPECT_EQ(hitsCount, 3);
     EXPECT_EQ(tokens, 4);
+}
+
+TEST_F(DirectSearchTest, ContainersAreEnteredOnlyWhenAsked)
+{
+    copyFixture("archive/notes.zip", "z/notes.zip");
+    EXPECT_EQ(run("z", "quetzal", false, true), kCompleted);
+    const std::vector<Hit> hits = rec_.hits();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_TRUE(hits[0].loc.toEscapedText().contains("/notes.zip/"))
+        << hits[0].loc.toEscapedText().toStdString();
+    EXPECT_TRUE(hits[0].loc.toEscapedText().endsWith("beta.txt"));
+    EXPECT_FALSE(hits[0].result.pathOnly);
+
+    EXPECT_EQ(run("z", "quetzal", false, false), kCompleted);
+    EXPECT_EQ(rec_.hitCount(), 0u);
 }
 
 TEST_F(DirectSearchTest, NoLocationsEndsAtOnce)
