@@ -411,7 +411,8 @@ TEST_F(SearchEngineTest, DirectSearchReportsOnceAfterBothTasks)
     // An indexed folder that has gained a file since its walk.
     writeFile(path("docs/indexed.txt"), "a needle in the hay\n");
     indexIntoPool(path("docs"));
-    writeFile(path("docs/sub/later.txt"), "more hay\n");
+    writeFile(path("docs/sub/later.txt"), "another needle\n");
+    writeFile(path("docs/sub/hay.txt"), "only hay\n");
     makeEngine();
     Recorder rec(*engine_);
 
@@ -425,11 +426,39 @@ TEST_F(SearchEngineTest, DirectSearchReportsOnceAfterBothTasks)
     settle(300);
     EXPECT_EQ(rec.ends, QStringList{"done::0"});
     EXPECT_FALSE(engine_->isSearching());
-    // Found by the index task and again by the walk: one result.
-    EXPECT_EQ(fileNames(engine_->results(false)), QStringList{"indexed.txt"});
+    // indexed.txt is found by the index task and again by the walk: one result;
+    // later.txt only by the walk.
+    const QList<QKXSearchEngineResult> results = engine_->results(false);
+    QStringList names = fileNames(results);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"indexed.txt", "later.txt"}));
+    for (const QKXSearchEngineResult &r : results) {
+        if (r.location().toEscapedText().endsWith("later.txt")) {
+            EXPECT_FALSE(r.fromIndex());
+        }
+    }
 }
 
-TEST_F(SearchEngineTest, StopEndsADirectSearchOnce)
+TEST_F(SearchEngineTest, QueryThatCannotBePreparedFailsOnce)
+{
+    writeFile(path("docs/a.txt"), "a needle in the hay\n");
+    indexIntoPool(path("docs"));
+    makeEngine();
+    Recorder rec(*engine_);
+    // A leading wildcard is refused by the parser of both tasks.
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        rec.ends.clear();
+        engine_->startSearch(direct, false, {walktest::fileLocation(path("docs"))}, QStringLiteral("*eedle"),
+                             false, false, 0.0, false);
+        ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+        settle(300);
+        EXPECT_EQ(rec.ends, QStringList{"failed::0"});
+        EXPECT_TRUE(engine_->results(false).isEmpty());
+    }
+}
+
+TEST_F(SearchEngineTest, StopEndsADirectSearchOnceAsAborted)
 {
     for (int i = 0; i < 40; ++i)
         writeFile(path(QStringLiteral("many/f%1.txt").arg(i)), "a needle in the hay\n");
@@ -440,7 +469,9 @@ TEST_F(SearchEngineTest, StopEndsADirectSearchOnce)
     engine_->stopSearch();
     ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
     settle(300);
-    EXPECT_EQ(rec.ends.size(), 1);
+    EXPECT_EQ(rec.ends, QStringList{"aborted"});
     EXPECT_FALSE(engine_->isSearching());
     EXPECT_FALSE(directTask()->isRunning());
+    // The walk, 20 ms a node, was stopped long before its end.
+    EXPECT_LT(engine_->results(false).size(), 40);
 }
