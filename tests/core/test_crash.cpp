@@ -20,6 +20,7 @@ struct CrashRun
     QProcess::ExitStatus status = QProcess::NormalExit;
     int exitCode = -1;
     QString out;
+    QString diagnostics; // the helper's standard error, shown when it ends wrongly
     QString crashDir;
     QString guid; // base name shared by the two crash files
     QByteArray err;
@@ -60,6 +61,7 @@ CrashRun runHelper(const QTemporaryDir &home, const QString &program, const QStr
     r.status = p.exitStatus();
     r.exitCode = p.exitCode();
     r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.diagnostics = QString::fromUtf8(p.readAllStandardError());
 
     r.crashDir = home.path() + "/trovarex/crash";
     const QStringList dumps = QDir(r.crashDir).entryList({"*.dmp"}, QDir::Files);
@@ -117,7 +119,7 @@ TEST(CrashHandler, FailingWorkerLeavesReportAndEndsProgramInOrder)
         QTemporaryDir home;
         const CrashRun r = runHelper(home, "trovarexagent", {"throw", c.how}, true);
         EXPECT_EQ(r.status, QProcess::NormalExit);
-        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, 0) << r.diagnostics.toStdString();
         EXPECT_TRUE(r.out.contains("event loop ended")) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("queue worker ended")) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains("timer ended")) << r.out.toStdString();
