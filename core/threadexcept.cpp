@@ -16,6 +16,9 @@ namespace {
 
 const char kUnknownError[] = "Unknown error";
 
+// Thread objects owned by other process-wide objects can outlive the dispatcher.
+std::atomic<bool> g_dispatcherGone{false};
+
 } // namespace
 
 ThreadExceptBase::ThreadExceptBase(QObject *parent) : QThread(parent) {}
@@ -77,6 +80,12 @@ ThreadExcept::ThreadExcept(QObject *parent) : ThreadExceptBase(parent)
     ThreadExceptDispatcher::instance()->connectThread(this);
 }
 
+ThreadExcept::~ThreadExcept()
+{
+    if (!g_dispatcherGone.load())
+        ThreadExceptDispatcher::instance()->disconnectThread(this);
+}
+
 void ThreadExcept::threadStop_(ThreadExcept *failed)
 {
     threadStop(failed);
@@ -106,6 +115,7 @@ ThreadExceptDispatcher::ThreadExceptDispatcher()
 ThreadExceptDispatcher::~ThreadExceptDispatcher()
 {
     finish();
+    g_dispatcherGone = true;
 }
 
 void ThreadExceptDispatcher::connectThread(ThreadExcept *thread)
@@ -115,8 +125,34 @@ void ThreadExceptDispatcher::connectThread(ThreadExcept *thread)
     disconnect(thread, &ThreadExcept::exception, nullptr, nullptr);
     connect(thread, &ThreadExcept::exception, this, &ThreadExceptDispatcher::threadException,
             Qt::DirectConnection);
-    connect(this, &ThreadExceptDispatcher::threadsStop, thread, &ThreadExcept::threadStop_,
-            Qt::DirectConnection);
+    QMutexLocker lock(&m_threadsLock);
+    if (!m_threads.contains(thread))
+        m_threads.append(thread);
+}
+
+void ThreadExceptDispatcher::disconnectThread(ThreadExcept *thread)
+{
+    QMutexLocker lock(&m_threadsLock);
+    m_threads.removeAll(thread);
+    while (m_calling == thread)
+        m_callEnded.wait(&m_threadsLock);
+}
+
+void ThreadExceptDispatcher::stopThreads(ThreadExcept *failed)
+{
+    QMutexLocker lock(&m_threadsLock);
+    const QList<ThreadExcept *> order = m_threads;
+    for (ThreadExcept *thread : order) {
+        // Gone since the list was taken: its destructor took it off.
+        if (!m_threads.contains(thread))
+            continue;
+        m_calling = thread;
+        lock.unlock();
+        thread->threadStop_(failed);
+        lock.relock();
+        m_calling = nullptr;
+        m_callEnded.wakeAll();
+    }
 }
 
 void ThreadExceptDispatcher::threadException(QThread *thread)
@@ -139,8 +175,10 @@ void ThreadExceptDispatcher::handle(trd::BaseEvents<ThreadExceptDispatcherEvent>
     if (event->kind() != ThreadFailed)
         return;
     QThread *failed = static_cast<ExceptedThreadEvent *>(event)->thread();
-    if (auto *worker = qobject_cast<ThreadExcept *>(failed))
+    if (auto *worker = qobject_cast<ThreadExcept *>(failed)) {
         emit threadsStop(worker);
+        stopThreads(worker);
+    }
     emit applicationQuit();
 }
 

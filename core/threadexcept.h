@@ -5,8 +5,11 @@
 
 #include "core/threadloop.h"
 
+#include <QList>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 
@@ -40,6 +43,9 @@ class ThreadExcept : public ThreadExceptBase
     Q_OBJECT
 public:
     explicit ThreadExcept(QObject *parent = nullptr);
+    // Waits while the dispatcher is telling this thread to stop, so that a failure
+    // handled during shut-down never reaches a destroyed thread object.
+    ~ThreadExcept() override;
 
 signals:
     void exception(QThread *thread);
@@ -78,9 +84,12 @@ public:
     // main, before any worker thread exists.
     static ThreadExceptDispatcher *instance();
 
-    // Wires a thread as its constructor does: its exception() to threadException()
-    // and threadsStop() to its threadStop_(), both direct. Nothing for null.
+    // Wires a thread as its constructor does: its exception() to threadException(),
+    // direct, and the thread to the stop requests that follow threadsStop(), in the
+    // order of connection. Nothing for null.
     void connectThread(ThreadExcept *thread);
+    // Takes the thread off the stop requests; waits while one is being delivered to it.
+    void disconnectThread(ThreadExcept *thread);
 
 signals:
     void threadsStop(trdexcept::ThreadExcept *failed);
@@ -98,6 +107,16 @@ protected:
 private:
     ThreadExceptDispatcher();
     ~ThreadExceptDispatcher() override;
+
+    // Calls threadStop_() of every connected thread, one after another, never holding
+    // the lock during a call: a threadStop() may wait for a thread that is itself
+    // destroying other thread objects.
+    void stopThreads(ThreadExcept *failed);
+
+    QMutex m_threadsLock;
+    QWaitCondition m_callEnded;
+    QList<ThreadExcept *> m_threads;
+    ThreadExcept *m_calling = nullptr;
 };
 
 template <class Event> using ThreadEventLoop = trd::ThreadLoop<ThreadExcept, Event, trd::ThreadPause>;

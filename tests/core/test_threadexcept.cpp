@@ -7,7 +7,9 @@
 #include <QSemaphore>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -147,4 +149,72 @@ TEST(ThreadExcept, FailingTimerDoesNotWaitForItself)
     EXPECT_EQ(watcher.firstFailed, &timer);
     ASSERT_TRUE(log.quits.tryAcquire(1, kGuardMs));
     EXPECT_TRUE(timer.wait(kGuardMs));
+}
+
+namespace {
+
+// Never started: it only takes the stop request, announces it and holds the
+// dispatcher there until released. The semaphores outlive it.
+class Holder : public ThreadExcept
+{
+public:
+    Holder(QSemaphore *entered, QSemaphore *hold) : m_entered(entered), m_hold(hold) {}
+
+protected:
+    void tryRun() override {}
+    void threadStop(ThreadExcept *) override
+    {
+        QSemaphore *hold = m_hold;
+        m_entered->release();
+        hold->acquire();
+    }
+
+private:
+    QSemaphore *m_entered;
+    QSemaphore *m_hold;
+};
+
+class Counter : public ThreadExcept
+{
+public:
+    explicit Counter(std::atomic<int> *calls) : m_calls(calls) {}
+
+protected:
+    void tryRun() override {}
+    void threadStop(ThreadExcept *) override { ++*m_calls; }
+
+private:
+    std::atomic<int> *m_calls;
+};
+
+} // namespace
+
+// Thread objects destroyed while a failure is being handled (a second failure during
+// shut-down): one destroyed before its turn is skipped, and one whose stop request is
+// being delivered is not freed until the request returns.
+TEST(ThreadExcept, ThreadsDestroyedDuringTheStopAreNeverReachedAfterwards)
+{
+    DispatchLog log;
+    QSemaphore entered, hold;
+    auto *holder = new Holder(&entered, &hold);
+    std::atomic<int> calls{0};
+    auto *later = new Counter(&calls);
+    Failer failer;
+    failer.start();
+    ASSERT_TRUE(entered.tryAcquire(1, kGuardMs)); // the dispatcher is inside the holder's stop
+
+    delete later;
+    std::atomic<bool> deleted{false};
+    std::thread destroyer([&] {
+        delete holder;
+        deleted = true;
+    });
+    QThread::msleep(200);
+    EXPECT_FALSE(deleted.load()) << "freed while its stop request ran";
+    hold.release();
+    destroyer.join();
+    EXPECT_TRUE(deleted.load());
+    ASSERT_TRUE(log.quits.tryAcquire(1, kGuardMs));
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_TRUE(failer.wait(kGuardMs));
 }
