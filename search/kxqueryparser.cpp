@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 using lucene::queryParser::legacy::MultiFieldQueryParser;
 using lucene::queryParser::legacy::QueryParser;
 using lucene::search::Query;
@@ -32,9 +34,40 @@ KXMultiFieldQueryParser::KXMultiFieldQueryParser(const TCHAR **fields, lucene::a
 Query *KXMultiFieldQueryParser::parse(const TCHAR *text)
 {
     expandingTerms_.clear();
+    loneProhibited_.clear();
     // The multi-field parser's own entry expands the whole text per field and never
     // calls the hooks; the single-field entry expands each clause over the fields.
-    return QueryParser::parse(text);
+    Query *q = QueryParser::parse(text);
+    if (q && std::find(loneProhibited_.begin(), loneProhibited_.end(), q) != loneProhibited_.end())
+        q = keepProhibition(q);
+    loneProhibited_.clear();
+    return q;
+}
+
+Query *KXMultiFieldQueryParser::keepProhibition(Query *q)
+{
+    // Like any query of NOT clauses alone it matches nothing, instead of the very
+    // documents the user wanted left out.
+    auto *b = new lucene::search::BooleanQuery();
+    b->add(q, true, false, true);
+    return b;
+}
+
+void KXMultiFieldQueryParser::AddClause(std::vector<lucene::search::BooleanClause *> &clauses, int32_t conj,
+                                        int32_t mods, Query *q)
+{
+    // A group that came back without its NOT, e.g. "(-pear) apple".
+    if (q && std::find(loneProhibited_.begin(), loneProhibited_.end(), q) != loneProhibited_.end()) {
+        loneProhibited_.erase(std::find(loneProhibited_.begin(), loneProhibited_.end(), q));
+        q = keepProhibition(q);
+    }
+    QueryParser::AddClause(clauses, conj, mods, q);
+    if (clauses.size() == 1 && clauses.front()->isProhibited())
+        loneProhibited_.push_back(clauses.front()->getQuery());
+    else if (clauses.size() == 2)
+        loneProhibited_.erase(
+            std::remove(loneProhibited_.begin(), loneProhibited_.end(), clauses.front()->getQuery()),
+            loneProhibited_.end());
 }
 
 Query *KXMultiFieldQueryParser::parse(const QString &text)

@@ -49,6 +49,8 @@ public:
     static bool splitRange(const TCHAR *text, std::wstring *lower, std::wstring *upper);
 
 protected:
+    void AddClause(std::vector<lucene::search::BooleanClause *> &clauses, int32_t conj, int32_t mods,
+                   lucene::search::Query *q) override;
     lucene::search::Query *ParseRangeQuery(const TCHAR *field, TCHAR *text, bool inclusive) override;
     lucene::search::Query *GetRangeQuery(const TCHAR *field, TCHAR *part1, TCHAR *part2,
                                          bool inclusive) override;
@@ -60,5 +62,11 @@ private:
     // termStr lower-cased by Unicode rules when the parser lower-cases expanded terms.
     std::wstring expandedTerm(const TCHAR *termStr) const;
 
+    // A query alone in its clause list with a NOT: CLucene's parser hands such a query
+    // back without the NOT, so it is put back in a boolean query of its own.
+    static lucene::search::Query *keepProhibition(lucene::search::Query *q);
+
     QStringList expandingTerms_;
+    // Queries that are, so far, the only clause of their list and prohibited.
+    std::vector<lucene::search::Query *> loneProhibited_;
 };

@@ -386,6 +386,9 @@ TEST_F(DirectSearchTest, WordsUnderNotAreNoHitsAndKeepTheirDocumentsOut)
         {"apple -pear*", {"pie.txt"}, {"apple"}},
         {"pie -\"apple pear\"", {"pie.txt"}, {"pie"}},
         {"apple pear", {"green.txt", "only.txt", "pear.txt", "pie.txt"}, {"apple", "pear"}},
+        // A NOT alone asks for no word, so nothing hits.
+        {"-pear", {}, {}},
+        {"NOT pear", {}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

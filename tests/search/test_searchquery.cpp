@@ -359,3 +359,26 @@ TEST(ClauseLimit, LiftIsCountedAcrossHolders)
     EXPECT_EQ(ClauseLimit::holders(), 0);
     EXPECT_EQ(BooleanQuery::getMaxClauseCount(), ClauseLimit::defaultLimit);
 }
+
+// A NOT alone keeps its NOT, as it does beside other NOT clauses: such a query matches
+// nothing rather than the documents the user wanted left out.
+TEST(QueryParser, NotAloneKeepsItsProhibition)
+{
+    const struct
+    {
+        const char *text;
+        const char *parsed;
+    } cases[] = {
+        {"-pear", "-(c:text:pear)"},
+        {"NOT pear", "-(c:text:pear)"},
+        {"-pe*", "-(c:text:pe*)"},
+        {"-\"pear tree\"", "-(c:text:\"pear tree\")"},
+        {"-pear -plum", "-(c:text:pear) -(c:text:plum)"},
+        {"apple -pear", "(c:text:apple) -(c:text:pear)"},
+        {"(-pear) apple", "(-(c:text:pear)) (c:text:apple)"},
+        {"+apple", "c:text:apple"},
+        {"apple", "c:text:apple"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseOne(c.text), c.parsed) << c.text;
+}

@@ -244,6 +244,24 @@ TEST_F(SearchTaskTest, LocationsRestrictAndNoIndexFindsNothing)
     EXPECT_EQ(noneRec.count(), 0u);
 }
 
+// A NOT alone finds nothing, never the documents that hold the word.
+TEST_F(SearchTaskTest, NotAloneFindsNothing)
+{
+    writeFile(path("n/pear.txt"), "apple pear\n");
+    writeFile(path("n/pie.txt"), "apple pie\n");
+    const QString n = indexFolder(path("n"), "n.index");
+    for (const char *text : {"-pear", "NOT pear", "apple -pear"}) {
+        SCOPED_TRACE(text);
+        SearchTask task(&query_, {n});
+        Recorder rec(task);
+        task.startSearch({}, QString::fromUtf8(text), true, false, 0.0, false);
+        EXPECT_EQ(rec.waitEnd(), QStringList{"finished"});
+        for (const Hit &h : rec.hits())
+            EXPECT_FALSE(h.loc.toEscapedText().endsWith("pear.txt"));
+        EXPECT_EQ(rec.count(), qstrcmp(text, "apple -pear") == 0 ? 1u : 0u);
+    }
+}
+
 TEST_F(SearchTaskTest, FileMasksAloneMatchByName)
 {
     writeFile(path("a/report.txt"), "quarterly numbers\n");
