@@ -72,6 +72,16 @@ Query *rewriteStep(Query *q, IndexReader *reader)
 
 } // namespace
 
+bool matchesNothing(Query *q)
+{
+    if (!q || !q->instanceOf(BooleanQuery::getClassName()))
+        return false;
+    for (BooleanClause *c : clausesOf(static_cast<BooleanQuery *>(q)))
+        if (!c->isProhibited())
+            return false;
+    return true;
+}
+
 std::vector<BooleanClause *> clausesOf(BooleanQuery *q)
 {
     std::vector<BooleanClause *> clauses(q->getClauseCount() + 1, nullptr);

@@ -11,6 +11,10 @@ namespace queryutil {
 
 std::vector<lucene::search::BooleanClause *> clausesOf(lucene::search::BooleanQuery *q);
 
+// A boolean query of NOT clauses alone (or of none): it can match nothing, and CLucene
+// leaks its scorers when asked to run one.
+bool matchesNothing(lucene::search::Query *q);
+
 // A deep copy the caller owns.
 lucene::search::Query *copyQuery(lucene::search::Query *q);
 

@@ -405,7 +405,8 @@ SearchTask::Step SearchTask::runBodyQuery()
     if (!searcher_)
         return Step::Failed;
     try {
-        if (Query *body = query_->bodyQuery())
+        Query *body = query_->bodyQuery();
+        if (body && !queryutil::matchesNothing(body))
             searcher_->_search(body, locationFilter_, &bodyHits_);
     } catch (...) {
         return Step::Failed;
@@ -423,7 +424,7 @@ SearchTask::Step SearchTask::runMainQuery()
         Query *q = nullptr;
         if (!maskFilter_.hasMasks() || !maskFilter_.remainingText().isEmpty()) {
             q = query_->rewrittenQuery();
-            if (!q)
+            if (!q || queryutil::matchesNothing(q))
                 return Step::End;
             hits_ = searcher_->search(q, locationFilter_);
         } else {
