@@ -1,8 +1,9 @@
 # make run  : install the packages, build in release, start the search program
 # make test : install the packages, build with sanitizers, run every test
+# make bench: indexing and search speed beside Recoll on a corpus of this machine's docs
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-test clean
+.PHONY: run test bench deps build build-test clean
 
 deps:
 	./scripts/install-deps
@@ -30,6 +31,10 @@ test: build-test
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		QT_QPA_PLATFORM=offscreen \
 		ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
+
+# Installs Recoll and builds the release itself; never part of make test.
+bench:
+	./scripts/bench
 
 clean:
 	rm -rf build
