@@ -1,15 +1,19 @@
 #include "bench/benchquery.h"
 
 #include "bench/benchutil.h"
-#include "search/kxalternate.h"
-#include "search/morphadapter.h"
-#include "search/searchquery.h"
+#include "core/errorjournal.h"
+#include "formats/registerformats.h"
+#include "indexing/indexdata.h"
+#include "mail/registermail.h"
+#include "search/corecomponents.h"
 #include "search/searchtask.h"
+#include "vfs/locationplugins.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <CLucene.h>
@@ -17,7 +21,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -56,7 +59,7 @@ class QueryRun
 public:
     explicit QueryRun(SearchTask &task) : task_(task)
     {
-        QObject::connect(
+        links_ << QObject::connect(
             &task, &SearchTask::searchResult, &task,
             [this](const vfs::VFSLoc &loc, const CommonSearchResult &r, const MailSearchResult &) {
                 const qint64 at = clock_.nsecsElapsed();
@@ -81,13 +84,14 @@ public:
                 changed_.notify_all();
             };
         };
-        QObject::connect(&task, &SearchTask::searchFinished, &task, ending(Ending::Finished),
-                         Qt::DirectConnection);
-        QObject::connect(&task, &SearchTask::searchFailed, &task, ending(Ending::Failed), Qt::DirectConnection);
-        QObject::connect(&task, &SearchTask::searchTerminated, &task, ending(Ending::Terminated),
-                         Qt::DirectConnection);
+        links_ << QObject::connect(&task, &SearchTask::searchFinished, &task, ending(Ending::Finished),
+                                   Qt::DirectConnection);
+        links_ << QObject::connect(&task, &SearchTask::searchFailed, &task, ending(Ending::Failed),
+                                   Qt::DirectConnection);
+        links_ << QObject::connect(&task, &SearchTask::searchTerminated, &task, ending(Ending::Terminated),
+                                   Qt::DirectConnection);
         // The user's agreement to a query whose wildcard expands past the clause limit.
-        QObject::connect(
+        links_ << QObject::connect(
             &task, &SearchTask::tooManyClauses, &task,
             [this](const QString &) {
                 lifted_ = true;
@@ -95,6 +99,15 @@ public:
             },
             Qt::DirectConnection);
     }
+
+    // The task outlives this record.
+    ~QueryRun()
+    {
+        for (const QMetaObject::Connection &link : qAsConst(links_))
+            QObject::disconnect(link);
+    }
+    QueryRun(const QueryRun &) = delete;
+    QueryRun &operator=(const QueryRun &) = delete;
 
     // Runs the query to its last hit; false when the task failed.
     bool run(const QString &text)
@@ -150,6 +163,7 @@ private:
     enum class Ending { None, Finished, Failed, Terminated };
 
     SearchTask &task_;
+    QList<QMetaObject::Connection> links_;
     std::mutex mutex_;
     std::condition_variable changed_;
     QElapsedTimer clock_;
@@ -180,28 +194,29 @@ int runQueries(const QString &indexArg, const QStringList &queries)
                      qPrintable(indexArg));
         return kBadInput;
     }
-    // Settings are read from a folder of this run only, never from the user's.
+    // Settings are read from a folder of this run only, never from the user's; its
+    // working-index list names this index alone.
     QTemporaryDir state;
     if (!state.isValid() || !usePrivateState(state.path())) {
         std::fprintf(stderr, "trovarex-bench: cannot create a temporary folder\n");
         return kFailed;
     }
+    IndexData::setReadOnlyModules(true);
+    IndexDataStorage entry;
+    entry.path = settingsFileIn(indexDir);
+    entry.active = true;
+    entry.id = IndexDataBase(entry).id();
+    cmnt::saveWorkingIndices({entry});
 
-    // The search program's query context: the morphology adapter of the program folder
-    // (answering nothing without its plug-in) and the character aliases.
-    std::unique_ptr<MorphAdapter> morphology;
-    const QByteArray programFolder = QCoreApplication::applicationDirPath().toLocal8Bit();
-    if (!programFolder.isEmpty()) {
-        try {
-            morphology.reset(MorphAdapter::create(programFolder));
-        } catch (...) {
-        }
-    }
-    std::unique_ptr<KXAlternateCharacterAliases> aliases(KXAlternateCharacterAliases::create());
-    SearchQuery query(morphology.get(), aliases.get());
+    registerLocationPlugins();
+    registerFormatPlugins();
+    registerMailPlugins();
+    setFormatErrorJournal(ErrorJournal::programInstance());
 
-    // One task for every query, as the search program keeps one.
-    SearchTask task(&query, {lucene});
+    // The search program's objects; its engine hands the task the working indexes.
+    CoreComponents components(QCoreApplication::applicationDirPath().toLocal8Bit());
+    SearchTask &task = *components.searchTask();
+    task.setIndexPaths(CoreComponents::workingIndexPaths());
     QueryRun run(task);
     int code = kOk;
     for (const QString &text : queries) {

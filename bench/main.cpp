@@ -30,14 +30,16 @@ int main(int argc, char **argv)
     std::setlocale(LC_CTYPE, "C.UTF-8");
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 3 && args.at(0) == QLatin1String("index")) {
-        const int code = bench::runIndex(args.at(1), args.at(2));
+    int code = -1;
+    if (args.size() == 3 && args.at(0) == QLatin1String("index"))
+        code = bench::runIndex(args.at(1), args.at(2));
+    else if (args.size() >= 3 && args.at(0) == QLatin1String("query"))
+        code = bench::runQueries(args.at(1), args.mid(2));
+    if (code >= 0) {
         // Before the libraries of the plug-ins drop their own static data at exit.
         VFSPluginRegistry::destroyInstance();
         return code;
     }
-    if (args.size() >= 3 && args.at(0) == QLatin1String("query"))
-        return bench::runQueries(args.at(1), args.mid(2));
     if (args.size() == 1 && (args.at(0) == QLatin1String("--help") || args.at(0) == QLatin1String("-h"))) {
         usage();
         return bench::kOk;
