@@ -33,7 +33,7 @@ test: build-test
 		ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 # Installs Recoll and builds the release itself; never part of make test.
-bench:
+bench: deps
 	./scripts/bench
 
 clean:
