@@ -1,5 +1,7 @@
 #include "core/commontypes.h"
 
+#include "core/streamlist.h"
+
 #include <cstddef>
 
 namespace cmnt {
@@ -38,17 +40,8 @@ QDataStream &operator<<(QDataStream &s, const IndexIdList &list)
 
 QDataStream &operator>>(QDataStream &s, IndexIdList &list)
 {
-    list.clear();
-    quint32 count = 0;
-    s >> count;
-    // No reserve from the count: a damaged count must not allocate more than the data.
-    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
-        IndexId id;
-        s >> id;
-        if (s.status() != QDataStream::Ok)
-            break;
-        list.append(id);
-    }
+    trx::readCountedList(s, list, [](QDataStream &in, IndexId &id) { in >> id; });
+    // Like Qt's own list readers: a damaged list reads as none.
     if (s.status() != QDataStream::Ok)
         list.clear();
     return s;

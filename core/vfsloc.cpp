@@ -1,6 +1,7 @@
 #include "core/vfsloc.h"
 
 #include "core/rdstorage.h"
+#include "core/streamlist.h"
 #include "core/sysutils.h"
 
 #include <QDataStream>
@@ -414,20 +415,7 @@ template <typename Container> void writeLocs(QDataStream &s, const Container &c)
 // the data; a damaged settings value must not do either.
 template <typename Container> void readLocs(QDataStream &s, Container &c)
 {
-    c.clear();
-    quint32 n = 0;
-    s >> n;
-    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-        if (s.atEnd()) {
-            s.setStatus(QDataStream::ReadPastEnd);
-            break;
-        }
-        VFSLoc loc;
-        readLoc(s, loc);
-        if (s.status() != QDataStream::Ok)
-            break;
-        c.append(loc);
-    }
+    trx::readCountedList(s, c, [](QDataStream &in, VFSLoc &loc) { readLoc(in, loc); });
     if (s.status() != QDataStream::Ok)
         c.clear();
 }

@@ -1,5 +1,6 @@
 #include "indexing/indexdata.h"
 
+#include "core/streamlist.h"
 #include "core/sysutils.h"
 #include "indexing/folderstatestorage.h"
 #include "indexing/lucenemodule.h"
@@ -144,20 +145,8 @@ QDataStream &operator<<(QDataStream &s, const IndexDataBaseStorageList &list)
 
 QDataStream &operator>>(QDataStream &s, IndexDataBaseStorageList &list)
 {
-    list.clear();
-    quint32 n = 0;
-    s >> n;
-    for (quint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-        if (s.atEnd()) {
-            s.setStatus(QDataStream::ReadPastEnd);
-            break;
-        }
-        IndexDataStorage entry;
-        cmnt::readIndexStorage(s, entry);
-        if (s.status() != QDataStream::Ok)
-            break;
-        list.append(entry);
-    }
+    trx::readCountedList(s, list,
+                         [](QDataStream &in, IndexDataStorage &entry) { cmnt::readIndexStorage(in, entry); });
     if (s.status() != QDataStream::Ok)
         list.clear();
     return s;

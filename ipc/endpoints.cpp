@@ -1,6 +1,7 @@
 #include "ipc/endpoints.h"
 
 #include "core/namedhandle.h"
+#include "core/streamlist.h"
 
 #include <QIODevice>
 #include <QMutexLocker>
@@ -47,15 +48,7 @@ void writeIds(QDataStream &s, const cmnt::IndexIdList &ids)
 cmnt::IndexIdList readIds(QDataStream &s)
 {
     cmnt::IndexIdList ids;
-    quint32 count = 0;
-    s >> count;
-    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok && !s.atEnd(); ++i) {
-        cmnt::IndexId id;
-        s >> id;
-        if (s.status() != QDataStream::Ok)
-            break;
-        ids.append(id);
-    }
+    trx::readCountedList(s, ids, [](QDataStream &in, cmnt::IndexId &id) { in >> id; });
     return ids;
 }
 
