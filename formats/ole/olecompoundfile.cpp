@@ -60,8 +60,8 @@ bool seekTarget(qint64 offset, int whence, qint64 pos, qint64 size, qint64 &targ
 // forward from where it is or from the first sector when going back. The chain may end
 // only exactly at the stream's end.
 template <typename Next>
-bool followChain(qint64 pos, qint64 target, qint64 size, qint64 sectorSize, int32_t first,
-                 int32_t &current, Next nextOf)
+bool followChain(qint64 pos, qint64 target, qint64 size, qint64 sectorSize, int32_t first, int32_t &current,
+                 Next nextOf)
 {
     const qint64 oldIndex = pos / sectorSize;
     const qint64 newIndex = target / sectorSize;
@@ -83,6 +83,46 @@ bool followChain(qint64 pos, qint64 target, qint64 size, qint64 sectorSize, int3
     }
     current = sector;
     return true;
+}
+
+// Reads up to length bytes of a stream laid along a sector chain, from pos on.
+// readAt(sector, offset, buffer, chunk) gives the bytes read of one sector (fewer at the
+// end of the data, negative on a read error); nextOf follows the chain. -1 on a read
+// error, a short read or a chain that ends before the stream does.
+template <typename ReadAt, typename Next>
+qint64 readChain(char *buffer, qint64 length, qint64 &pos, qint64 size, qint64 sectorSize,
+                 int32_t sectorCount, int32_t &current, ReadAt readAt, Next nextOf)
+{
+    if (!buffer || length <= 0 || current < 0)
+        return 0;
+    qint64 left = std::min(length, size - pos);
+    if (left <= 0)
+        return 0;
+    const qint64 total = left;
+    for (;;) {
+        if (current >= sectorCount)
+            return -1;
+        const qint64 offset = pos % sectorSize;
+        const qint64 chunk = std::min(left, sectorSize - offset);
+        const qint64 got = readAt(current, offset, buffer, chunk);
+        if (got < 0)
+            return -1;
+        pos += got;
+        buffer += got;
+        left -= got;
+        if (got < chunk)
+            return -1;
+        if (offset + chunk == sectorSize) {
+            int32_t next;
+            if (!nextOf(current, next))
+                return -1;
+            current = next;
+            if (next < 0)
+                return pos >= size ? total : -1;
+        }
+        if (left == 0)
+            return total;
+    }
 }
 
 } // namespace
@@ -390,45 +430,23 @@ OLEStream_::OLEStream_(OLECompoundFile *file, int32_t firstSector, qint64 size)
 
 qint64 OLEStream_::read(char *buffer, qint64 length)
 {
-    if (!buffer || length <= 0 || m_current < 0)
-        return 0;
-    qint64 left = std::min(length, m_size - m_pos);
-    if (left <= 0)
-        return 0;
-    const qint64 total = left;
     const qint64 ss = m_file->m_sectorSize;
-    for (;;) {
-        if (m_current >= m_file->m_sectorCount)
-            return -1;
-        qint64 offset = m_pos % ss;
-        qint64 chunk = std::min(left, ss - offset);
-        qint64 source = 512 + qint64(m_current) * ss + offset;
-        SBStream_ *src = m_file->m_source.stream();
-        if (source != m_file->m_cachedPos) {
-            if (!src->seek(source, 0))
-                return -1;
-            m_file->m_cachedPos = source;
-        }
-        qint64 got = src->read(buffer, chunk);
-        if (got < 0)
-            return -1;
-        m_pos += got;
-        m_file->m_cachedPos += got;
-        buffer += got;
-        left -= got;
-        if (got < chunk)
-            return -1;
-        if (offset + chunk == ss) {
-            int32_t next;
-            if (!m_file->nextSector(m_current, next))
-                return -1;
-            m_current = next;
-            if (next < 0)
-                return m_pos >= m_size ? total : -1;
-        }
-        if (left == 0)
-            return total;
-    }
+    return readChain(
+        buffer, length, m_pos, m_size, ss, m_file->m_sectorCount, m_current,
+        [this, ss](int32_t sector, qint64 offset, char *to, qint64 chunk) -> qint64 {
+            const qint64 source = 512 + qint64(sector) * ss + offset;
+            SBStream_ *src = m_file->m_source.stream();
+            if (source != m_file->m_cachedPos) {
+                if (!src->seek(source, 0))
+                    return -1;
+                m_file->m_cachedPos = source;
+            }
+            const qint64 got = src->read(to, chunk);
+            if (got > 0)
+                m_file->m_cachedPos += got;
+            return got;
+        },
+        [this](int32_t sector, int32_t &next) { return m_file->nextSector(sector, next); });
 }
 
 bool OLEStream_::seek(qint64 offset, int whence)
@@ -457,41 +475,17 @@ OLEShortStream_::OLEShortStream_(OLECompoundFile *file, const SBStreamHolder &mi
 
 qint64 OLEShortStream_::read(char *buffer, qint64 length)
 {
-    if (!buffer || length <= 0 || m_current < 0)
-        return 0;
-    qint64 left = std::min(length, m_size - m_pos);
-    if (left <= 0)
-        return 0;
-    const qint64 total = left;
     const qint64 ss = m_file->m_miniSectorSize;
     SBStream_ *mini = m_mini.stream();
-    for (;;) {
-        if (m_current >= m_file->m_miniSectorCount)
-            return -1;
-        qint64 offset = m_pos % ss;
-        qint64 chunk = std::min(left, ss - offset);
-        qint64 source = qint64(m_current) * ss + offset;
-        if (mini->pos() != source && !mini->seek(source, 0))
-            return -1;
-        qint64 got = mini->read(buffer, chunk);
-        if (got < 0)
-            return -1;
-        m_pos += got;
-        buffer += got;
-        left -= got;
-        if (got < chunk)
-            return -1;
-        if (offset + chunk == ss) {
-            int32_t next;
-            if (!m_file->nextMiniSector(m_current, next))
+    return readChain(
+        buffer, length, m_pos, m_size, ss, m_file->m_miniSectorCount, m_current,
+        [mini, ss](int32_t sector, qint64 offset, char *to, qint64 chunk) -> qint64 {
+            const qint64 source = qint64(sector) * ss + offset;
+            if (mini->pos() != source && !mini->seek(source, 0))
                 return -1;
-            m_current = next;
-            if (next < 0)
-                return m_pos >= m_size ? total : -1;
-        }
-        if (left == 0)
-            return total;
-    }
+            return mini->read(to, chunk);
+        },
+        [this](int32_t sector, int32_t &next) { return m_file->nextMiniSector(sector, next); });
 }
 
 bool OLEShortStream_::seek(qint64 offset, int whence)
