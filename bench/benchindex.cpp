@@ -117,8 +117,8 @@ int runIndex(const QString &dirArg, const QString &indexArg)
     const QString dir = dirInfo.absoluteFilePath();
     const QString indexDir = QFileInfo(indexArg).absoluteFilePath();
     if (QFileInfo::exists(indexDir) &&
-        (!QFileInfo(indexDir).isDir() || !QDir(indexDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                                    QDir::Hidden | QDir::System))) {
+        (!QFileInfo(indexDir).isDir() ||
+         !QDir(indexDir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))) {
         std::fprintf(stderr, "trovarex-bench: %s exists and is not an empty folder; give a new one\n",
                      qPrintable(indexDir));
         return kBadInput;
@@ -219,21 +219,22 @@ int runIndex(const QString &dirArg, const QString &indexArg)
                 static_cast<long long>(indexBytes));
     std::printf("  peak memory:    %s (%lld KiB resident)\n", qPrintable(megabytes(peak * 1024)),
                 static_cast<long long>(peak));
-    std::printf("%s\n", qPrintable(resultLine({
-                            {QStringLiteral("mode"), QStringLiteral("index")},
-                            {QStringLiteral("status"), completed ? QStringLiteral("completed")
-                                                                 : QStringLiteral("failed")},
-                            {QStringLiteral("files_seen"), QString::number(task.filesSeen)},
-                            {QStringLiteral("files_indexed"), QString::number(task.filesIndexed)},
-                            {QStringLiteral("documents"), QString::number(task.documents)},
-                            {QStringLiteral("timed_out"), QString::number(timedOut)},
-                            {QStringLiteral("bytes"), QString::number(totals.processedSize)},
-                            {QStringLiteral("seconds"), QString::number(seconds, 'f', 3)},
-                            {QStringLiteral("files_per_s"), QString::number(filesPerSecond, 'f', 1)},
-                            {QStringLiteral("mb_per_s"), QString::number(mbPerSecond, 'f', 2)},
-                            {QStringLiteral("index_bytes"), QString::number(indexBytes)},
-                            {QStringLiteral("peak_rss_kib"), QString::number(peak)},
-                        })));
+    std::printf(
+        "%s\n",
+        qPrintable(resultLine({
+            {QStringLiteral("mode"), QStringLiteral("index")},
+            {QStringLiteral("status"), completed ? QStringLiteral("completed") : QStringLiteral("failed")},
+            {QStringLiteral("files_seen"), QString::number(task.filesSeen)},
+            {QStringLiteral("files_indexed"), QString::number(task.filesIndexed)},
+            {QStringLiteral("documents"), QString::number(task.documents)},
+            {QStringLiteral("timed_out"), QString::number(timedOut)},
+            {QStringLiteral("bytes"), QString::number(totals.processedSize)},
+            {QStringLiteral("seconds"), QString::number(seconds, 'f', 3)},
+            {QStringLiteral("files_per_s"), QString::number(filesPerSecond, 'f', 1)},
+            {QStringLiteral("mb_per_s"), QString::number(mbPerSecond, 'f', 2)},
+            {QStringLiteral("index_bytes"), QString::number(indexBytes)},
+            {QStringLiteral("peak_rss_kib"), QString::number(peak)},
+        })));
     std::fflush(stdout);
     return completed ? kOk : kFailed;
 }

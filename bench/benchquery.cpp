@@ -183,13 +183,13 @@ private:
 int runQueries(const QString &indexArg, const QStringList &queries)
 {
     const QString indexDir = QFileInfo(indexArg).absoluteFilePath();
-    const QString lucene = luceneDirIn(indexDir);
+    const QString luceneDir = luceneDirIn(indexDir);
     if (!QFileInfo(indexDir).isDir()) {
         std::fprintf(stderr, "trovarex-bench: %s is not a folder\n", qPrintable(indexArg));
         return kBadInput;
     }
-    if (!QFileInfo(settingsFileIn(indexDir)).isFile() || !QFileInfo(lucene).isDir() ||
-        !lucene::index::IndexReader::indexExists(QFile::encodeName(lucene).constData())) {
+    if (!QFileInfo(settingsFileIn(indexDir)).isFile() || !QFileInfo(luceneDir).isDir() ||
+        !lucene::index::IndexReader::indexExists(QFile::encodeName(luceneDir).constData())) {
         std::fprintf(stderr, "trovarex-bench: %s is not an index made by trovarex-bench index\n",
                      qPrintable(indexArg));
         return kBadInput;
@@ -226,21 +226,21 @@ int runQueries(const QString &indexArg, const QStringList &queries)
         std::printf("query \"%s\": %s%d hits (%d in content), first hit %.2f ms, first %d hits %.2f ms, "
                     "all hits %.2f ms%s\n",
                     qPrintable(text), ok ? "" : "FAILED after ", run.hits(), run.contentHits(), run.firstMs(),
-                    kPageHits, run.pageMs(), run.totalMs(),
-                    run.lifted() ? " (clause limit lifted)" : "");
+                    kPageHits, run.pageMs(), run.totalMs(), run.lifted() ? " (clause limit lifted)" : "");
         for (const Shown &s : run.shown())
             std::printf("  %6.1f  %s\n", s.relevance, qPrintable(s.where));
-        std::printf("%s\n", qPrintable(resultLine({
-                                {QStringLiteral("mode"), QStringLiteral("query")},
-                                {QStringLiteral("query"), text},
-                                {QStringLiteral("status"), ok ? QStringLiteral("finished")
-                                                              : QStringLiteral("failed")},
-                                {QStringLiteral("hits"), QString::number(run.hits())},
-                                {QStringLiteral("content_hits"), QString::number(run.contentHits())},
-                                {QStringLiteral("first_ms"), QString::number(run.firstMs(), 'f', 3)},
-                                {QStringLiteral("page_ms"), QString::number(run.pageMs(), 'f', 3)},
-                                {QStringLiteral("total_ms"), QString::number(run.totalMs(), 'f', 3)},
-                            })));
+        std::printf(
+            "%s\n",
+            qPrintable(resultLine({
+                {QStringLiteral("mode"), QStringLiteral("query")},
+                {QStringLiteral("query"), text},
+                {QStringLiteral("status"), ok ? QStringLiteral("finished") : QStringLiteral("failed")},
+                {QStringLiteral("hits"), QString::number(run.hits())},
+                {QStringLiteral("content_hits"), QString::number(run.contentHits())},
+                {QStringLiteral("first_ms"), QString::number(run.firstMs(), 'f', 3)},
+                {QStringLiteral("page_ms"), QString::number(run.pageMs(), 'f', 3)},
+                {QStringLiteral("total_ms"), QString::number(run.totalMs(), 'f', 3)},
+            })));
         std::fflush(stdout);
     }
     return code;

@@ -24,7 +24,8 @@ QString luceneDirIn(const QString &indexDir)
 bool usePrivateState(const QString &indexDir)
 {
     const QString state = QDir(indexDir).filePath(QStringLiteral("state"));
-    const struct {
+    const struct
+    {
         const char *var;
         const char *sub;
     } dirs[] = {{"XDG_DATA_HOME", "data"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"}};
