@@ -1,5 +1,6 @@
 #include "formats/registerformats.h"
 #include "tests/common/testutil.h"
+#include "tests/formats/withformatplugins.h"
 #include "tests/indexing/support/walkindex.h"
 #include "vfs/vfsregistry.h"
 
@@ -14,22 +15,6 @@ QString locOf(const QString &path)
 {
     return walktest::fileLocation(path).toEscapedText();
 }
-
-// The process-wide registry, rebuilt with the format plug-ins for one test.
-struct WithFormatPlugins
-{
-    WithFormatPlugins()
-    {
-        registerFormatPlugins();
-        VFSPluginRegistry::destroyInstance();
-    }
-    ~WithFormatPlugins()
-    {
-        VFSPluginRegistry::destroyInstance();
-        for (const char *id : {"rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
-            registerPluginFactory(id, nullptr);
-    }
-};
 
 TEST(FormatsThroughTheWalk, WordsOfPdfAndRtfDocumentsAreFound)
 {

@@ -8,6 +8,7 @@
 #include "indexing/walknodekinds.h"
 #include "tests/common/testutil.h"
 #include "tests/formats/formathelp.h"
+#include "tests/formats/withformatplugins.h"
 #include "tests/indexing/support/walkindex.h"
 #include "vfs/sbstream.h"
 #include "vfs/vfsregistry.h"
@@ -19,22 +20,6 @@
 #include <memory>
 
 namespace {
-
-// The process-wide registry, rebuilt with the format plug-ins for one test.
-struct WithFormatPlugins
-{
-    WithFormatPlugins()
-    {
-        registerFormatPlugins();
-        VFSPluginRegistry::destroyInstance();
-    }
-    ~WithFormatPlugins()
-    {
-        VFSPluginRegistry::destroyInstance();
-        for (const char *id : {"rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
-            registerPluginFactory(id, nullptr);
-    }
-};
 
 TEST(MediaThroughTheWalk, PluginsJoinTheFixedOrder)
 {

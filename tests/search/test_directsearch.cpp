@@ -4,6 +4,7 @@
 #include "search/directsearchtask.h"
 #include "search/searchquery.h"
 #include "tests/common/testutil.h"
+#include "tests/formats/withformatplugins.h"
 #include "tests/indexing/support/walkindex.h"
 #include "vfs/vfsregistry.h"
 
@@ -154,22 +155,6 @@ private:
     QStringList paths_;
     QStringList announced_;
     std::map<std::string, int> events_;
-};
-
-// The process-wide registry, rebuilt with the format plug-ins for one test.
-struct WithFormatPlugins
-{
-    WithFormatPlugins()
-    {
-        registerFormatPlugins();
-        VFSPluginRegistry::destroyInstance();
-    }
-    ~WithFormatPlugins()
-    {
-        VFSPluginRegistry::destroyInstance();
-        for (const char *id : {"rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
-            registerPluginFactory(id, nullptr);
-    }
 };
 
 const Hit *findHit(const std::vector<Hit> &hits, const QString &fileName)
