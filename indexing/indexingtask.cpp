@@ -29,12 +29,6 @@ bool isFileScheme(const QByteArray &scheme)
     return scheme == "file" || scheme == "unc" || scheme == "unca" || scheme == "wa";
 }
 
-QString storedText(Document *doc, const wchar_t *name)
-{
-    const TCHAR *v = doc->get(name);
-    return v ? QString::fromWCharArray(v) : QString();
-}
-
 } // namespace
 
 IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, parent)
@@ -263,7 +257,8 @@ int IndexingTask::addDocument(Document *doc)
         if (!index || !index->module())
             return 1;
         bool add = true;
-        index->module()->deleteOutdated(storedText(doc, L"loc"), storedText(doc, L"mtime"), &add);
+        index->module()->deleteOutdated(LuceneModule::storedText(*doc, L"loc"),
+                                        LuceneModule::storedText(*doc, L"mtime"), &add);
         if (!add)
             return 1;
         return index->module()->addDocument(doc, taskState());

@@ -26,12 +26,6 @@ std::wstring wide(const QString &s)
     return s.toStdWString();
 }
 
-QString stored(Document &doc, const TCHAR *name)
-{
-    const TCHAR *v = doc.get(name);
-    return v ? QString::fromWCharArray(v) : QString();
-}
-
 } // namespace
 
 LuceneModule::LuceneModule(bool readOnly)
@@ -337,7 +331,7 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
             break;
         Document doc;
         reader_->document(numbers[i], doc);
-        const QString storedTime = stored(doc, L"mtime");
+        const QString storedTime = LuceneModule::storedText(doc, L"mtime");
         if (!storedTime.isNull() && !newTime.isNull() && storedTime == newTime) {
             // The stored copy is this very version.
             *add = false;
@@ -372,9 +366,9 @@ bool LuceneModule::storedState(const QString &loc, qint64 *mtime, qint64 *size, 
             return false;
         Document doc;
         reader_->document(numbers.back(), doc);
-        const QString t = stored(doc, L"mtime");
-        const QString s = stored(doc, L"size");
-        const QString c = stored(doc, L"crc");
+        const QString t = LuceneModule::storedText(doc, L"mtime");
+        const QString s = LuceneModule::storedText(doc, L"size");
+        const QString c = LuceneModule::storedText(doc, L"crc");
         if (mtime)
             *mtime = t.isNull() ? 0 : timeFromText(t);
         if (size)
@@ -501,4 +495,10 @@ qint64 LuceneModule::timeFromText(const QString &text)
     if (t.timeSpec() == Qt::LocalTime)
         t.setTimeSpec(Qt::UTC);
     return t.toMSecsSinceEpoch();
+}
+
+QString LuceneModule::storedText(const lucene::document::Document &doc, const TCHAR *name)
+{
+    const TCHAR *v = doc.get(name);
+    return v ? QString::fromWCharArray(v) : QString();
 }

@@ -72,6 +72,8 @@ public:
     static QString timeText(qint64 ms);
     // Its inverse, in ms; a text without zone is taken as UTC; 0 when unreadable.
     static qint64 timeFromText(const QString &text);
+    // The stored text of a document's field; empty when the document has none.
+    static QString storedText(const lucene::document::Document &doc, const TCHAR *name);
 
 signals:
     void folderState(const vfs::VFSLoc &loc, int state);

@@ -101,12 +101,6 @@ struct QueryParts
     }
 };
 
-QString stored(Document *doc, const wchar_t *name)
-{
-    const TCHAR *value = doc->get(name);
-    return value ? QString::fromWCharArray(value) : QString();
-}
-
 // The file-system path shown while a document is reported: "file://home/u/a.txt" gives
 // "/home/u/a.txt".
 QString statusPath(QString loc)
@@ -458,15 +452,15 @@ int DirectSearchTask::addDocument(Document *doc)
         emit setDirectSearchLoc(path);
 
         vfs::VFSLoc loc;
-        loc.setText(stored(doc, L"loc"));
+        loc.setText(LuceneModule::storedText(*doc, L"loc"));
         CommonSearchResult result;
-        result.mimeType = stored(doc, L"mimetype");
+        result.mimeType = LuceneModule::storedText(*doc, L"mimetype");
         emit directSearchResultLocation(loc, result.mimeType);
 
         bool ok = false;
-        const qint64 size = stored(doc, L"size").toLongLong(&ok);
+        const qint64 size = LuceneModule::storedText(*doc, L"size").toLongLong(&ok);
         result.size = ok ? size : 0;
-        const QString mtime = stored(doc, L"mtime");
+        const QString mtime = LuceneModule::storedText(*doc, L"mtime");
         result.modifiedMs = mtime.isEmpty() ? 0 : LuceneModule::timeFromText(mtime) / 1000 * 1000;
         result.snippet = words ? makeSnippet(content) : SearchSnippet();
         result.relevance = words ? relevanceOf(contentHits, contentTokens) : 100.0;
@@ -474,10 +468,10 @@ int DirectSearchTask::addDocument(Document *doc)
         result.fromIndex = false;
 
         MailSearchResult mail;
-        mail.subject = stored(doc, L"Subject");
-        mail.from = stored(doc, L"From");
-        mail.to = stored(doc, L"To");
-        mail.attachmentName = stored(doc, L"Name");
+        mail.subject = LuceneModule::storedText(*doc, L"Subject");
+        mail.from = LuceneModule::storedText(*doc, L"From");
+        mail.to = LuceneModule::storedText(*doc, L"To");
+        mail.attachmentName = LuceneModule::storedText(*doc, L"Name");
 
         emit directSearchResult(loc, result, mail);
     } catch (...) {

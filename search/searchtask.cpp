@@ -17,12 +17,6 @@ using lucene::index::IndexReader;
 
 namespace {
 
-QString stored(const lucene::document::Document &doc, const wchar_t *field)
-{
-    const TCHAR *v = doc.get(field);
-    return v ? QString::fromWCharArray(v) : QString();
-}
-
 // Fields that name a document rather than hold its content.
 const QStringList &nameFields()
 {
@@ -450,14 +444,14 @@ bool SearchTask::emitHit(int n)
         if (masks && !maskFilter_.matches(&doc))
             return true;
         vfs::VFSLoc loc;
-        loc.setText(stored(doc, L"loc"));
+        loc.setText(LuceneModule::storedText(doc, L"loc"));
 
         CommonSearchResult result;
-        result.mimeType = stored(doc, L"mimetype");
+        result.mimeType = LuceneModule::storedText(doc, L"mimetype");
         bool ok = false;
-        const qint64 size = stored(doc, L"size").toLongLong(&ok);
+        const qint64 size = LuceneModule::storedText(doc, L"size").toLongLong(&ok);
         result.size = ok ? size : 0;
-        const QString mtime = stored(doc, L"mtime");
+        const QString mtime = LuceneModule::storedText(doc, L"mtime");
         result.modifiedMs = mtime.isEmpty() ? 0 : LuceneModule::timeFromText(mtime) / 1000 * 1000;
         result.snippet = snippets_.snippetOf(&doc, bodyFields_, caseSensitive_);
         result.fromIndex = true;
@@ -466,10 +460,10 @@ bool SearchTask::emitHit(int n)
         result.relevance = best > 0 ? double(hits_->score(n)) * 100.0 / double(best) : 0.0;
 
         MailSearchResult mail;
-        mail.from = stored(doc, L"From");
-        mail.to = stored(doc, L"To");
-        mail.subject = stored(doc, L"Subject");
-        mail.attachmentName = stored(doc, L"Name");
+        mail.from = LuceneModule::storedText(doc, L"From");
+        mail.to = LuceneModule::storedText(doc, L"To");
+        mail.subject = LuceneModule::storedText(doc, L"Subject");
+        mail.attachmentName = LuceneModule::storedText(doc, L"Name");
 
         emit searchResult(loc, result, mail);
         if (++runCount_ > 500)
