@@ -125,6 +125,25 @@ qint64 readChain(char *buffer, qint64 length, qint64 &pos, qint64 size, qint64 s
     }
 }
 
+// Moves a stream laid along a sector chain to a new position: the target as seekTarget
+// gives it, within 0..size, with the current sector followed along (followChain).
+template <typename Next>
+bool seekChain(qint64 offset, int whence, qint64 &pos, qint64 size, qint64 sectorSize, int32_t first,
+               int32_t &current, Next nextOf)
+{
+    qint64 target;
+    if (!seekTarget(offset, whence, pos, size, target))
+        return false;
+    if (target == pos)
+        return true;
+    if (target < 0 || target > size)
+        return false;
+    if (!followChain(pos, target, size, sectorSize, first, current, nextOf))
+        return false;
+    pos = target;
+    return true;
+}
+
 } // namespace
 
 OLECompoundFile::OLECompoundFile(const SBStreamHolder &source) : m_source(source)
@@ -451,18 +470,8 @@ qint64 OLEStream_::read(char *buffer, qint64 length)
 
 bool OLEStream_::seek(qint64 offset, int whence)
 {
-    qint64 target;
-    if (!seekTarget(offset, whence, m_pos, m_size, target))
-        return false;
-    if (target == m_pos)
-        return true;
-    if (target < 0 || target > m_size)
-        return false;
-    if (!followChain(m_pos, target, m_size, m_file->m_sectorSize, m_first, m_current,
-                     [this](int32_t sector, int32_t &next) { return m_file->nextSector(sector, next); }))
-        return false;
-    m_pos = target;
-    return true;
+    return seekChain(offset, whence, m_pos, m_size, m_file->m_sectorSize, m_first, m_current,
+                     [this](int32_t sector, int32_t &next) { return m_file->nextSector(sector, next); });
 }
 
 // ---- OLEShortStream_ ----
@@ -490,16 +499,6 @@ qint64 OLEShortStream_::read(char *buffer, qint64 length)
 
 bool OLEShortStream_::seek(qint64 offset, int whence)
 {
-    qint64 target;
-    if (!seekTarget(offset, whence, m_pos, m_size, target))
-        return false;
-    if (target == m_pos)
-        return true;
-    if (target < 0 || target > m_size)
-        return false;
-    if (!followChain(m_pos, target, m_size, m_file->m_miniSectorSize, m_first, m_current,
-                     [this](int32_t sector, int32_t &next) { return m_file->nextMiniSector(sector, next); }))
-        return false;
-    m_pos = target;
-    return true;
+    return seekChain(offset, whence, m_pos, m_size, m_file->m_miniSectorSize, m_first, m_current,
+                     [this](int32_t sector, int32_t &next) { return m_file->nextMiniSector(sector, next); });
 }
