@@ -1,8 +1,7 @@
 #include "skin/skinelement.h"
 
-const char *const kNineZoneNames[9] = {"up-left",   "up",     "up-right",
-                                       "left",      "center", "right",
-                                       "down-left", "down",   "down-right"};
+const char *const kNineZoneNames[9] = {"up-left", "up",        "up-right", "left",      "center",
+                                       "right",   "down-left", "down",     "down-right"};
 
 TWidgetSkin::TWidgetSkin() : m_life(std::make_shared<int>(0)) {}
 

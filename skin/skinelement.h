@@ -16,10 +16,10 @@ struct TSkinZone
 {
     enum Mode { Once = 0, Stretch = 1, Tile = 2 };
 
-    QRect source;       // inclusive pixels of the picture
-    QRect size;         // at (0, 0): the nominal size used for borders and minimum size
+    QRect source; // inclusive pixels of the picture
+    QRect size;   // at (0, 0): the nominal size used for borders and minimum size
     QString name;
-    QPixmap picture;    // null: no picture, paints nothing
+    QPixmap picture; // null: no picture, paints nothing
     int mode = Once;
     Qt::Alignment alignment = Qt::AlignTop | Qt::AlignLeft;
 

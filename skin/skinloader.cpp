@@ -33,8 +33,8 @@ QString QSkinLoader::defaultSkinsRoot()
 
 QString QSkinLoader::skinFolderFor(const QString &skinsRoot, const QString &skinName)
 {
-    if (skinName.isEmpty() || skinName == QLatin1String(".") || skinName == QLatin1String("..")
-        || skinName.contains('/') || skinName.contains('\\') || skinName.contains(QChar(0)))
+    if (skinName.isEmpty() || skinName == QLatin1String(".") || skinName == QLatin1String("..") ||
+        skinName.contains('/') || skinName.contains('\\') || skinName.contains(QChar(0)))
         return QString();
     QString root = skinsRoot;
     if (!root.isEmpty() && !root.endsWith('/'))
@@ -79,9 +79,8 @@ QPixmap QSkinLoader::loadPicture(const QString &path)
         return QPixmap();
     QImageReader reader(&file);
     const QSize size = reader.size();
-    if (size.isValid()
-        && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
-            || qint64(size.width()) * size.height() > kMaxPicturePixels))
+    if (size.isValid() && (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+                           qint64(size.width()) * size.height() > kMaxPicturePixels))
         return QPixmap();
     const QImage image = reader.read();
     if (image.isNull() || image.width() > kMaxPictureSide || image.height() > kMaxPictureSide)
@@ -114,8 +113,8 @@ const QPixmap *QSkinLoader::skinImage(const QString &folder, const QString &name
 
 namespace {
 
-TSkinZone *makeZone(const QString &name, const QRect &source, const QSize &size,
-                    const QPixmap *picture, int mode)
+TSkinZone *makeZone(const QString &name, const QRect &source, const QSize &size, const QPixmap *picture,
+                    int mode)
 {
     auto *z = new TSkinZone;
     z->name = name;
@@ -152,8 +151,7 @@ void QSkinLoader::loadSkinElement(const QString &folder, const QString &fileName
             const int R = L + f[2].toInt() - 1, B = T + f[3].toInt() - 1;
             const int W = picture ? picture->width() : 0;
             const int H = picture ? picture->height() : 0;
-            const int mode = f[5].toLower() == QLatin1String("true") ? TSkinZone::Stretch
-                                                                      : TSkinZone::Tile;
+            const int mode = f[5].toLower() == QLatin1String("true") ? TSkinZone::Stretch : TSkinZone::Tile;
             const int cols[3][2] = {{0, L - 1}, {L, R}, {R + 1, W - 1}};
             const int rows[3][2] = {{0, T - 1}, {T, B}, {B + 1, H - 1}};
             for (int r = 0; r < 3; ++r) {
@@ -164,8 +162,8 @@ void QSkinLoader::loadSkinElement(const QString &folder, const QString &fileName
                     if (c1 <= c0 || r1 <= r0)
                         continue;
                     const QRect source(QPoint(c0, r0), QPoint(c1, r1));
-                    element->addZone(makeZone(QLatin1String(kNineZoneNames[3 * r + c]), source,
-                                              source.size(), picture, mode));
+                    element->addZone(makeZone(QLatin1String(kNineZoneNames[3 * r + c]), source, source.size(),
+                                              picture, mode));
                 }
             }
         }
@@ -179,11 +177,10 @@ void QSkinLoader::loadSkinElement(const QString &folder, const QString &fileName
             }
             const QPixmap *picture = skinImage(folder, f[6]);
             const QString modeText = f[7].toUpper();
-            const int mode = modeText == QLatin1String("SCALE") ? TSkinZone::Stretch
+            const int mode = modeText == QLatin1String("SCALE")  ? TSkinZone::Stretch
                              : modeText == QLatin1String("TILE") ? TSkinZone::Tile
                                                                  : TSkinZone::Once;
-            element->addZone(makeZone(key,
-                                      QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()),
+            element->addZone(makeZone(key, QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()),
                                       QSize(f[4].toInt(), f[5].toInt()), picture, mode));
         }
     }
@@ -206,8 +203,8 @@ void QSkinLoader::loadSkinElements()
         return;
     // Case-sensitive: "A.SKN" is not an element file on Linux.
     const QStringList files =
-        QDir(m_skinFolder).entryList({QStringLiteral("*.skn")},
-                                     QDir::Files | QDir::CaseSensitive, QDir::Name);
+        QDir(m_skinFolder)
+            .entryList({QStringLiteral("*.skn")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
     for (const QString &file : files)
         loadSkinElement(m_skinFolder, file);
 }
@@ -229,10 +226,9 @@ void QSkinLoader::reportSkinError(const QString &fileName)
 
 bool QSkinLoader::askShowSkinErrors(const QString &fileName)
 {
-    const auto answer = QMessageBox::warning(
-        m_dialogParent, tr("ERROR loading skin"),
-        fileName + tr("\nDo you want to see this messages?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const auto answer = QMessageBox::warning(m_dialogParent, tr("ERROR loading skin"),
+                                             fileName + tr("\nDo you want to see this messages?"),
+                                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     return answer != QMessageBox::No;
 }
 

@@ -242,8 +242,8 @@ void QSkinnedPanel::rebuildZoneCache()
     if (m_borderBottom == 0)
         m_borderBottom = h(D);
 
-    m_minimumSize = QSize(m_borderLeft + m_borderRight, m_borderTop + m_borderBottom)
-                        .expandedTo(minimumSize());
+    m_minimumSize =
+        QSize(m_borderLeft + m_borderRight, m_borderTop + m_borderBottom).expandedTo(minimumSize());
     m_dirty = false;
 }
 

@@ -76,11 +76,11 @@ TEST_F(SkinFiles, ZoneTableFromInitRectangle)
         {"1,4,20,12,p.png,True", {"up", "up-right", "center", "right", "down", "down-right"}, 1},
         {"5,4,24,12,p.png,yes", {"up-left", "up", "left", "center", "down-left", "down"}, 2},
         {"5,0,20,19,p.png,1", {"left", "center", "right"}, 2},
-        {"5,4,20,12,p.png, true", QStringList{"up-left", "up", "up-right", "left", "center",
-                                              "right", "down-left", "down", "down-right"},
+        {"5,4,20,12,p.png, true",
+         QStringList{"up-left", "up", "up-right", "left", "center", "right", "down-left", "down",
+                     "down-right"},
          2},
-        {"5,4,1,12,p.png,true", {"up-left", "up-right", "left", "right", "down-left", "down-right"},
-         1},
+        {"5,4,1,12,p.png,true", {"up-left", "up-right", "left", "right", "down-left", "down-right"}, 1},
         {"5,4,20,12,nopicture.png,true", {"up-left", "up", "left", "center"}, 1},
     };
     int n = 0;
@@ -127,7 +127,7 @@ TEST_F(SkinFiles, ZonesSectionModesAndFieldCounts)
     EXPECT_EQ(e->zone("right")->mode, 0);
     EXPECT_EQ(e->zone("up")->mode, 2);
     EXPECT_EQ(e->zone("up")->size, QRect(0, 0, 7, 8));
-    EXPECT_FALSE(e->zone("down"));                        // 7 fields: skipped
+    EXPECT_FALSE(e->zone("down"));                           // 7 fields: skipped
     EXPECT_EQ(e->zone("corner")->source, QRect(0, 0, 2, 2)); // not a number counts as 0
     EXPECT_EQ(loader.asked, QStringList({"z.skn"}));
 }
@@ -246,7 +246,8 @@ TEST_F(SkinFiles, FaultyFileIsReportedOnceAndNoSilencesTheRest)
 TEST_F(SkinFiles, SkinNameStaysInsideTheSkinsFolder)
 {
     writeText(dir.path() + "/outside/evil.skn", "[PARAMETERS]\nx=1\n");
-    for (const QString &bad : QStringList{"", ".", "..", "../outside", "a/b", "..\\outside", QString("a") + QChar(0)})
+    for (const QString &bad :
+         QStringList{"", ".", "..", "../outside", "a/b", "..\\outside", QString("a") + QChar(0)})
         EXPECT_TRUE(QSkinLoader::skinFolderFor(root, bad).isEmpty()) << bad.toStdString();
     EXPECT_EQ(QSkinLoader::skinFolderFor(root, "default"), root + "default/");
     EXPECT_EQ(QSkinLoader::skinFolderFor(dir.path() + "/skins", "x.y"), root + "x.y/");

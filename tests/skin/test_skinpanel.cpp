@@ -18,8 +18,7 @@ using namespace skintest;
 
 namespace {
 
-TSkinZone *zone(const QString &name, const QPixmap &pic, const QRect &source, int mode,
-                QSize size = QSize())
+TSkinZone *zone(const QString &name, const QPixmap &pic, const QRect &source, int mode, QSize size = QSize())
 {
     auto *z = new TSkinZone;
     z->name = name;
@@ -131,8 +130,8 @@ TEST(NineZones, OnceDrawnZoneAndMissingPicture)
     EXPECT_EQ(img.pixelColor(7, 3), QColor(Qt::green));
     EXPECT_EQ(qAlpha(img.pixel(8, 0)), 0);
     EXPECT_EQ(qAlpha(img.pixel(4, 4)), 0);
-    EXPECT_EQ(qAlpha(img.pixel(1, 1)), 0);   // no picture: nothing
-    EXPECT_EQ(qAlpha(img.pixel(18, 1)), 0);  // empty source: nothing, and no endless loop
+    EXPECT_EQ(qAlpha(img.pixel(1, 1)), 0);  // no picture: nothing
+    EXPECT_EQ(qAlpha(img.pixel(18, 1)), 0); // empty source: nothing, and no endless loop
 }
 
 TEST(NineZones, BordersComeFromTheCornersElseTheSides)
