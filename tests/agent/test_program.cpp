@@ -184,10 +184,10 @@ namespace {
 
 // A copy of the agent (a hard link where it can) beside a stand-in crash sender that
 // writes its arguments to a file.
-class CrashKit
+class LinkedAgent
 {
 public:
-    CrashKit() : dir(QStringLiteral(TRX_BINARY_DIR "/tests/agentcrash-XXXXXX"))
+    LinkedAgent() : dir(QStringLiteral(TRX_BINARY_DIR "/tests/agentcrash-XXXXXX"))
     {
         agent = dir.path() + "/trovarexagent";
         const QString built = testutil::binDir() + "/trovarexagent";
@@ -207,6 +207,13 @@ public:
     QString marker;
 };
 
+// A program script that creates the file marker when started.
+void writeMarkerProgram(const QString &path, const QString &marker)
+{
+    testutil::writeFile(path, "#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QString crashFolder()
 {
     return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/trovarex/crash";
@@ -214,7 +221,7 @@ QString crashFolder()
 
 void expectCrashPath(const char *where, const char *text)
 {
-    CrashKit kit;
+    LinkedAgent kit;
     ASSERT_TRUE(QFileInfo(kit.agent).isExecutable());
     QDir(crashFolder()).removeRecursively();
     QProcessEnvironment env = programEnvironment();
@@ -253,4 +260,33 @@ TEST(AgentCrashPath, AFailureWhileBuildingTheApplicationTakesTheCrashPath)
 TEST(AgentCrashPath, AnExceptionInsideTheEventLoopTakesTheCrashPath)
 {
     expectCrashPath("event", "Test failure inside the event loop");
+}
+
+TEST(AgentCompanion, TheCompanionStartsOnlyFromBesideTheAgent)
+{
+    // One on the search path is never taken: the built agent has none beside it.
+    QTemporaryDir elsewhere;
+    writeMarkerProgram(elsewhere.path() + "/tembrix", elsewhere.path() + "/started");
+    ASSERT_FALSE(QFile::exists(testutil::binDir() + "/tembrix"));
+    QProcessEnvironment env = programEnvironment();
+    env.insert("PATH", elsewhere.path() + ":" + env.value("PATH"));
+    auto plain = start("trovarexagent", {"-no-update-index"}, env);
+    ASSERT_TRUE(waitLock(kStarted, true, 60000));
+    auto quit = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*quit, 30000), 0);
+    EXPECT_EQ(finish(*plain, 60000), 0);
+    EXPECT_FALSE(QFile::exists(elsewhere.path() + "/started"));
+
+    LinkedAgent kit;
+    writeMarkerProgram(kit.dir.path() + "/tembrix", kit.dir.path() + "/started");
+    auto beside = start(kit.agent, {"-no-update-index"});
+    ASSERT_TRUE(waitLock(kStarted, true, 60000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(kit.dir.path() + "/started") && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(kit.dir.path() + "/started"));
+    auto again = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*again, 30000), 0);
+    EXPECT_EQ(finish(*beside, 60000), 0);
 }
