@@ -18,8 +18,9 @@ bool applyTextStyleFields(const QStringList &f, QFont *font, QPalette *palette)
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             palette->setColor(group, QPalette::WindowText, colour);
     }
+    // Sizes beyond any screen are ignored as well as sizes below 1.
     const int points = f[2].toInt();
-    if (points > 0)
+    if (points > 0 && points <= 512)
         font->setPointSize(points);
     if (f.size() == 4) {
         const QString flags = f[3].toLower();
