@@ -1,6 +1,6 @@
 # The message-store library over Outlook data files: loaded at run time by the Outlook
 # plug-in from beside the programs.
-pkg_check_modules(LIBPFF REQUIRED IMPORTED_TARGET libpff libbfio)
+pkg_check_modules(LIBPFF REQUIRED IMPORTED_TARGET GLOBAL libpff libbfio)
 add_library(trovarexmapi MODULE
   ${CMAKE_CURRENT_SOURCE_DIR}/app/mapipff/pffentry.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/mapipff/pffstore.cpp

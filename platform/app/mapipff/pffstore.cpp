@@ -522,6 +522,11 @@ void signaturesOf(const std::shared_ptr<FolderData> &f, QMap<QByteArray, QByteAr
 
 } // namespace
 
+QString decode8Bit(const QByteArray &bytes, uint32_t codePage)
+{
+    return from8Bit(bytes, codecForCodePage(codePage));
+}
+
 QByteArray instanceKeyOf(const QString &path)
 {
     return QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Md5);

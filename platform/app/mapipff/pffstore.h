@@ -17,6 +17,9 @@ std::shared_ptr<mapi::mem::StoreData> readStore(const QString &path, QString *er
 // folders changed between two readings of a file.
 QMap<QByteArray, QByteArray> folderSignatures(const mapi::mem::StoreData &store);
 
+// 8-bit text of a Windows code page (0 or an unknown one: Western European).
+QString decode8Bit(const QByteArray &bytes, uint32_t codePage);
+
 // The 16-byte key naming the store of a path in the stores table.
 QByteArray instanceKeyOf(const QString &path);
 
