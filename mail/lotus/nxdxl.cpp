@@ -305,8 +305,10 @@ quint16 le16(const QByteArray &b, int at)
     return quint16(quint8(b.at(at))) | quint16(quint8(b.at(at + 1))) << 8;
 }
 
-// An RFC 822 text item (type 502): a 14-byte record, the value, then the header line as
-// it arrived ("Name: value"). The line is preferred: it keeps encoded words and dates.
+// An RFC 822 text item (type 502): a 14-byte record (among its words the lengths of the
+// value, of the header name, of the separator and of the raw value), the value, then
+// the header line as it arrived ("Name: value"). The line is preferred: it keeps
+// encoded words and dates.
 void readRfc822Item(const QByteArray &raw, DxlItem &item)
 {
     item.type = kText;
@@ -314,7 +316,7 @@ void readRfc822Item(const QByteArray &raw, DxlItem &item)
         return;
     const int kind = le16(raw, 2);
     const int valueLength = le16(raw, 6);
-    const int lineLength = le16(raw, 12);
+    const int lineLength = le16(raw, 8) + le16(raw, 10) + le16(raw, 12);
     const int valueEnd = qMin(raw.size(), 14 + valueLength);
     const QByteArray value = raw.mid(14, valueEnd - 14);
     QByteArray line = raw.mid(valueEnd, qMin(lineLength, raw.size() - valueEnd));
@@ -367,6 +369,68 @@ bool readMimePartItem(const QByteArray &raw, RawPart &part)
     return true;
 }
 
+// The text of an HTML body: markup, comments, scripts and styles dropped, block ends
+// as line ends, the common entities decoded. Qt's text document would need a GUI
+// application, which the agent's worker threads cannot count on.
+QString htmlText(const QString &html)
+{
+    static const QRegularExpression dropped(
+        QStringLiteral("<!--.*?-->|<(script|style|head|title)\\b[^>]*>.*?</\\1\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression blockEnd(
+        QStringLiteral("<(br|/p|/div|/tr|/li|/h[1-6]|/table|/blockquote|/pre)\\b[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
+    QString text = html;
+    text.remove(dropped);
+    text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    text.replace(blockEnd, QStringLiteral("\n"));
+    text.remove(tag);
+    QString out;
+    int last = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.midRef(last, m.capturedStart() - last);
+        last = m.capturedEnd();
+        const QString name = m.captured(1);
+        uint code = 0;
+        if (name.startsWith(QLatin1String("#x")) || name.startsWith(QLatin1String("#X")))
+            code = name.midRef(2).toUInt(nullptr, 16);
+        else if (name.startsWith(QLatin1Char('#')))
+            code = name.midRef(1).toUInt();
+        else if (name == QLatin1String("amp"))
+            code = '&';
+        else if (name == QLatin1String("lt"))
+            code = '<';
+        else if (name == QLatin1String("gt"))
+            code = '>';
+        else if (name == QLatin1String("quot"))
+            code = '"';
+        else if (name == QLatin1String("apos"))
+            code = '\'';
+        else if (name == QLatin1String("nbsp"))
+            code = ' ';
+        if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            out += m.captured(0);
+        else
+            out += QString::fromUcs4(&code, 1);
+    }
+    out += text.midRef(last);
+    // Layout tables leave runs of empty lines: one is kept.
+    QStringList lines;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty() || lines.isEmpty() || !lines.last().isEmpty())
+            lines << t;
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The body of a MIME document: the first plain text part, else the first text part,
 // as transfer-decoded bytes (each byte one character) with the part's character set.
 void finishMimeBody(const QVector<RawPart> &parts, DxlDoc &doc)
@@ -403,6 +467,11 @@ void finishMimeBody(const QVector<RawPart> &parts, DxlDoc &doc)
         const CMimeBody &b = *bodies.at(size_t(chosen));
         QByteArray content = b.content();
         item.charset = QString::fromLatin1(b.GetCharset());
+        if (!chosenPlain && b.GetContentType().toLower().startsWith("text/html")) {
+            // Converted to rich text, HTML keeps its text and loses its markup.
+            content = htmlText(charsetToQString(item.charset.toLatin1(), content)).toUtf8();
+            item.charset = QStringLiteral("utf-8");
+        }
         // Converted to rich text, line ends become paragraph ends (line feeds), in
         // every set where CR LF are the single bytes of ASCII.
         const QString set = item.charset.toLower();

@@ -3,6 +3,14 @@
 // exports. The folder is the setting "LOTUS/data_dir" (default "~/notes/data"); its
 // notes.ini answers readSetting (and "UserName" the user's hierarchical name); database
 // "mail/ann.nsf" is the file "mail/ann.dxl" (or "mail/ann.nsf.dxl") below it.
+// How Notes' properties map onto the export: the primary identifier is the document's
+// UNID, the secondary one its note id; time A is "modified", time B "created"; a
+// document's folders are the values of its "$FolderRefs" item (folder names, aliases or
+// folder UNIDs); outline entries linking to a folder have kind 2187, to a view 2186.
+// A MIME body ("rawitemdata" of type 19, or "mime") is read with the session flag on
+// as rich text (type 1), off as a MIME part (type 25); its text is the part's decoded
+// bytes, one character each, for the reader to decode from the part's character set.
+// A date-time moves by seconds.
 // A file that is damaged or hostile (an internal DTD subset, entity declarations or
 // references, a base64 block above the limit, nesting too deep, a cut file) opens as
 // no database, with one line in the error journal per version of the file.

@@ -6,6 +6,8 @@
 #include "mail/lotus/lotusbase.h"
 #include "mail/lotus/nxformula.h"
 
+#include <QFile>
+
 #include "lotustestutil.h"
 
 #include <QDateTime>
@@ -94,7 +96,7 @@ TEST(LotusDxl, ViewsFoldersOutlinesAndSearches)
               (QStringList{"Quarterly numbers \u2013 caf\u00e9", "Quarterly numbers \u2013 caf\u00e9"}));
     EXPECT_EQ(subjectsOf(db->getView(QStringLiteral("AllMemos"))),
               (QStringList{"Quarterly numbers \u2013 caf\u00e9", "Quarterly numbers \u2013 caf\u00e9", "Multipart",
-                           "MIME element", "No delivery date", "With files", "Text body"}));
+                           "MIME element", "No delivery date", "With files", "Text body", "HTML only"}));
     EXPECT_EQ(subjectsOf(db->getView(QStringLiteral("Calendar"))), (QStringList{"Planning", "Start date only"}));
     EXPECT_EQ(db->getView(QStringLiteral("Calendar"))->getSelectionFormula(),
               "SELECT (Form = \"Appointment\" : \"Notice\") & @IsAvailable(StartDate)");
@@ -117,7 +119,7 @@ TEST(LotusDxl, ViewsFoldersOutlinesAndSearches)
     QStringList changed;
     for (nx::NRef<nx::Document> d = found->getFirstResult(); d; d = found->getNextResult(d))
         changed << itemText(d, QStringLiteral("Subject"));
-    EXPECT_EQ(changed.size(), 16); // all but the contact and the seven to-dos
+    EXPECT_EQ(changed.size(), 17); // all but the contact and the seven to-dos
     EXPECT_FALSE(changed.contains(QStringLiteral("Task 0"))); // changed in March
     EXPECT_TRUE(changed.contains(QStringLiteral("Diary")));
     found = db->searchDocuments(QStringLiteral("@True"), since, 3);
@@ -268,6 +270,60 @@ TEST(LotusDxl, HostileFilesActAsAbsentDatabases)
                        QStringLiteral("Subject")),
               "hello");
     limits = saved;
+}
+
+// Every value of every document of a database, read the way the items read them.
+int readEverything(const nx::NRef<nx::Database> &db)
+{
+    int read = 0;
+    for (int n = 0; n < 0x200; ++n) {
+        nx::NRef<nx::Document> d = db->getDocumentByPrimaryId(unid(n));
+        if (!d)
+            continue;
+        LNItem item(nullptr, d);
+        for (int i = 0; i < item.attributeCount(); ++i)
+            item.attributeAt(i)->value();
+        item.attachments();
+        ++read;
+    }
+    return read;
+}
+
+TEST(LotusDxl, LyingRecordsAndCutExportsNeverCrash)
+{
+    nx::NRef<nx::Session> s = nx::dxl::openSession(fixtureDataDir());
+    nx::NRef<nx::Database> bad = s->openDatabase(QString(), QStringLiteral("hostile/bad-records.nsf"), 0);
+    ASSERT_TRUE(bad);
+    nx::NRef<nx::Document> d = bad->getDocumentByPrimaryId(QStringLiteral("8FD8E55C12D1A9764F03FE20DF200066"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(itemText(d, QStringLiteral("Subject")), "Short");
+    EXPECT_EQ(itemText(d, QStringLiteral("SendTo")), "a@b");
+    EXPECT_EQ(itemText(d, QStringLiteral("PostedDate")), "");
+    EXPECT_EQ(documentBodyText(d), QString(12, QLatin1Char('x'))); // as far as the record says
+    EXPECT_EQ(d->getAttachment(QStringLiteral("empty.bin"))->getAttachmentSize(), 0);
+    EXPECT_EQ(readEverything(bad), 1);
+
+    // The mail export cut at many points: each either opens or is refused.
+    QFile whole(fixtureDataDir() + QStringLiteral("/mail/alee.dxl"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QTemporaryDir dir;
+    JournalCapture journal;
+    int refused = 0;
+    for (int cut = 0; cut < bytes.size(); cut += bytes.size() / 97 + 1) {
+        const QString name = QStringLiteral("cut%1.dxl").arg(cut);
+        QFile f(dir.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(cut));
+        f.close();
+        nx::NRef<nx::Session> cs = nx::dxl::openSession(dir.path());
+        nx::NRef<nx::Database> db = cs->openDatabase(QString(), name, 0);
+        if (db)
+            readEverything(db);
+        else
+            ++refused;
+    }
+    EXPECT_GE(refused, 95);
 }
 
 TEST(LotusDxl, ChangedFileIsReadAgain)

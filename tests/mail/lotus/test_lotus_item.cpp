@@ -206,6 +206,7 @@ TEST_F(LotusItem, BodiesFromTheirCharacterSets)
         {2, QStringLiteral("First line<br>Second line with caf\u00e9")},      // raw, ISO-8859-1
         {3, QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440")}, // KOI8-R plain part
         {4, QStringLiteral("\u0414\u043e\u0431\u0440\u044b\u0439 \u0434\u0435\u043d\u044c")}, // windows-1251
+        {13, QStringLiteral("Hello caf\u00e9<br>Second")},                   // HTML to text
         {12, QString()},                                                       // a text item, not type 1
         {7, QString()},                                                        // no body
     };

@@ -145,8 +145,12 @@ TEST(LotusLayer, ExceptionsFromFailedCalls)
     EXPECT_EQ(e.function(), "lotus::LotusSession::LotusSession");
     EXPECT_STREQ(e.what(), "struct except::LotusNotesExcept\nlotus::LotusSession::LotusSession\nNotes\nNo "
                            "password\n-2147467259\n");
-    // Without error information the message is a single line feed.
+    // Without error information the message is a single line feed, and the box shows
+    // an empty "System info" part.
     EXPECT_EQ(exceptFromComError(nx::ComError(nx::kFail), QString()).message(), "\n");
+    EXPECT_EQ(errorMessageText(QString()),
+              "An error happened in LotusNotes plugin. <br>System info:<br>  <br><br>Possibly restarting of "
+              "application will help to decide a problem.");
 }
 
 TEST(LotusSession, UserNames)
