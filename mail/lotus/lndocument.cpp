@@ -94,7 +94,8 @@ void initLastCheckTime(LotusNotesBase *base)
         return;
     try {
         if (base->hasSession()) {
-            const nx::NRef<nx::DateTime> time = base->session().session()->createDateTime(QStringLiteral("Today"));
+            const nx::NRef<nx::DateTime> time =
+                base->session().session()->createDateTime(QStringLiteral("Today"));
             base->setLastCheckTime(time);
             time->initDateTime();
         }

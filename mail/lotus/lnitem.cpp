@@ -31,8 +31,8 @@ struct Entry
 };
 
 const Entry kMailEntries[] = {
-    {"From", nullptr, false},          {"Subject", nullptr, false},         {"To", nullptr, false},
-    {"Date", nullptr, false},          {"ReceivedTime", nullptr, true},     {"AttachmentsCount", nullptr, true},
+    {"From", nullptr, false}, {"Subject", nullptr, false},     {"To", nullptr, false},
+    {"Date", nullptr, false}, {"ReceivedTime", nullptr, true}, {"AttachmentsCount", nullptr, true},
     {"Body", nullptr, true},
 };
 
@@ -173,9 +173,17 @@ struct FormRule
 };
 
 const FormRule kForms[] = {
-    {"", Mail},           {"Memo", Mail},        {"Reply", Mail},       {"AlternateMemo", Mail},
-    {"Bookmar", Mail},    {"Appointment", Calendar}, {"Notice", Calendar}, {"Person", Contact},
-    {"Task", ToDo},       {"TaskNotice", ToDo},  {"JournalEntry", Journal},
+    {"", Mail},
+    {"Memo", Mail},
+    {"Reply", Mail},
+    {"AlternateMemo", Mail},
+    {"Bookmar", Mail},
+    {"Appointment", Calendar},
+    {"Notice", Calendar},
+    {"Person", Contact},
+    {"Task", ToDo},
+    {"TaskNotice", ToDo},
+    {"JournalEntry", Journal},
 };
 
 Category categoryOfForm(const QString &form)
@@ -319,7 +327,8 @@ void LNItem::buildAttributes()
         break;
     }
     for (const Entry *e = begin; e != end; ++e)
-        addAttribute(e->name, e->label ? QCoreApplication::translate("QObject", e->label) : QString(), e->hidden);
+        addAttribute(e->name, e->label ? QCoreApplication::translate("QObject", e->label) : QString(),
+                     e->hidden);
 }
 
 QVariant LNItem::valueOf(LNItem *item, const QString &name)

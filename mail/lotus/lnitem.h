@@ -86,8 +86,7 @@ inline QString lnObjectKey(const LNItem &item)
 }
 
 // Resets every item of a list.
-template <class List>
-void resetItems(List &items)
+template <class List> void resetItems(List &items)
 {
     for (int i = 0; i < items.count(); ++i)
         if (LNItem *item = items.at(i))

@@ -21,7 +21,7 @@ LotusNotesBase::~LotusNotesBase()
 
 nx::NRef<nx::DateTime> LotusNotesBase::lastCheckTime() const
 {
-    QMutexLocker lock(&const_cast<QRecursiveMutex &>(mutex_));
+    QMutexLocker lock(&mutex_);
     return lastCheck_;
 }
 

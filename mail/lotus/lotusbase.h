@@ -49,7 +49,7 @@ private:
     std::unique_ptr<LotusSession> session_;
     std::atomic<bool> failed_{false};
     std::atomic<int> busy_{0};
-    QRecursiveMutex mutex_;
+    mutable QRecursiveMutex mutex_;
     nx::NRef<nx::DateTime> lastCheck_;
 };
 

@@ -9,9 +9,9 @@ namespace lotus {
 
 QString errorMessageText(const QString &description)
 {
-    return QCoreApplication::translate("QObject",
-                                       "An error happened in LotusNotes plugin. <br>System info:<br> %1 "
-                                       "<br><br>Possibly restarting of application will help to decide a problem.")
+    return QCoreApplication::translate(
+               "QObject", "An error happened in LotusNotes plugin. <br>System info:<br> %1 "
+                          "<br><br>Possibly restarting of application will help to decide a problem.")
         .arg(description.toHtmlEscaped());
 }
 
@@ -33,7 +33,8 @@ void handleComError(LotusNotesBase *base, const nx::ComError &error)
 except::LotusNotesExcept exceptFromComError(const nx::ComError &error, const QString &function)
 {
     except::LotusNotesExcept e;
-    const QString message = QString::fromLatin1((error.source() + QLatin1Char('\n') + error.description()).toLatin1());
+    const QString message =
+        QString::fromLatin1((error.source() + QLatin1Char('\n') + error.description()).toLatin1());
     e.set(message, function, error.code());
     return e;
 }

@@ -1,9 +1,9 @@
 #include "mail/lotus/lotussession.h"
 
+#include "core/errorjournal.h"
 #include "core/namedhandle.h"
 #include "mail/lotus/lotuserror.h"
 #include "mail/lotus/nxdxl.h"
-#include "core/errorjournal.h"
 
 #include <atomic>
 
@@ -25,8 +25,8 @@ public:
             return; // no exclusion, as when the mutex cannot be made
         owned_ = handle_.waitMutex(LotusSession::lockWaitMs());
         if (!owned_ && nx::dxl::journal())
-            nx::dxl::journal()->write(QStringLiteral(
-                "Lotus Notes: another program kept the session lock too long; the session is made without it"));
+            nx::dxl::journal()->write(QStringLiteral("Lotus Notes: another program kept the session lock too "
+                                                     "long; the session is made without it"));
     }
     ~PasswordLock()
     {

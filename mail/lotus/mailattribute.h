@@ -26,8 +26,7 @@ protected:
     ~IMailAttribute() = default;
 };
 
-template <class T>
-class MailAttribute : public IMailAttribute
+template <class T> class MailAttribute final : public IMailAttribute
 {
 public:
     using ValueFunction = QVariant (*)(T *owner, const QString &name);
@@ -113,8 +112,7 @@ struct MailAttributeCompare
 
 // Reader records ordered and found by their key (an item's primary identifier, a
 // folder's view name), case-sensitively. T gives its key through lnObjectKey.
-template <class T>
-struct FindLNObject
+template <class T> struct FindLNObject
 {
     int compare(const T *a, const T *b, std::intptr_t /*extra*/) const
     {
@@ -130,8 +128,7 @@ bool sameName(const QString &text, const char *name);
 
 // Adds item to a record list kept sorted by key: null and an item whose key is already
 // there are ignored. Gives whether it was added.
-template <class List, class T>
-bool addSortedUnique(List &list, T *item)
+template <class List, class T> bool addSortedUnique(List &list, T *item)
 {
     if (!item || list.find(item, true))
         return false;

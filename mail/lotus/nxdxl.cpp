@@ -96,8 +96,8 @@ qint64 msFromOleDate(double days)
 
 bool parseDxlDateTime(const QString &text, double &oleDays)
 {
-    static const QRegularExpression re(QStringLiteral(
-        "^\\s*(\\d{8})?(?:T(\\d{6})(?:,(\\d{1,2}))?)?(Z|[+-]\\d{2}(?:\\d{2})?)?\\s*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{8})?(?:T(\\d{6})(?:,(\\d{1,2}))?)?(Z|[+-]\\d{2}(?:\\d{2})?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
         return false;
@@ -381,7 +381,8 @@ QString htmlText(const QString &html)
         QStringLiteral("<(br|/p|/div|/tr|/li|/h[1-6]|/table|/blockquote|/pre)\\b[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression entity(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
+    static const QRegularExpression entity(
+        QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
     QString text = html;
     text.remove(dropped);
     text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
@@ -555,7 +556,9 @@ private:
     {
         if (x_.error() == QXmlStreamReader::PrematureEndOfDocumentError)
             return QStringLiteral("the file ends before its last element is closed (it was cut)");
-        return QStringLiteral("it is not well-formed XML (line %1: %2)").arg(x_.lineNumber()).arg(x_.errorString());
+        return QStringLiteral("it is not well-formed XML (line %1: %2)")
+            .arg(x_.lineNumber())
+            .arg(x_.errorString());
     }
 
     bool fail(const QString &why)
@@ -597,7 +600,8 @@ private:
                 return false;
             if (t == QXmlStreamReader::StartElement) {
                 if (++depth > limits().maxDepth)
-                    return fail(QStringLiteral("its elements are nested deeper than %1").arg(limits().maxDepth));
+                    return fail(
+                        QStringLiteral("its elements are nested deeper than %1").arg(limits().maxDepth));
                 return true;
             }
             if (t == QXmlStreamReader::EndElement) {
@@ -674,7 +678,8 @@ private:
                 --depth;
             } else if (n == QLatin1String("item")) {
                 if (doc.items.size() >= limits().maxItemsPerDocument) {
-                    fail(QStringLiteral("a document has more than %1 items").arg(limits().maxItemsPerDocument));
+                    fail(QStringLiteral("a document has more than %1 items")
+                             .arg(limits().maxItemsPerDocument));
                     return;
                 }
                 readItem(doc, mimeParts);
@@ -717,12 +722,11 @@ private:
     {
         int depth = 0;
         QVector<int> skipAt; // depths of elements whose content is not text
-        static const QSet<QString> kNoText{QStringLiteral("picture"),      QStringLiteral("notesbitmap"),
-                                           QStringLiteral("gif"),          QStringLiteral("jpeg"),
-                                           QStringLiteral("png"),          QStringLiteral("objectref"),
-                                           QStringLiteral("filedata"),     QStringLiteral("imagemap"),
-                                           QStringLiteral("attachmentref"), QStringLiteral("code"),
-                                           QStringLiteral("pardef"),       QStringLiteral("compositedata")};
+        static const QSet<QString> kNoText{
+            QStringLiteral("picture"),  QStringLiteral("notesbitmap"), QStringLiteral("gif"),
+            QStringLiteral("jpeg"),     QStringLiteral("png"),         QStringLiteral("objectref"),
+            QStringLiteral("filedata"), QStringLiteral("imagemap"),    QStringLiteral("attachmentref"),
+            QStringLiteral("code"),     QStringLiteral("pardef"),      QStringLiteral("compositedata")};
         while (nextInside(depth)) {
             if (x_.isStartElement()) {
                 const QString n = localName().toString();
@@ -768,7 +772,8 @@ private:
                     part.headers += name.toUtf8() + ": " + value.toUtf8() + "\r\n";
                 } else if (x_.isCharacters() && d == 0) {
                     if (content.size() + x_.text().size() > limits().maxBase64Chars) {
-                        fail(QStringLiteral("a MIME part is larger than %1 bytes").arg(limits().maxBase64Chars));
+                        fail(QStringLiteral("a MIME part is larger than %1 bytes")
+                                 .arg(limits().maxBase64Chars));
                         return;
                     }
                     content += x_.text().toUtf8();
@@ -826,9 +831,9 @@ private:
                 item.type = kDateTimes;
             } else if (n == QLatin1String("textlist") || n == QLatin1String("numberlist") ||
                        n == QLatin1String("datetimelist")) {
-                item.type = n == QLatin1String("textlist") ? kText
+                item.type = n == QLatin1String("textlist")     ? kText
                             : n == QLatin1String("numberlist") ? kNumbers
-                                                                : kDateTimes;
+                                                               : kDateTimes;
                 readList(item);
             } else if (n == QLatin1String("richtext")) {
                 QString text;
@@ -929,7 +934,8 @@ private:
     {
         DxlView v;
         v.folder = folder;
-        for (const QString &part : x_.attributes().value(QLatin1String("name")).toString().split(QLatin1Char('|')))
+        for (const QString &part :
+             x_.attributes().value(QLatin1String("name")).toString().split(QLatin1Char('|')))
             v.names << part.trimmed();
         const QString alias = x_.attributes().value(QLatin1String("alias")).toString();
         if (!alias.isEmpty())
@@ -1225,7 +1231,8 @@ public:
         Faults::instance().enter("extractTo");
         QFile out(path);
         // Never overwrites: the caller picks a new name.
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(file_->data) != file_->data.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            out.write(file_->data) != file_->data.size())
             throw ComError(kFail, QStringLiteral("Notes"),
                            QStringLiteral("The attachment cannot be written to %1").arg(path));
     }
@@ -1343,8 +1350,9 @@ public:
     DxlViewObject(const NRef<DxlDatabase> &db, int index) : db_(db), index_(index), formula_(view().formula)
     {
         if (!view().folder && !formula_.isValid())
-            db_->session()->refuseFormula(view().formula, formula_.error(),
-                                          QStringLiteral("; the view \"%1\" lists nothing").arg(view().names.value(0)));
+            db_->session()->refuseFormula(
+                view().formula, formula_.error(),
+                QStringLiteral("; the view \"%1\" lists nothing").arg(view().names.value(0)));
     }
     const DxlView &view() const { return db_->data()->views.at(index_); }
 
@@ -1386,7 +1394,8 @@ private:
                     return true;
             return false;
         }
-        return formula_.isValid() && formula_.resultKind() == Formula::Select && formula_.selects(FormulaDoc(&doc));
+        return formula_.isValid() && formula_.resultKind() == Formula::Select &&
+               formula_.selects(FormulaDoc(&doc));
     }
     NRef<Document> nextFrom(int start)
     {
@@ -1426,7 +1435,8 @@ private:
 class DxlOutlineEntryObject : public OutlineEntry
 {
 public:
-    DxlOutlineEntryObject(const DataPtr &data, int outline, int entry) : data_(data), outline_(outline), entry_(entry)
+    DxlOutlineEntryObject(const DataPtr &data, int outline, int entry)
+        : data_(data), outline_(outline), entry_(entry)
     {
     }
     const DxlOutlineEntry &e() const { return data_->outlines.at(outline_).entries.at(entry_); }
@@ -1598,9 +1608,10 @@ NRef<Database> DxlSession::openDatabase(const QString &server, const QString &fi
     if (rel.isEmpty())
         return nullptr;
     const QStringList parts = rel.split(QLatin1Char('/'));
-    if (rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char(':')) || parts.contains(QStringLiteral("..")) ||
-        parts.contains(QStringLiteral("."))) {
-        journalWrite(QStringLiteral("Lotus Notes: the database \"%1\" is outside the Notes data folder and is left out")
+    if (rel.startsWith(QLatin1Char('/')) || rel.contains(QLatin1Char(':')) ||
+        parts.contains(QStringLiteral("..")) || parts.contains(QStringLiteral("."))) {
+        journalWrite(QStringLiteral(
+                         "Lotus Notes: the database \"%1\" is outside the Notes data folder and is left out")
                          .arg(file));
         return nullptr;
     }
@@ -1619,7 +1630,8 @@ NRef<Database> DxlSession::openDatabase(const QString &server, const QString &fi
         const QString real = info.canonicalFilePath();
         if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/'))) {
             journalWrite(
-                QStringLiteral("Lotus Notes: the database \"%1\" is outside the Notes data folder and is left out")
+                QStringLiteral(
+                    "Lotus Notes: the database \"%1\" is outside the Notes data folder and is left out")
                     .arg(file));
             return nullptr;
         }

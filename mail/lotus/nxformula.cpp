@@ -137,7 +137,10 @@ public:
     const QString &error() const { return error_; }
 
 private:
-    static bool isOp(const Token &t, const char *op) { return t.kind == Token::Op && t.text == QLatin1String(op); }
+    static bool isOp(const Token &t, const char *op)
+    {
+        return t.kind == Token::Op && t.text == QLatin1String(op);
+    }
 
     bool fail(const QString &why)
     {

@@ -72,8 +72,7 @@ private:
 
 // A counted reference; a call through a null one throws ComError(kPointer) before
 // anything reaches the object.
-template <class T>
-class NRef
+template <class T> class NRef
 {
 public:
     NRef() = default;
@@ -85,10 +84,7 @@ public:
     }
     NRef(const NRef &o) : NRef(o.p_) {}
     NRef(NRef &&o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    template <class U>
-    NRef(const NRef<U> &o) : NRef(static_cast<T *>(o.get()))
-    {
-    }
+    template <class U> NRef(const NRef<U> &o) : NRef(static_cast<T *>(o.get())) {}
     ~NRef() { reset(); }
     NRef &operator=(NRef o) noexcept
     {
@@ -117,8 +113,7 @@ private:
     T *p_ = nullptr;
 };
 
-template <class T, class... A>
-NRef<T> makeRef(A &&...args)
+template <class T, class... A> NRef<T> makeRef(A &&...args)
 {
     return NRef<T>(new T(std::forward<A>(args)...));
 }

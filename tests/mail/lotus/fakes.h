@@ -25,7 +25,10 @@ public:
         if (onInitialise)
             onInitialise();
     }
-    nx::NRef<nx::Database> openDatabase(const QString &, const QString &, nx::VBool) override { return nullptr; }
+    nx::NRef<nx::Database> openDatabase(const QString &, const QString &, nx::VBool) override
+    {
+        return nullptr;
+    }
     QString readSetting(const QString &, nx::VBool) override { return QString(); }
     nx::NRef<nx::DateTime> createDateTime(const QString &) override { return nullptr; }
     nx::NVariant evaluate(const QString &, const nx::NRef<nx::Document> &) override { return nx::NVariant(); }

@@ -35,12 +35,13 @@ class MessageRecorder
 public:
     MessageRecorder()
     {
-        QObject::connect(MsgSender::instance(), &MsgSender::onSend, &context_,
-                         [this](const WinMsgCPtr &m) {
-                             texts << m->text;
-                             kinds << m->kind;
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            MsgSender::instance(), &MsgSender::onSend, &context_,
+            [this](const WinMsgCPtr &m) {
+                texts << m->text;
+                kinds << m->kind;
+            },
+            Qt::DirectConnection);
     }
     QStringList texts;
     QList<int> kinds;
@@ -53,8 +54,7 @@ private:
 class JournalCapture
 {
 public:
-    JournalCapture()
-        : journal_(std::make_unique<ErrorJournal>(dir_.path() + QStringLiteral("/errors.log")))
+    JournalCapture() : journal_(std::make_unique<ErrorJournal>(dir_.path() + QStringLiteral("/errors.log")))
     {
         nx::dxl::setJournal(journal_.get());
     }

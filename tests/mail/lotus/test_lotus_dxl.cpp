@@ -94,23 +94,27 @@ TEST(LotusDxl, ViewsFoldersOutlinesAndSearches)
     // A folder holds the documents whose folder references name it.
     EXPECT_EQ(subjectsOf(db->getView(QStringLiteral("Inbox"))),
               (QStringList{"Quarterly numbers \u2013 caf\u00e9", "Quarterly numbers \u2013 caf\u00e9"}));
-    EXPECT_EQ(subjectsOf(db->getView(QStringLiteral("AllMemos"))),
-              (QStringList{"Quarterly numbers \u2013 caf\u00e9", "Quarterly numbers \u2013 caf\u00e9", "Multipart",
-                           "MIME element", "No delivery date", "With files", "Text body", "HTML only"}));
-    EXPECT_EQ(subjectsOf(db->getView(QStringLiteral("Calendar"))), (QStringList{"Planning", "Start date only"}));
+    EXPECT_EQ(
+        subjectsOf(db->getView(QStringLiteral("AllMemos"))),
+        (QStringList{"Quarterly numbers \u2013 caf\u00e9", "Quarterly numbers \u2013 caf\u00e9", "Multipart",
+                     "MIME element", "No delivery date", "With files", "Text body", "HTML only"}));
+    EXPECT_EQ(subjectsOf(db->getView(QStringLiteral("Calendar"))),
+              (QStringList{"Planning", "Start date only"}));
     EXPECT_EQ(db->getView(QStringLiteral("Calendar"))->getSelectionFormula(),
               "SELECT (Form = \"Appointment\" : \"Notice\") & @IsAvailable(StartDate)");
 
     // A formula the evaluator does not know lists nothing, and the journal says why.
     EXPECT_TRUE(subjectsOf(db->getView(QStringLiteral("Odd"))).isEmpty());
-    EXPECT_TRUE(journal.text().contains(QStringLiteral("@Contains is not supported"))) << journal.text().toStdString();
+    EXPECT_TRUE(journal.text().contains(QStringLiteral("@Contains is not supported")))
+        << journal.text().toStdString();
     EXPECT_TRUE(journal.text().contains(QStringLiteral("the view \"Odd\" lists nothing")));
 
     nx::NRef<nx::Outline> outline = db->getOutline(QStringLiteral("MailOutline"));
     ASSERT_TRUE(outline);
     QStringList entries;
     for (nx::NRef<nx::OutlineEntry> e = outline->getFirstEntry(); e; e = outline->getNextEntry(e))
-        entries << QStringLiteral("%1|%2|%3").arg(e->getEntryKind()).arg(e->getEntryTarget(), e->getEntryLabel());
+        entries
+            << QStringLiteral("%1|%2|%3").arg(e->getEntryKind()).arg(e->getEntryTarget(), e->getEntryLabel());
     EXPECT_EQ(entries, (QStringList{"2187|($Inbox)|Inbox", "2186|AllMemos|All Documents", "0||"}));
 
     // Documents changed after a moment, in the order of the file.
@@ -119,7 +123,7 @@ TEST(LotusDxl, ViewsFoldersOutlinesAndSearches)
     QStringList changed;
     for (nx::NRef<nx::Document> d = found->getFirstResult(); d; d = found->getNextResult(d))
         changed << itemText(d, QStringLiteral("Subject"));
-    EXPECT_EQ(changed.size(), 17); // all but the contact and the seven to-dos
+    EXPECT_EQ(changed.size(), 17);                            // all but the contact and the seven to-dos
     EXPECT_FALSE(changed.contains(QStringLiteral("Task 0"))); // changed in March
     EXPECT_TRUE(changed.contains(QStringLiteral("Diary")));
     found = db->searchDocuments(QStringLiteral("@True"), since, 3);
@@ -141,7 +145,11 @@ TEST(LotusDxl, Formulas)
     class Doc : public nx::FormulaDocument
     {
     public:
-        bool hasField(const QString &n) const override { return n.compare(QLatin1String("Form"), Qt::CaseInsensitive) == 0 || n == QLatin1String("StartDate"); }
+        bool hasField(const QString &n) const override
+        {
+            return n.compare(QLatin1String("Form"), Qt::CaseInsensitive) == 0 ||
+                   n == QLatin1String("StartDate");
+        }
         QStringList fieldValues(const QString &n) const override
         {
             return hasField(n) && n != QLatin1String("StartDate") ? QStringList{"Memo"} : QStringList();
@@ -184,8 +192,8 @@ TEST(LotusDxl, Formulas)
     EXPECT_EQ(count.resultKind(), nx::Formula::Count);
     EXPECT_EQ(count.attachmentCount(doc), 2);
     // Deep nesting is refused, not recursed into.
-    EXPECT_FALSE(nx::Formula(QStringLiteral("SELECT ") + QString(200, QLatin1Char('(')) + QStringLiteral("@All") +
-                             QString(200, QLatin1Char(')')))
+    EXPECT_FALSE(nx::Formula(QStringLiteral("SELECT ") + QString(200, QLatin1Char('(')) +
+                             QStringLiteral("@All") + QString(200, QLatin1Char(')')))
                      .isValid());
 
     // Through the session, on real documents.
@@ -214,10 +222,12 @@ TEST(LotusDxl, RawMemoReadsLikeTheRichTextMemo)
     for (const char *name : {"From", "Subject", "To", "Date", "ReceivedTime", "Body"})
         EXPECT_EQ(rich.value(QLatin1String(name)), raw.value(QLatin1String(name))) << name;
     EXPECT_EQ(raw.value(QStringLiteral("Subject")).toString(), "Quarterly numbers \u2013 caf\u00e9");
-    EXPECT_EQ(raw.value(QStringLiteral("To")).toString(), "Ann Lee <ann@acme.example>; Carl Diaz <carl@acme.example>");
+    EXPECT_EQ(raw.value(QStringLiteral("To")).toString(),
+              "Ann Lee <ann@acme.example>; Carl Diaz <carl@acme.example>");
     EXPECT_EQ(raw.value(QStringLiteral("From")).toString(), "Bob Stone <bob@acme.example>");
     EXPECT_EQ(raw.bodyText(), "First line<br>Second line with caf\u00e9");
-    EXPECT_EQ(raw.receivedTime(), QDateTime(QDate(2014, 8, 8), QTime(17, 18, 41), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_EQ(raw.receivedTime(),
+              QDateTime(QDate(2014, 8, 8), QTime(17, 18, 41), Qt::UTC).toMSecsSinceEpoch());
     // The raw date header reads as the date item does.
     EXPECT_EQ(itemText(rich.document(), QStringLiteral("PostedDate")),
               itemText(raw.document(), QStringLiteral("PostedDate")));
@@ -264,7 +274,8 @@ TEST(LotusDxl, HostileFilesActAsAbsentDatabases)
     // None of that is a failure of the reader: the database beside them opens.
     EXPECT_FALSE(base.failed());
     EXPECT_TRUE(messages.texts.isEmpty());
-    nx::NRef<nx::Database> fine = s->openDatabase(QString(), QStringLiteral("hostile\\fine.nsf"), nx::kVFalse);
+    nx::NRef<nx::Database> fine =
+        s->openDatabase(QString(), QStringLiteral("hostile\\fine.nsf"), nx::kVFalse);
     ASSERT_TRUE(fine);
     EXPECT_EQ(itemText(fine->getDocumentByPrimaryId(QStringLiteral("8FD8E55C12D1A9764F03FE20DF200064")),
                        QStringLiteral("Subject")),
@@ -294,7 +305,8 @@ TEST(LotusDxl, LyingRecordsAndCutExportsNeverCrash)
     nx::NRef<nx::Session> s = nx::dxl::openSession(fixtureDataDir());
     nx::NRef<nx::Database> bad = s->openDatabase(QString(), QStringLiteral("hostile/bad-records.nsf"), 0);
     ASSERT_TRUE(bad);
-    nx::NRef<nx::Document> d = bad->getDocumentByPrimaryId(QStringLiteral("8FD8E55C12D1A9764F03FE20DF200066"));
+    nx::NRef<nx::Document> d =
+        bad->getDocumentByPrimaryId(QStringLiteral("8FD8E55C12D1A9764F03FE20DF200066"));
     ASSERT_TRUE(d);
     EXPECT_EQ(itemText(d, QStringLiteral("Subject")), "Short");
     EXPECT_EQ(itemText(d, QStringLiteral("SendTo")), "a@b");

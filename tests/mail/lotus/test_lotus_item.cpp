@@ -29,7 +29,8 @@ protected:
     void SetUp() override
     {
         base = std::make_unique<LotusNotesBase>();
-        db = base->session().session()->openDatabase(QString(), QStringLiteral("mail\\alee.nsf"), nx::kVFalse);
+        db =
+            base->session().session()->openDatabase(QString(), QStringLiteral("mail\\alee.nsf"), nx::kVFalse);
         ASSERT_TRUE(db);
     }
     nx::NRef<nx::Document> doc(int n) { return db->getDocumentByPrimaryId(unid(n)); }
@@ -103,19 +104,21 @@ TEST_F(LotusItem, ValueFunction)
         {20, "Location", QStringLiteral("Building 4")},
         {20, "Form", QStringLiteral("Person")},
         {20, "Spouse", QString()},
-        {20, "Date", nx::NVariant::fromDate(nx::dxl::oleDateFromMs(
-                         QDateTime(QDate(2013, 3, 5), QTime(10, 15), Qt::UTC).toMSecsSinceEpoch()))
-                         .toText()},
+        {20, "Date",
+         nx::NVariant::fromDate(
+             nx::dxl::oleDateFromMs(QDateTime(QDate(2013, 3, 5), QTime(10, 15), Qt::UTC).toMSecsSinceEpoch()))
+             .toText()},
         {30, "Subject", QStringLiteral("Planning")},
         {30, "Location", QStringLiteral("Room 1")},
         {30, "Date", startDate + QStringLiteral(" 09:30:00")},
         {30, "StartDateTime", startDate + QStringLiteral(" 09:30:00")},
         {30, "EndDateTime", startDate + QStringLiteral(" 10:30:00")},
-        {30, "ReceivedTime", QVariant(qint64(QDateTime(QDate(2014, 9, 10), QTime(9, 30), Qt::LocalTime)
-                                                 .toMSecsSinceEpoch()))},
+        {30, "ReceivedTime",
+         QVariant(qint64(QDateTime(QDate(2014, 9, 10), QTime(9, 30), Qt::LocalTime).toMSecsSinceEpoch()))},
         {30, "MeetingPassword", QString()},
-        {31, "Date", nx::NVariant::fromDate(QDate(1899, 12, 30).daysTo(QDate(2014, 9, 11))).toText() +
-                         QStringLiteral(" ")},
+        {31, "Date",
+         nx::NVariant::fromDate(QDate(1899, 12, 30).daysTo(QDate(2014, 9, 11))).toText() +
+             QStringLiteral(" ")},
         {40, "Priority", QStringLiteral("High")},
         {41, "Priority", QStringLiteral("Medium")},
         {42, "Priority", QStringLiteral("Low")},
@@ -123,16 +126,20 @@ TEST_F(LotusItem, ValueFunction)
         {44, "Priority", QStringLiteral("None")},
         {45, "Priority", QStringLiteral("None")},
         {46, "Priority", QStringLiteral("None")},
-        {40, "Date", nx::NVariant::fromDate(nx::dxl::oleDateFromMs(
-                         QDateTime(QDate(2014, 3, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()))
-                         .toText()},
-        {40, "ReceivedTime", QVariant(qint64(QDateTime(QDate(2014, 3, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()))},
+        {40, "Date",
+         nx::NVariant::fromDate(
+             nx::dxl::oleDateFromMs(QDateTime(QDate(2014, 3, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()))
+             .toText()},
+        {40, "ReceivedTime",
+         QVariant(qint64(QDateTime(QDate(2014, 3, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch()))},
         {60, "Categories", QStringLiteral("Personal")},
         {60, "AttachmentsCount", QString()}, // a journal reads it as an item text
-        {60, "ReceivedTime", QVariant(qint64(QDateTime(QDate(2014, 4, 1), QTime(7, 0), Qt::UTC).toMSecsSinceEpoch()))},
-        {60, "Date", nx::NVariant::fromDate(nx::dxl::oleDateFromMs(
-                         QDateTime(QDate(2014, 4, 2), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()))
-                         .toText()},
+        {60, "ReceivedTime",
+         QVariant(qint64(QDateTime(QDate(2014, 4, 1), QTime(7, 0), Qt::UTC).toMSecsSinceEpoch()))},
+        {60, "Date",
+         nx::NVariant::fromDate(
+             nx::dxl::oleDateFromMs(QDateTime(QDate(2014, 4, 2), QTime(8, 0), Qt::UTC).toMSecsSinceEpoch()))
+             .toText()},
         {60, "Body", QStringLiteral("Dear diary")},
     };
     for (const Case &c : cases) {
@@ -202,13 +209,13 @@ TEST_F(LotusItem, BodiesFromTheirCharacterSets)
         QString body;
     };
     const Case cases[] = {
-        {1, QStringLiteral("First line<br>Second line with caf\u00e9")},      // rich text
-        {2, QStringLiteral("First line<br>Second line with caf\u00e9")},      // raw, ISO-8859-1
+        {1, QStringLiteral("First line<br>Second line with caf\u00e9")},                 // rich text
+        {2, QStringLiteral("First line<br>Second line with caf\u00e9")},                 // raw, ISO-8859-1
         {3, QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440")}, // KOI8-R plain part
         {4, QStringLiteral("\u0414\u043e\u0431\u0440\u044b\u0439 \u0434\u0435\u043d\u044c")}, // windows-1251
-        {13, QStringLiteral("Hello caf\u00e9<br>Second")},                   // HTML to text
-        {12, QString()},                                                       // a text item, not type 1
-        {7, QString()},                                                        // no body
+        {13, QStringLiteral("Hello caf\u00e9<br>Second")},                                    // HTML to text
+        {12, QString()}, // a text item, not type 1
+        {7, QString()},  // no body
     };
     for (const Case &c : cases) {
         EXPECT_EQ(documentBodyText(doc(c.doc)), c.body) << c.doc;

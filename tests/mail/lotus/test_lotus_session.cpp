@@ -104,7 +104,8 @@ TEST(LotusLayer, InjectedFailureShowsOneMessageAndLaterCallsStayAway)
     // The description is escaped before it becomes rich text.
     EXPECT_TRUE(messages.texts.at(0).contains(QStringLiteral("Database &lt;mail&gt; &amp; co. is locked")))
         << messages.texts.at(0).toStdString();
-    EXPECT_TRUE(messages.texts.at(0).startsWith(QStringLiteral("An error happened in LotusNotes plugin. <br>")));
+    EXPECT_TRUE(
+        messages.texts.at(0).startsWith(QStringLiteral("An error happened in LotusNotes plugin. <br>")));
 
     // From now on nothing reaches the back end and nothing more is shown.
     nx::Faults::instance().clear();
