@@ -354,6 +354,11 @@ TEST(LotusDxl, ChangedFileIsReadAgain)
     EXPECT_EQ(itemText(s->openDatabase(QString(), QStringLiteral("db.nsf"), 0)->getDocumentByPrimaryId("AA"),
                        QStringLiteral("Subject")),
               "one");
+    // Without time stamps the date texts are empty.
+    nx::NRef<nx::Document> bare =
+        s->openDatabase(QString(), QStringLiteral("db.nsf"), 0)->getDocumentByPrimaryId("AA");
+    EXPECT_EQ(documentTimeTextA(bare), "");
+    EXPECT_EQ(documentTimeTextB(bare), "");
     write("second");
     EXPECT_EQ(itemText(s->openDatabase(QString(), QStringLiteral("db.nsf"), 0)->getDocumentByPrimaryId("AA"),
                        QStringLiteral("Subject")),
