@@ -75,7 +75,7 @@ QString dataDirFromSettings()
         dir = settings->value(QStringLiteral("LOTUS/data_dir")).toString();
     }
     if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/notes/data");
+        dir = QDir::homePath() + QStringLiteral("/lotus/notes/data");
     return dir;
 }
 
