@@ -527,6 +527,19 @@ QString decode8Bit(const QByteArray &bytes, uint32_t codePage)
     return from8Bit(bytes, codecForCodePage(codePage));
 }
 
+QList<QByteArray> changedFolders(const QMap<QByteArray, QByteArray> &before,
+                                 const QMap<QByteArray, QByteArray> &after)
+{
+    QList<QByteArray> changed;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        if (!before.contains(it.key()) || before.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (!after.contains(it.key()))
+            changed << it.key();
+    return changed;
+}
+
 QByteArray instanceKeyOf(const QString &path)
 {
     return QCryptographicHash::hash(QFileInfo(path).absoluteFilePath().toUtf8(), QCryptographicHash::Md5);

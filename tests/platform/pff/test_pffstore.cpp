@@ -116,3 +116,13 @@ TEST(PffStore, EntryIdentifiersNameTheStoreAndTheNode)
     EXPECT_EQ(notes->messages.size(), 3u);
     EXPECT_EQ(a->findFolder(notes->entryId), notes);
 }
+
+TEST(PffStore, ChangedFoldersAreThoseWhoseContentsDiffer)
+{
+    const QMap<QByteArray, QByteArray> before{{"root", "F inbox\nF sent\n"}, {"inbox", "M 1\n"}, {"sent", ""},
+                                              {"gone", "M 9\n"}};
+    const QMap<QByteArray, QByteArray> after{{"root", "F inbox\nF sent\n"}, {"inbox", "M 1\nM 2\n"}, {"sent", ""},
+                                             {"new", ""}};
+    EXPECT_EQ(pffstore::changedFolders(before, after), (QList<QByteArray>{"inbox", "new", "gone"}));
+    EXPECT_TRUE(pffstore::changedFolders(after, after).isEmpty());
+}
