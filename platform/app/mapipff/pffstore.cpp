@@ -602,8 +602,10 @@ std::shared_ptr<StoreData> readStore(const QString &path, QString *error)
     store->root = top;
     if (ipmNid) {
         const QByteArray ipm = reader.entryId(ipmNid);
-        if (auto found = store->findFolder(ipm))
+        if (auto found = store->findFolder(ipm)) {
             store->root = found;
+            store->changeIndex();
+        }
     }
     return store;
 }
