@@ -1,11 +1,13 @@
 #pragma once
 // The generated lexical analyser behind KXTokenizer: longest match with fall-back over
-// the token rules in kxhe_lexer.re, read from a CLucene reader in 65,536-unit blocks.
+// the token rules in kxhe_lexer.re, read from a CLucene reader into a buffer that grows
+// with the input up to the longest lexeme.
 
 #include <CLucene.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace lexer {
 
@@ -25,7 +27,8 @@ enum TokenId : uint32_t {
 class kxhe_lexer
 {
 public:
-    static constexpr size_t BufferSize = 0x10000;
+    // The first buffer's size in characters, sentinel included.
+    static constexpr size_t InitialCapacity = 1024;
     // The longest lexeme: CLucene's index writer cannot take longer terms (it skips them,
     // leaking a little each time), so longer runs are cut into pieces of this length.
     static constexpr size_t MaxLexeme = 16383;
@@ -54,9 +57,14 @@ private:
     int fill();
     // Copies up to `room` characters from the reader behind lim_; false at its end.
     bool readMore(size_t room);
+    // Moves the scan pointers so that tok_ points at begin.
+    void rebase(TCHAR *begin);
 
     lucene::util::Reader *input_;
-    std::vector<TCHAR> buf_; // BufferSize characters and the sentinel
+    std::unique_ptr<TCHAR[]> buf_; // capacity_ characters, the sentinel among them
+    size_t capacity_ = 0;
+    bool filled_ = false; // the last read took all the room it was given
+    TCHAR empty_ = 0;     // the sentinel before the first read
     TCHAR *tok_;
     TCHAR *cur_;
     TCHAR *mar_;

@@ -3,18 +3,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace lexer {
 
 /*!include:re2c "letterclass.re" */
 
-kxhe_lexer::kxhe_lexer(lucene::util::Reader *input) : input_(input), buf_(BufferSize + 1, 0)
+kxhe_lexer::kxhe_lexer(lucene::util::Reader *input) : input_(input)
 {
     if (!input)
         throw std::invalid_argument("kxhe_lexer: no input reader");
-    tok_ = cur_ = mar_ = lim_ = buf_.data() + BufferSize;
-    *lim_ = 0;
+    // No buffer until the first read: an empty field costs nothing, a short one little.
+    tok_ = cur_ = mar_ = lim_ = &empty_;
 }
 
 bool kxhe_lexer::readMore(size_t room)
@@ -41,24 +42,42 @@ int kxhe_lexer::fill()
 {
     if (eof_)
         return 1;
-    TCHAR *const begin = buf_.data();
     const size_t used = size_t(lim_ - tok_);
     if (used >= MaxLexeme)
         return 2; // the lexeme (or its look-ahead) is as long as it may be: it ends here
     // Never more than MaxLexeme past the token's start, so no lexeme grows longer.
-    const size_t room = MaxLexeme - used;
-    const ptrdiff_t shift = tok_ - begin;
-    if (shift > 0) {
-        std::memmove(begin, tok_, used * sizeof(TCHAR));
-        tok_ -= shift;
-        cur_ -= shift;
-        mar_ -= shift;
-        lim_ -= shift;
+    const size_t wanted = MaxLexeme - used;
+    // The buffer starts small and doubles while the input keeps filling it, up to the
+    // longest lexeme and its sentinel; its contents are never cleared, only written.
+    const size_t free = capacity_ > used ? capacity_ - 1 - used : 0;
+    if (capacity_ < MaxLexeme + 1 && (free == 0 || (free < wanted && filled_))) {
+        const size_t grown = std::min(MaxLexeme + 1, std::max(InitialCapacity, 2 * capacity_));
+        std::unique_ptr<TCHAR[]> bigger(new TCHAR[grown]);
+        std::copy(tok_, lim_, bigger.get());
+        buf_ = std::move(bigger);
+        capacity_ = grown;
+        rebase(buf_.get());
+    } else if (tok_ != buf_.get()) {
+        std::memmove(buf_.get(), tok_, used * sizeof(TCHAR));
+        rebase(buf_.get());
     }
+    const size_t room = std::min(wanted, capacity_ - 1 - used);
+    const TCHAR *before = lim_;
     if (!readMore(room))
         eof_ = true;
+    filled_ = size_t(lim_ - before) == room;
     *lim_ = 0;
     return eof_ ? 1 : 0;
+}
+
+void kxhe_lexer::rebase(TCHAR *begin)
+{
+    // tok_ is the earliest pointer still needed; a marker left from an earlier token is
+    // not read again before it is set.
+    cur_ = begin + (cur_ - tok_);
+    mar_ = mar_ < tok_ ? begin : begin + (mar_ - tok_);
+    lim_ = begin + (lim_ - tok_);
+    tok_ = begin;
 }
 
 uint32_t kxhe_lexer::receive()
