@@ -464,6 +464,8 @@ public:
         std::shared_ptr<FolderData> f = current();
         if (!f)
             return MAPI_E_NOT_FOUND;
+        if (f->loadContents())
+            m_store->changeIndex();
         if (f->contentsFails)
             return MAPI_E_CORRUPT_DATA;
         std::vector<PropMap> rows;
@@ -633,7 +635,27 @@ std::shared_ptr<MessageData> StoreData::findMessage(const QByteArray &entryId)
         return nullptr;
     if (!m_indexed)
         reindex();
+    std::shared_ptr<MessageData> m = m_messageIndex.value(entryId);
+    if (m)
+        return m;
+    bool loaded = false;
+    for (const auto &f : m_folderIndex)
+        loaded = f->loadContents() || loaded;
+    if (!loaded)
+        return nullptr;
+    reindex();
     return m_messageIndex.value(entryId);
+}
+
+bool FolderData::loadContents()
+{
+    if (contentsLoaded)
+        return false;
+    contentsLoaded = true;
+    if (contentsLoader && !contentsLoader(*this))
+        contentsFails = true;
+    contentsLoader = nullptr;
+    return true;
 }
 
 // --- MemorySession ---

@@ -60,6 +60,14 @@ struct FolderData
     bool hierarchyFails = false;
     bool hierarchyThrows = false;
     bool contentsFails = false;
+    // Reads the messages when the contents are first asked for (the data-file back end).
+    std::function<bool(FolderData &)> contentsLoader;
+    bool contentsLoaded = true;
+    // What identifies the contents without reading them (the data-file back end).
+    QByteArray contentsKey;
+
+    // Runs the loader once; the caller holds the store's mutex.
+    bool loadContents();
 };
 
 struct StoreSink
@@ -95,6 +103,7 @@ struct StoreData
 
     // Looked up in an index of the tree, made again after changeIndex().
     std::shared_ptr<FolderData> findFolder(const QByteArray &entryId);
+    // Reads folders not yet read when the message is not found in those that are.
     std::shared_ptr<MessageData> findMessage(const QByteArray &entryId);
     // The tree changed (MemorySession::changeStore calls it).
     void changeIndex() { m_indexed = false; }
