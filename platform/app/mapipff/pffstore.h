@@ -1,7 +1,7 @@
 #pragma once
 // One Outlook data file (.pst, .ost) read through libpff into the in-memory store form of
-// the message-store layer: the folder tree and the contents rows at once, each message's
-// properties, recipients and attachments when it is first opened.
+// the message-store layer: the folder tree at once, a folder's contents rows when first
+// listed, each message's properties, recipients and attachments when it is first opened.
 
 #include "platform/mapimemory.h"
 
