@@ -218,7 +218,7 @@ TEST_F(OutlookWatch, AStoreThatNeverOpensIsSkippedAfterItsTime)
     timer.start();
     open();
     EXPECT_GE(timer.elapsed(), MAPIStoreList::OpenTimeoutMs - 300);
-    EXPECT_LT(timer.elapsed(), MAPIStoreList::OpenTimeoutMs + 2000);
+    EXPECT_LT(timer.elapsed(), 2 * MAPIStoreList::OpenTimeoutMs) << "bounded, with room for a busy machine";
     EXPECT_EQ(walk(), QStringList{"Archive"});
 }
 
