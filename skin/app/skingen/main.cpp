@@ -575,6 +575,27 @@ void writeResources(const QString &root, bool *ok)
         put(QString("Resources/index_wizard_step_%1.bmp").arg(step, 2, 10, QChar('0')),
             renderWizardSide(164, 314, step), "BMP");
     glyph("Resources/ico_background_indexer.png", "indexer", 48);
+    // The side tabs of the result pages: a selected cell and 24-pixel icons.
+    const struct
+    {
+        const char *file, *glyph;
+    } sideTabs[] = {{"folder", "folder_closed"},
+                    {"datacloud", "datacloud"},
+                    {"adv_search", "adv_search"},
+                    {"query_builder", "query_builder"}};
+    for (const auto &t : sideTabs) {
+        glyph(QString("Resources/leftPanel/icons24_%1.png").arg(t.file), t.glyph, 24);
+        glyph(QString("Resources/leftPanel/mouse_over/icons24_%1.png").arg(t.file), t.glyph, 24,
+              GlyphVariant::MouseOver);
+    }
+    {
+        QRect unused;
+        QImage cell = drawLook(rounded("#e3edfc", "#d9e7fb", "#b3cdf4", 5), 42, 32, &unused);
+        QPainter p(&cell);
+        p.fillRect(QRect(0, 5, 3, 22), QColor("#2f7cf6"));
+        p.end();
+        put("Resources/leftPanel/active_icon_left_toolbar_bg.png", cell);
+    }
     put("Resources/logo.png", renderBanner(554, 73));
 
     QString qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
