@@ -59,6 +59,9 @@ TEST(SkinIni, ValuesKeepTheirBlanksAndCommas)
     EXPECT_EQ(ini.value("B", "k1"), "1");
     EXPECT_FALSE(ini.contains("a", "k1")); // sections compare exactly
     EXPECT_TRUE(ini.keys("missing").isEmpty());
+
+    ini.parse("\xEF\xBB\xBF[IMAGES]\r\nname=pic.png\r\n");
+    EXPECT_EQ(ini.value("IMAGES", "name"), "pic.png");
 }
 
 // The centre rectangle of a 30x20 picture gives the nine zones; 1-pixel strips are not made.
