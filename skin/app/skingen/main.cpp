@@ -62,7 +62,7 @@ const Row kRows[] = {
     {"web_url", "edit", 40, 28, "", 0, false, "text_normal={text};content_margins=9,2,9,2;minimum_height=28"},
 
     {"search_button", "accent", 96, 32, "", 0, false, "{searchbutton}", "hover=overlay"},
-    {"search_button_pressed", "accentPressed", 96, 32, "", 0, false, "{searchbutton}", "hover=overlay"},
+    {"search_button_pressed", "accentPressed", 96, 32, "", 0, false, "{searchbuttonpressed}", "hover=overlay"},
     {"search_button_checked", "accentChecked", 96, 32, "", 0, false, "{searchbutton}", "hover=overlay"},
     {"search_button_disabled", "accentDisabled", 96, 32, "", 0, false, "{searchbuttonoff}"},
 
@@ -182,6 +182,11 @@ QMap<QString, QString> commonTexts()
                         "text_mouseover={onaccent};textover_adjust=0,7;"
                         "textover_adjust_mouseover=0,7;icon_mouseover=hover;"
                         "cursor_normal=hand;cursor_mouseover=hand";
+    // Pressed, the caption sinks by one pixel.
+    t["searchbuttonpressed"] = "minimum_size=96,32;size_hint=96,32;text_normal={onaccent};"
+                               "text_mouseover={onaccent};textover_adjust=0,8;"
+                               "textover_adjust_mouseover=0,8;icon_mouseover=hover;"
+                               "cursor_normal=hand;cursor_mouseover=hand";
     t["searchbuttonoff"] = "minimum_size=96,32;size_hint=96,32;text_normal={onaccentoff};"
                            "text_mouseover={onaccentoff};textover_adjust=0,7;"
                            "textover_adjust_mouseover=0,7";
