@@ -106,9 +106,7 @@ TokenStream *KXAnalyzer::tokenStream(const TCHAR *fieldName, Reader *reader)
     s = new SemanticFilter(s, true);
     s = new NumbersFilter(s, true);
     s = new EmailFilter(s, true);
-    auto *stop = new lucene::analysis::StopFilter(s, true, sharedStopWords, false);
-    stop->setEnablePositionIncrements(false);
-    return stop;
+    return new StopWordFilter(s, true, sharedStopWords);
 }
 
 TokenStream *KXAnalyzer::reusableTokenStream(const TCHAR *fieldName, Reader *reader)

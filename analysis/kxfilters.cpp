@@ -6,6 +6,7 @@
 
 #include <QChar>
 
+#include <cwchar>
 #include <string>
 
 using lucene::analysis::Token;
@@ -299,11 +300,46 @@ bool EmailFilter::fill(Token *token)
     return true;
 }
 
+// ---- StopWordLookup
+
+StopWordLookup::StopWordLookup(const lucene::analysis::CLTCSetList *stopWords) : set_(stopWords)
+{
+    if (!set_)
+        return;
+    for (const TCHAR *word : *set_) {
+        const size_t length = std::wcslen(word);
+        if (length >= kLengths) {
+            longer_ = true;
+        } else if (length > 0 && uint32_t(word[0]) < 128) {
+            ascii_[length][word[0] >> 6] |= uint64_t(1) << (word[0] & 63);
+        } else {
+            other_ |= uint32_t(1) << length;
+        }
+    }
+}
+
+bool StopWordLookup::contains(const TCHAR *term) const
+{
+    if (!set_)
+        return false;
+    const size_t length = std::wcslen(term);
+    if (length >= kLengths) {
+        if (!longer_)
+            return false;
+    } else if (length > 0 && uint32_t(term[0]) < 128) {
+        if (!(ascii_[length][term[0] >> 6] >> (term[0] & 63) & 1))
+            return false;
+    } else if (!(other_ >> length & 1)) {
+        return false;
+    }
+    return set_->find(const_cast<TCHAR *>(term)) != set_->end();
+}
+
 // ---- StopWordMarker
 
 StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream,
                                const lucene::analysis::CLTCSetList *stopWords)
-    : TokenFilter(in, deleteTokenStream), stopWords_(stopWords)
+    : TokenFilter(in, deleteTokenStream), stopWords_(stopWords), lookup_(stopWords)
 {
 }
 
@@ -312,9 +348,27 @@ Token *StopWordMarker::next(Token *token)
     Token *t = input->next(token);
     if (!t || !stopWords_ || !isType(t, kxtypes::Word))
         return t;
-    if (stopWords_->find(t->termBuffer()) != stopWords_->end())
+    if (lookup_.contains(t->termBuffer()))
         t->setType(kxtypes::type(kxtypes::StopWord));
     return t;
+}
+
+// ---- StopWordFilter
+
+StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream,
+                               const lucene::analysis::CLTCSetList *stopWords)
+    : TokenFilter(in, deleteTokenStream), lookup_(stopWords)
+{
+}
+
+Token *StopWordFilter::next(Token *token)
+{
+    // As CLucene's stop filter reads it: the given token is the one filled.
+    while (input->next(token)) {
+        if (!lookup_.contains(token->termBuffer()))
+            return token;
+    }
+    return nullptr;
 }
 
 // ---- TimeoutFilter

@@ -4,6 +4,8 @@
 
 #include <CLucene.h>
 
+#include <cstdint>
+
 #include <deque>
 
 class TaskState;
@@ -131,6 +133,22 @@ protected:
     bool fill(lucene::analysis::Token *token) override;
 };
 
+// Membership in a stop-word set, with a quick first test by length and first character
+// that turns most words away before the set's string compares.
+class StopWordLookup
+{
+public:
+    explicit StopWordLookup(const lucene::analysis::CLTCSetList *stopWords);
+    bool contains(const TCHAR *term) const;
+
+private:
+    static constexpr size_t kLengths = 32;
+    const lucene::analysis::CLTCSetList *set_;
+    uint64_t ascii_[kLengths][2] = {}; // first characters below 128, by length
+    uint32_t other_ = 0;               // lengths with a word of another first character
+    bool longer_ = false;              // a word of kLengths characters or more
+};
+
 // Retypes "<WORD>" tokens found in the stop-word set as "<STOPWORD>" (snippet chains).
 class StopWordMarker : public lucene::analysis::TokenFilter
 {
@@ -141,4 +159,18 @@ public:
 
 private:
     const lucene::analysis::CLTCSetList *stopWords_;
+    StopWordLookup lookup_;
+};
+
+// Drops tokens found in the stop-word set, text compared as it is, positions unchanged
+// (index chains).
+class StopWordFilter : public lucene::analysis::TokenFilter
+{
+public:
+    StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream,
+                   const lucene::analysis::CLTCSetList *stopWords);
+    lucene::analysis::Token *next(lucene::analysis::Token *token) override;
+
+private:
+    StopWordLookup lookup_;
 };

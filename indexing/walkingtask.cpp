@@ -355,7 +355,7 @@ int WalkingTask::remainingTime() const
 {
     if (!timerArmed_)
         return -1;
-    const int limit = const_cast<WalkingTask *>(this)->fileTimeLimit();
+    const int limit = armedLimit_;
     if (limit < 0)
         return -1;
     qint64 left = qint64(limit) + pausedTotal_.load() - objectTimer_.elapsed();
@@ -375,6 +375,7 @@ void WalkingTask::preNode(WalkLink *link)
 {
     if (!timerArmed_ && link->timed) {
         pausedTotal_ = 0;
+        armedLimit_ = fileTimeLimit();
         objectTimer_.start();
         timerArmed_ = true;
         timedLink_ = link;

@@ -269,6 +269,7 @@ private:
     bool topLevel_ = false;
     QElapsedTimer objectTimer_;
     bool timerArmed_ = false;
+    int armedLimit_ = -1; // fileTimeLimit() when the timer was armed: read for every token
     WalkLink *timedLink_ = nullptr;
     std::atomic<qint64> pausedTotal_{0};
     QElapsedTimer pauseTimer_;
