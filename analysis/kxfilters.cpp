@@ -302,53 +302,62 @@ bool EmailFilter::fill(Token *token)
 
 // ---- StopWordLookup
 
-StopWordLookup::StopWordLookup(const lucene::analysis::CLTCSetList *stopWords) : set_(stopWords)
+StopWordLookup::StopWordLookup(const lucene::analysis::CLTCSetList *stopWords)
 {
-    if (!set_)
+    if (!stopWords || stopWords->empty())
         return;
-    for (const TCHAR *word : *set_) {
-        const size_t length = std::wcslen(word);
-        if (length >= kLengths) {
-            longer_ = true;
-        } else if (length > 0 && uint32_t(word[0]) < 128) {
-            ascii_[length][word[0] >> 6] |= uint64_t(1) << (word[0] & 63);
-        } else {
-            other_ |= uint32_t(1) << length;
-        }
+    size_t size = 16;
+    while (size < 4 * stopWords->size())
+        size *= 2;
+    slots_.assign(size, nullptr);
+    for (const TCHAR *word : *stopWords) {
+        size_t i = hashOf(word) & (size - 1);
+        while (slots_[i])
+            i = (i + 1) & (size - 1); // the set holds no word twice
+        slots_[i] = word;
     }
+}
+
+size_t StopWordLookup::hashOf(const TCHAR *term)
+{
+    size_t h = 14695981039346656037ull;
+    for (; *term; ++term)
+        h = (h ^ size_t(uint32_t(*term))) * 1099511628211ull;
+    return h;
 }
 
 bool StopWordLookup::contains(const TCHAR *term) const
 {
-    if (!set_)
+    if (slots_.empty())
         return false;
-    const size_t length = std::wcslen(term);
-    if (length >= kLengths) {
-        if (!longer_)
-            return false;
-    } else if (length > 0 && uint32_t(term[0]) < 128) {
-        if (!(ascii_[length][term[0] >> 6] >> (term[0] & 63) & 1))
-            return false;
-    } else if (!(other_ >> length & 1)) {
-        return false;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hashOf(term) & mask; slots_[i]; i = (i + 1) & mask) {
+        if (std::wcscmp(slots_[i], term) == 0)
+            return true;
     }
-    return set_->find(const_cast<TCHAR *>(term)) != set_->end();
+    return false;
 }
 
 // ---- StopWordMarker
 
 StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream,
                                const lucene::analysis::CLTCSetList *stopWords)
-    : TokenFilter(in, deleteTokenStream), stopWords_(stopWords), lookup_(stopWords)
+    : TokenFilter(in, deleteTokenStream), own_(stopWords ? new StopWordLookup(stopWords) : nullptr),
+      lookup_(own_.get())
+{
+}
+
+StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup)
+    : TokenFilter(in, deleteTokenStream), lookup_(lookup)
 {
 }
 
 Token *StopWordMarker::next(Token *token)
 {
     Token *t = input->next(token);
-    if (!t || !stopWords_ || !isType(t, kxtypes::Word))
+    if (!t || !lookup_ || !isType(t, kxtypes::Word))
         return t;
-    if (lookup_.contains(t->termBuffer()))
+    if (lookup_->contains(t->termBuffer()))
         t->setType(kxtypes::type(kxtypes::StopWord));
     return t;
 }
@@ -357,7 +366,12 @@ Token *StopWordMarker::next(Token *token)
 
 StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream,
                                const lucene::analysis::CLTCSetList *stopWords)
-    : TokenFilter(in, deleteTokenStream), lookup_(stopWords)
+    : TokenFilter(in, deleteTokenStream), own_(new StopWordLookup(stopWords)), lookup_(own_.get())
+{
+}
+
+StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup)
+    : TokenFilter(in, deleteTokenStream), lookup_(lookup)
 {
 }
 
@@ -365,7 +379,7 @@ Token *StopWordFilter::next(Token *token)
 {
     // As CLucene's stop filter reads it: the given token is the one filled.
     while (input->next(token)) {
-        if (!lookup_.contains(token->termBuffer()))
+        if (!lookup_ || !lookup_->contains(token->termBuffer()))
             return token;
     }
     return nullptr;

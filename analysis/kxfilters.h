@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include <deque>
+#include <vector>
+#include <memory>
 
 class TaskState;
 
@@ -133,8 +135,8 @@ protected:
     bool fill(lucene::analysis::Token *token) override;
 };
 
-// Membership in a stop-word set, with a quick first test by length and first character
-// that turns most words away before the set's string compares.
+// Membership in a stop-word set through a small hash table of the set's own strings:
+// the same answers as the set's find(), without its string compares down the tree.
 class StopWordLookup
 {
 public:
@@ -142,11 +144,8 @@ public:
     bool contains(const TCHAR *term) const;
 
 private:
-    static constexpr size_t kLengths = 32;
-    const lucene::analysis::CLTCSetList *set_;
-    uint64_t ascii_[kLengths][2] = {}; // first characters below 128, by length
-    uint32_t other_ = 0;               // lengths with a word of another first character
-    bool longer_ = false;              // a word of kLengths characters or more
+    static size_t hashOf(const TCHAR *term);
+    std::vector<const TCHAR *> slots_; // a power of two, at most a quarter used
 };
 
 // Retypes "<WORD>" tokens found in the stop-word set as "<STOPWORD>" (snippet chains).
@@ -155,11 +154,13 @@ class StopWordMarker : public lucene::analysis::TokenFilter
 public:
     StopWordMarker(lucene::analysis::TokenStream *in, bool deleteTokenStream,
                    const lucene::analysis::CLTCSetList *stopWords);
+    // With a lookup made once for the set and kept longer than this filter.
+    StopWordMarker(lucene::analysis::TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup);
     lucene::analysis::Token *next(lucene::analysis::Token *token) override;
 
 private:
-    const lucene::analysis::CLTCSetList *stopWords_;
-    StopWordLookup lookup_;
+    std::unique_ptr<StopWordLookup> own_;
+    const StopWordLookup *lookup_;
 };
 
 // Drops tokens found in the stop-word set, text compared as it is, positions unchanged
@@ -169,8 +170,10 @@ class StopWordFilter : public lucene::analysis::TokenFilter
 public:
     StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream,
                    const lucene::analysis::CLTCSetList *stopWords);
+    StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup);
     lucene::analysis::Token *next(lucene::analysis::Token *token) override;
 
 private:
-    StopWordLookup lookup_;
+    std::unique_ptr<StopWordLookup> own_;
+    const StopWordLookup *lookup_;
 };
