@@ -26,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] & 1) {
         FileMaskFilter filter(nullptr, lines.value(0));
         filter.hasAllPassMask();
+        // Every mask must make a pattern that can match: an invalid one matches nothing.
+        for (const QRegularExpression &pattern : filter.patterns())
+            if (!pattern.isValid())
+                __builtin_trap();
         for (int i = 1; i < lines.size() && i < 64; ++i) {
             const QString &name = lines.at(i);
             const int dot = name.lastIndexOf(QLatin1Char('.'));
