@@ -59,6 +59,21 @@ QRegularExpression wildcardPattern(const QString &mask)
     }
     QRegularExpression re(QStringLiteral("\\A(?:") + rx + QStringLiteral(")\\z"),
                           QRegularExpression::DotMatchesEverythingOption);
+    if (!re.isValid()) {
+        // A set that makes no pattern (a range written backwards, "[z-a]") is no set: its
+        // brackets are plain characters, as an unclosed one is.
+        rx.clear();
+        for (const QChar c : mask) {
+            if (c == QLatin1Char('*'))
+                rx += QLatin1String(".*");
+            else if (c == QLatin1Char('?'))
+                rx += QLatin1Char('.');
+            else
+                rx += QRegularExpression::escape(c);
+        }
+        re = QRegularExpression(QStringLiteral("\\A(?:") + rx + QStringLiteral(")\\z"),
+                                QRegularExpression::DotMatchesEverythingOption);
+    }
     re.optimize();
     return re;
 }

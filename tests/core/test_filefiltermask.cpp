@@ -34,6 +34,8 @@ TEST(FileFilterMask, MaskTable)
         {"[!ab]*.log", "", "c1.log", true},
         {"a+b(1).txt", "", "a+b(1).txt", true}, // regular-expression characters are literal
         {"[x.txt", "", "[x.txt", true},         // an unclosed bracket is literal
+        {"[z-a].txt", "", "[z-a].txt", true},   // so are the brackets of a backward range
+        {"[z-a].txt", "", "z.txt", false},
         {"*.txt", "", "dir/a.txt", true},
         {"", "", "a.txt", false}, // no masks match nothing
     };
