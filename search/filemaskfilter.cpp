@@ -60,14 +60,17 @@ QRegularExpression maskPattern(const QString &mask)
     if (re.isValid())
         return re;
     QString rx;
+    QString literal;
     for (const QChar c : mask) {
-        if (c == QLatin1Char('*'))
-            rx += QLatin1String("[^/]*");
-        else if (c == QLatin1Char('?'))
-            rx += QLatin1String("[^/]");
-        else
-            rx += QRegularExpression::escape(c);
+        if (c != QLatin1Char('*') && c != QLatin1Char('?')) {
+            literal += c;
+            continue;
+        }
+        // Escaped as runs, so that no surrogate pair is split.
+        rx += QRegularExpression::escape(literal) + QLatin1String(c == QLatin1Char('*') ? "[^/]*" : "[^/]");
+        literal.clear();
     }
+    rx += QRegularExpression::escape(literal);
     return QRegularExpression(QRegularExpression::anchoredPattern(rx));
 }
 

@@ -104,8 +104,8 @@ TEST(FileMasks, PatternsTestTheName)
 TEST(FileMasks, BracketsThatMakeNoSetAreCharacters)
 {
     FileMaskFilter filter(nullptr, QString());
-    filter.parse("a[1.txt b[z-a].doc c[xy].pdf", false);
-    ASSERT_EQ(filter.patterns().size(), 3);
+    filter.parse(QString::fromUtf8("a[1.txt b[z-a].doc c[xy].pdf \xF0\x9F\x98\x80[2.txt"), false);
+    ASSERT_EQ(filter.patterns().size(), 4);
     for (const QRegularExpression &pattern : filter.patterns())
         EXPECT_TRUE(pattern.isValid()) << pattern.pattern().toStdString();
     const struct
@@ -115,6 +115,7 @@ TEST(FileMasks, BracketsThatMakeNoSetAreCharacters)
     } cases[] = {
         {"a[1", "txt", true}, {"a1", "txt", false},  {"b[z-a]", "doc", true},
         {"bz", "doc", false}, {"cx", "pdf", true},   {"c[xy]", "pdf", false},
+        {"\xF0\x9F\x98\x80[2", "txt", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(filter.matches(named(c.base, c.ext).get()), c.passes) << c.base << "." << c.ext;
