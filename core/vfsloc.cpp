@@ -43,6 +43,79 @@ bool volumeSerial(const VFSLoc &loc, quint32 *serial)
     return true;
 }
 
+// Length of the well-formed UTF-8 sequence at p (at most n bytes), or 0.
+int utf8SequenceLength(const unsigned char *p, int n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    int len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        if (c == 0xE0)
+            lo = 0xA0; // no overlong forms
+        else if (c == 0xED)
+            hi = 0x9F; // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        if (c == 0xF0)
+            lo = 0x90;
+        else if (c == 0xF4)
+            hi = 0x8F; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (n < len || p[1] < lo || p[1] > hi)
+        return 0;
+    for (int i = 2; i < len; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return len;
+}
+
+// Decodes UTF-8; a byte outside any well-formed sequence goes to invalid(byte, out).
+template <typename Invalid> QString decodeBytes(const QByteArray &bytes, Invalid invalid)
+{
+    QString out;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const int n = bytes.size();
+    int runStart = 0;
+    for (int i = 0; i < n;) {
+        const int len = utf8SequenceLength(p + i, n - i);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        out += QString::fromUtf8(bytes.constData() + runStart, i - runStart);
+        invalid(p[i], out);
+        runStart = ++i;
+    }
+    out += QString::fromUtf8(bytes.constData() + runStart, n - runStart);
+    return out;
+}
+
+// Key text of an id: names that are not valid UTF-8 (file names on Linux may be any
+// bytes) keep each stray byte as its own lone surrogate, so distinct names never meet.
+QString keyText(const QByteArray &id)
+{
+    return decodeBytes(id, [](unsigned char b, QString &out) { out += QChar(ushort(0xDC00 + b)); });
+}
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
 } // namespace
 
 // ---- VFSLocElement
@@ -179,7 +252,7 @@ const QString &VFSLoc::key() const
         if (!e.scheme.isEmpty())
             piece += QString::fromUtf8(e.scheme);
         if (!e.id.isEmpty())
-            piece += QString::fromUtf8(e.id);
+            piece += keyText(e.id);
         piece += '/';
         piece.replace('\\', '/');
         m_key += (i > 0 && exactCase) ? piece : piece.toLower();
@@ -321,16 +394,36 @@ QString escapeLocPart(const QByteArray &part)
 {
     QByteArray b = part;
     b.replace("%", "%25").replace(":", "%3A").replace("/", "%2F");
-    return QString::fromUtf8(b);
+    // Bytes that are no UTF-8 (in a file name, say) are written as "%XX", so the text
+    // gives the same bytes back.
+    return decodeBytes(b, [](unsigned char c, QString &out) {
+        out += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+    });
 }
 
 QByteArray unescapeLocPart(const QString &part)
 {
-    QString s = part;
-    s.replace(QLatin1String("%2F"), QLatin1String("/"))
-        .replace(QLatin1String("%3A"), QLatin1String(":"))
-        .replace(QLatin1String("%25"), QLatin1String("%"));
-    return s.toUtf8();
+    QByteArray out;
+    out.reserve(part.size());
+    int runStart = 0;
+    for (int i = 0; i < part.size(); ++i) {
+        if (part.at(i) != QLatin1Char('%') || i + 2 >= part.size())
+            continue;
+        const int high = hexValue(part.at(i + 1)), low = hexValue(part.at(i + 2));
+        if (high < 0 || low < 0)
+            continue;
+        const int byte = high * 16 + low;
+        // The three escaped characters and the bytes of names that are no UTF-8; any
+        // other "%" stays as it is.
+        if (byte != '%' && byte != ':' && byte != '/' && byte < 0x80)
+            continue;
+        out += QStringView(part).mid(runStart, i - runStart).toUtf8();
+        out += char(byte);
+        i += 2;
+        runStart = i + 1;
+    }
+    out += QStringView(part).mid(runStart).toUtf8();
+    return out;
 }
 
 void writeLoc(QDataStream &s, const VFSLoc &loc)

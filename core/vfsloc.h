@@ -149,7 +149,8 @@ using VFSTypedRefQVector = QVector<VFSTypedRef>;
 using VFSTypedRefQList = QList<VFSTypedRef>;
 using VFSShortcutQList = QList<VFSShortcut>;
 
-// "%" -> "%25", ":" -> "%3A", "/" -> "%2F", decoded as UTF-8; and back.
+// "%" -> "%25", ":" -> "%3A", "/" -> "%2F" and bytes that are no UTF-8 -> "%XX" (names
+// on Linux may be any bytes), decoded as UTF-8; and back.
 QString escapeLocPart(const QByteArray &part);
 QByteArray unescapeLocPart(const QString &part);
 

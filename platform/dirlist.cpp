@@ -80,8 +80,13 @@ DirReader::~DirReader()
 
 bool DirReader::open(const QString &path)
 {
+    return openNative(QFile::encodeName(path));
+}
+
+bool DirReader::openNative(const QByteArray &path)
+{
     close();
-    const QByteArray native = path.isEmpty() ? QByteArray(".") : QFile::encodeName(path);
+    const QByteArray native = path.isEmpty() ? QByteArray(".") : path;
     // O_DIRECTORY refuses anything but a folder; the path itself may be a link (a mount
     // point or a folder the user named), only entries found inside are never followed.
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -107,7 +112,8 @@ bool DirReader::next(DirEntry *entry)
     const struct dirent *d = ::readdir(m_dir);
     if (!d)
         return false;
-    entry->name = QFile::decodeName(d->d_name);
+    entry->nativeName = QByteArray(d->d_name);
+    entry->name = QFile::decodeName(entry->nativeName);
     entry->attributes = d->d_name[0] == '.' ? unsigned(AttrHidden) : 0u;
     const int dfd = ::dirfd(m_dir);
     unsigned char type = d->d_type;

@@ -3,6 +3,7 @@
 // the share list of a network server. Attribute bits keep the Windows values, so the
 // callers' tests read the same on every platform.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +22,8 @@ enum FileAttribute : unsigned {
 
 struct DirEntry
 {
-    QString name;
+    QString name;          // for people and masks: bytes that are no UTF-8 show as U+FFFD
+    QByteArray nativeName; // the name's own bytes, the only form that opens the entry
     unsigned attributes = 0;
     bool is(unsigned attr) const { return (attributes & attr) != 0; }
 };
@@ -38,6 +40,8 @@ public:
 
     // Opens path ("" is the working folder); false when it is no readable folder.
     bool open(const QString &path);
+    // The same for a path given by its own bytes.
+    bool openNative(const QByteArray &path);
     // The next entry; false at the end of the folder or on a read error.
     bool next(DirEntry *entry);
     void close();

@@ -1,10 +1,15 @@
 #pragma once
 // The search objects of the search program, made once at start and kept for its life:
-// the browse provider set, the word providers, two query contexts and the two search
-// tasks over them. The engine front takes its tasks from here; a benchmark tool can
-// build the same set without a window.
+// the preview's text extractor, the browse provider set, the word providers, two query
+// contexts and the two search tasks over them. The engine front takes its tasks from
+// here; a benchmark tool can build the same set without a window.
+//
+// Every member starts empty and stays empty when it could not be made: without a data
+// folder nothing is made at all, and the users of the members must expect null.
 
 #include <QByteArray>
+#include <QMutex>
+#include <QString>
 #include <QStringList>
 
 #include <memory>
@@ -15,18 +20,33 @@ class KXAlternateCharacterAliases;
 class MorphAdapter;
 class SearchQuery;
 class SearchTask;
+class TextExtractor;
 class VFSProviders;
 
 class CoreComponents
 {
 public:
+    // The mode of the search program: everything is made. Any other mode makes the
+    // morphology alone.
+    static constexpr int FullMode = 2;
+
+    // mode: see FullMode. The program folder (the morphology plug-in's) is the
+    // application's; the data folder is dataDirPath().
+    explicit CoreComponents(int mode);
     // programFolder: the folder (8-bit text) the morphology plug-in is loaded from;
-    // empty: words are searched as typed plus their aliases.
+    // empty: words are searched as typed plus their aliases. dataFolder: made first
+    // with its parents; empty: dataDirPath().
+    CoreComponents(int mode, const QByteArray &programFolder, const QString &dataFolder);
+    // The full set over programFolder (tools and tests).
     explicit CoreComponents(const QByteArray &programFolder = QByteArray());
+    // Stops the extractor and both tasks (the index search is waited for), then deletes
+    // everything, holding the mutex throughout.
     ~CoreComponents();
     CoreComponents(const CoreComponents &) = delete;
     CoreComponents &operator=(const CoreComponents &) = delete;
 
+    // The preview's extractor, on provider-set key 1.
+    TextExtractor *textExtractor() const { return textExtractor_.get(); }
     // The browse task's provider set; the plug-in registry owns it. It has no task
     // state, so its resolutions never stop half way.
     VFSProviders *providers() const { return providers_; }
@@ -37,17 +57,22 @@ public:
     SearchQuery *directQuery() const { return directQuery_.get(); }
     SearchTask *searchTask() const { return searchTask_.get(); }
     DirectSearchTask *directSearchTask() const { return directTask_.get(); }
+    // True when the search objects exist (mode 2 with a data folder).
+    bool isComplete() const { return searchTask_ && directTask_; }
 
     // The folders of the index pool's working indexes, in pool order.
     static QStringList workingIndexPaths();
 
 private:
+    void build(int mode, const QByteArray &programFolder, const QString &dataFolder);
+
+    QMutex mutex_;
     VFSProviders *providers_ = nullptr;
+    std::unique_ptr<TextExtractor> textExtractor_;
     std::unique_ptr<MorphAdapter> morphology_;
     std::unique_ptr<KXAlternateCharacterAliases> aliases_;
     std::unique_ptr<SearchQuery> indexQuery_;
     std::unique_ptr<SearchQuery> directQuery_;
-    // Declared last: the tasks go first, before the contexts they use.
     std::unique_ptr<SearchTask> searchTask_;
     std::unique_ptr<DirectSearchTask> directTask_;
 };

@@ -8,6 +8,7 @@ using lucene::search::BooleanClause;
 using lucene::search::BooleanQuery;
 using lucene::search::FuzzyQuery;
 using lucene::search::Query;
+using lucene::search::WildcardQuery;
 
 namespace queryutil {
 
@@ -99,6 +100,13 @@ Query *copyQuery(Query *q)
         auto *copy = new FuzzyQuery(term, f->getMinSimilarity(), f->getPrefixLength());
         _CLDECDELETE(term);
         copy->setBoost(f->getBoost());
+        return copy;
+    }
+    if (auto *w = dynamic_cast<WildcardQuery *>(q)) {
+        // CLucene's copy of a wildcard query leaves its "has a wildcard" flag unset, so
+        // the copy would often look for the pattern as a plain word.
+        auto *copy = new WildcardQuery(w->getTerm(false));
+        copy->setBoost(w->getBoost());
         return copy;
     }
     if (auto *b = dynamic_cast<BooleanQuery *>(q)) {

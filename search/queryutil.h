@@ -1,7 +1,7 @@
 #pragma once
 // Query helpers that keep clear of CLucene 2.3's own copying and rewriting of boolean
-// queries: those leak when a clause limit is hit mid-way, and a fuzzy query's copy
-// leaks its term.
+// queries: those leak when a clause limit is hit mid-way, a fuzzy query's copy leaks its
+// term, and a wildcard query's copy forgets that it holds a wildcard.
 
 #include <CLucene.h>
 

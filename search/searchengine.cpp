@@ -69,15 +69,20 @@ QKXSearchEngine::QKXSearchEngine(CoreComponents *components, QObject *parent)
             Qt::QueuedConnection);
     connect(callback_, &SearchCb::search_done, this, &QKXSearchEngine::search_done, Qt::QueuedConnection);
 
+    // Without a data folder the components hold no tasks: every search then fails at once.
     DirectSearchTask *direct = components_->directSearchTask();
-    connect(direct, &DirectSearchTask::directSearchStarted, this, &QKXSearchEngine::signal_searchstarted);
-    connect(direct, &DirectSearchTask::directSearchPaused, this, &QKXSearchEngine::signal_searchpaused);
-    connect(direct, &DirectSearchTask::directSearchResumed, this, &QKXSearchEngine::signal_searchresumed);
-    connect(direct, &DirectSearchTask::directSearchFinished, this, &QKXSearchEngine::searchFinished);
-    connect(direct, &DirectSearchTask::directSearchResult, this, &QKXSearchEngine::searchResult,
-            Qt::QueuedConnection);
+    if (direct) {
+        connect(direct, &DirectSearchTask::directSearchStarted, this, &QKXSearchEngine::signal_searchstarted);
+        connect(direct, &DirectSearchTask::directSearchPaused, this, &QKXSearchEngine::signal_searchpaused);
+        connect(direct, &DirectSearchTask::directSearchResumed, this, &QKXSearchEngine::signal_searchresumed);
+        connect(direct, &DirectSearchTask::directSearchFinished, this, &QKXSearchEngine::searchFinished);
+        connect(direct, &DirectSearchTask::directSearchResult, this, &QKXSearchEngine::searchResult,
+                Qt::QueuedConnection);
+    }
 
     SearchTask *index = components_->searchTask();
+    if (!index)
+        return;
     connect(index, &SearchTask::searchResult, this, &QKXSearchEngine::searchResult, Qt::QueuedConnection);
     connect(index, &SearchTask::searchStarted, this, &QKXSearchEngine::signal_searchstarted,
             Qt::QueuedConnection);
@@ -95,9 +100,10 @@ QKXSearchEngine::QKXSearchEngine(CoreComponents *components, QObject *parent)
 
 QKXSearchEngine::~QKXSearchEngine()
 {
-    DirectSearchTask *direct = components_->directSearchTask();
-    direct->stopDirectSearch();
-    direct->wait();
+    if (DirectSearchTask *direct = components_->directSearchTask()) {
+        direct->stopDirectSearch();
+        direct->wait();
+    }
     for (SearchResultSet *set : qAsConst(sets_))
         delete set;
 }
@@ -125,6 +131,17 @@ void QKXSearchEngine::startSearch(bool direct, bool inResults, const QList<vfs::
 {
     SearchTask *index = components_->searchTask();
     DirectSearchTask *directTask = components_->directSearchTask();
+    if (!index || !directTask) {
+        QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
+        setRunning(true);
+        direct_ = direct;
+        clearResults();
+        emit signal_allresultsetchanged();
+        outcome_ = Outcome::Done;
+        owed_ = AllParts;
+        callback_->failed(vfs::VFSLoc(), -1);
+        return;
+    }
 
     // The previous search ends here without a report: both threads are stopped and
     // whatever they queued for us is dropped, so nothing of it ends or fills this one.
@@ -172,15 +189,18 @@ void QKXSearchEngine::startSearch(bool direct, bool inResults, const QList<vfs::
 
 void QKXSearchEngine::stopSearch()
 {
-    components_->directSearchTask()->stopDirectSearch();
-    components_->searchTask()->stop();
+    if (DirectSearchTask *direct = components_->directSearchTask())
+        direct->stopDirectSearch();
+    if (SearchTask *index = components_->searchTask())
+        index->stop();
 }
 
 void QKXSearchEngine::stopDirectSearch()
 {
-    DirectSearchTask *direct = components_->directSearchTask();
-    direct->stopDirectSearch();
-    direct->wait();
+    if (DirectSearchTask *direct = components_->directSearchTask()) {
+        direct->stopDirectSearch();
+        direct->wait();
+    }
 }
 
 void QKXSearchEngine::clearResults()

@@ -1,5 +1,7 @@
 #include "search/searchquery.h"
 
+#include "search/textviewhighlighter.h"
+
 #include "analysis/kxanalyzer.h"
 #include "search/morphologyquery.h"
 #include "search/queryutil.h"
@@ -283,6 +285,11 @@ QString SearchQuery::offendingTerm(IndexReader *reader, bool caseSensitive) cons
         }
     }
     return {};
+}
+
+TextViewHighlighter *SearchQuery::createTextHighlighter() const
+{
+    return TextViewHighlighter::create(parsedQuery(), rewrittenQuery(), morphology_, aliases_, caseSensitive_);
 }
 
 QSet<QString> SearchQuery::termTexts() const

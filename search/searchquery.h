@@ -15,6 +15,7 @@
 #include <memory>
 
 class KXAlternate;
+class TextViewHighlighter;
 
 class SearchQuery
 {
@@ -54,6 +55,8 @@ public:
     // The similarity the last fuzzy preparation used.
     double similarity() const { return similarity_; }
 
+    // A highlighter of the prepared query for the preview's text; the caller owns it.
+    TextViewHighlighter *createTextHighlighter() const;
     // The term texts of the visualised query; a phrase gives one entry, its words
     // joined by spaces.
     QSet<QString> termTexts() const;

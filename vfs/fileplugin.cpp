@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QMimeDatabase>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace filefs {
 
 const char *const kFolderMime = "inode/directory";
@@ -114,18 +118,28 @@ namespace {
 const char *const kFolderText = "Folder";
 const char *const kFileText = "File";
 
-qint64 msecsOf(const QDateTime &t)
-{
-    return t.isValid() ? t.toSecsSinceEpoch() * 1000 : -1;
-}
-
-// A plain QFile stream that tells why it could not open.
+// A plain QFile stream over a descriptor opened by the name's bytes.
 class LocalFileStream : public QFileSBStream_
 {
 public:
     explicit LocalFileStream(const QString &path) : QFileSBStream_(new QFile(path), path) {}
-    QFileDevice::FileError error() { return file().error(); }
+    // Takes the descriptor over.
+    bool openDescriptor(int fd) { return file().open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle); }
 };
+
+// A name may be any bytes: each stray byte shows as U+FFFD and the rest stays readable
+// (the sink's own decoder would take the byte after a broken sequence with it).
+void putName(TextSink *sink, const char *name)
+{
+    const QString shown = QString::fromUtf8(name);
+    sink->putUtf16(shown.utf16(), shown.size());
+}
+
+// The path bytes of a QFileInfo; empty for an empty one.
+QByteArray nativeOf(const QFileInfo &info)
+{
+    return info.filePath().isEmpty() ? QByteArray() : QFile::encodeName(info.absoluteFilePath());
+}
 
 } // namespace
 
@@ -298,8 +312,10 @@ int FileRootNode::listShortcuts(QList<vfs::VFSShortcut *> &shortcuts)
 
 // ---- FileDirNode ----
 
-FileDirNode::FileDirNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info)
-    : VFSNode(provider, parent, nullptr, name), m_info(info)
+FileDirNode::FileDirNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info,
+                         const QByteArray &native)
+    : VFSNode(provider, parent, nullptr, name), m_info(info),
+      m_native(native.isEmpty() ? nativeOf(info) : native)
 {
 }
 
@@ -307,8 +323,11 @@ FileDirNode::~FileDirNode() = default;
 
 bool FileDirNode::readable() const
 {
-    const QFileInfo dir(m_info.absoluteFilePath());
-    return dir.isDir() && dir.isReadable() && dir.isExecutable();
+    struct stat st
+    {
+    };
+    return !m_native.isEmpty() && ::stat(m_native.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           ::access(m_native.constData(), R_OK | X_OK) == 0;
 }
 
 bool FileDirNode::abortListing(void *node)
@@ -319,11 +338,12 @@ bool FileDirNode::abortListing(void *node)
 qint64 FileDirNode::mtime()
 {
     // A drive's root folder has no time of its own.
-    if (m_mtime == 0 && parent && parent->parent) {
-        const qint64 t = msecsOf(m_info.lastModified());
-        if (t > 0)
-            m_mtime = t;
-    }
+    struct stat st
+    {
+    };
+    if (m_mtime == 0 && parent && parent->parent && !m_native.isEmpty() &&
+        ::stat(m_native.constData(), &st) == 0 && st.st_mtime > 0)
+        m_mtime = qint64(st.st_mtime) * 1000;
     return m_mtime;
 }
 
@@ -332,9 +352,11 @@ int FileDirNode::openListing()
     if (!readable())
         return VFS_CANNOT_OPEN;
     const FileFilterMask &mask = provider->indexFilters();
-    m_lister.reset(new FsDirIterator(m_info.absoluteFilePath(), false, mask.includeList(), mask.excludeList(),
-                                     {FsDirIterator::SkipHiddenFolders}, this, &FileDirNode::abortListing));
+    m_lister.reset(new FsDirIterator(FsDirIterator::Native, m_native, false, mask.includeList(),
+                                     mask.excludeList(), {FsDirIterator::SkipHiddenFolders}, this,
+                                     &FileDirNode::abortListing));
     m_currentPath.clear();
+    m_currentNative.clear();
     return VFS_OK;
 }
 
@@ -366,6 +388,7 @@ int FileDirNode::nextItem(const char **name)
     bool found = false;
     while (m_lister && m_lister->next()) {
         m_currentPath = m_lister->currentPath();
+        m_currentNative = m_lister->currentNativePath();
         if (acceptEntry(m_currentPath)) {
             found = true;
             break;
@@ -373,12 +396,13 @@ int FileDirNode::nextItem(const char **name)
     }
     if (!found) {
         m_currentPath.clear();
+        m_currentNative.clear();
         m_state = TextCurrent;
         *name = kFolderText;
         return VFS_ITEM_TEXT;
     }
     m_state = ChildCurrent;
-    m_current = m_lister->currentName().toUtf8();
+    m_current = m_lister->currentNativeName();
     *name = m_current.constData();
     return VFS_ITEM_CHILD;
 }
@@ -397,7 +421,9 @@ int FileDirNode::selectItem(int kind, const char *name)
     }
     if (m_state == End)
         return VFS_UNSUPPORTED;
-    const QString wanted = name ? QString::fromUtf8(name) : QString();
+    // Names are compared as their bytes; the masks see them as text.
+    const QByteArray wantedNative(name ? name : "");
+    const QString wanted = QString::fromUtf8(wantedNative);
     if (wanted.isEmpty() || !acceptEntry(wanted)) {
         m_state = TextLeft;
         return VFS_NOT_APPLICABLE;
@@ -414,23 +440,24 @@ int FileDirNode::selectItem(int kind, const char *name)
         }
     }
     // Linux names are case-sensitive: the entry must match exactly.
-    bool match = !m_currentPath.isEmpty() && m_lister && m_lister->currentName() == wanted;
+    bool match = !m_currentPath.isEmpty() && m_lister && m_lister->currentNativeName() == wantedNative;
     while (!match && m_lister && m_lister->next()) {
         m_currentPath = m_lister->currentPath();
-        match = m_lister->currentName() == wanted && acceptEntry(m_currentPath);
+        m_currentNative = m_lister->currentNativePath();
+        match = m_lister->currentNativeName() == wantedNative && acceptEntry(m_currentPath);
     }
     if (!match) {
         m_state = TextLeft;
         return VFS_NOT_APPLICABLE;
     }
-    m_current = m_lister->currentName().toUtf8();
+    m_current = m_lister->currentNativeName();
     m_state = ChildCurrent;
     return VFS_OK;
 }
 
-FileDirNode *FileDirNode::makeFolderNode(const char *name, const QFileInfo &info)
+FileDirNode *FileDirNode::makeFolderNode(const char *name, const QFileInfo &info, const QByteArray &native)
 {
-    return new FileDirNode(provider, this, name, info);
+    return new FileDirNode(provider, this, name, info, native);
 }
 
 int FileDirNode::openChild(VFSNode **child)
@@ -439,10 +466,13 @@ int FileDirNode::openChild(VFSNode **child)
         return VFS_UNSUPPORTED;
     const QFileInfo info(m_currentPath);
     // A link to a folder is never opened as one, even if it replaced the folder since.
-    if (info.isDir() && !info.isSymLink())
-        *child = makeFolderNode(m_current.constData(), info);
+    struct stat st
+    {
+    };
+    if (::lstat(m_currentNative.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        *child = makeFolderNode(m_current.constData(), info, m_currentNative);
     else
-        *child = new FileFileNode(provider, this, m_current.constData(), info);
+        *child = new FileFileNode(provider, this, m_current.constData(), info, m_currentNative);
     m_current.clear();
     m_state = Ready;
     return VFS_OK;
@@ -461,7 +491,7 @@ int FileDirNode::readText(TextSink *sink)
     }
     const char *own = VFSNode::name();
     if (sink && own && *own) {
-        sink->putUtf8(own, int(qstrlen(own)));
+        putName(sink, own);
         sink->separator();
     }
     m_state = End;
@@ -473,11 +503,11 @@ int FileDirNode::listChildren(QVector<vfs::VFSTypedRef *> &children, int limit)
     if (!readable())
         return VFS_OK;
     children.clear();
-    FsDirIterator folders(m_info.absoluteFilePath(), true, QStringList(), QStringList(),
+    FsDirIterator folders(FsDirIterator::Native, m_native, true, QStringList(), QStringList(),
                           {FsDirIterator::SkipHiddenFolders}, this, &FileDirNode::abortListing, limit);
     while (folders.next() && !provider->isStopRequested())
         children.append(new vfs::VFSTypedRef{
-            vfs::VFSLocElement(QByteArray(), folders.currentName().toUtf8(), QByteArray()), mimeType()});
+            vfs::VFSLocElement(QByteArray(), folders.currentNativeName(), QByteArray()), mimeType()});
     return VFS_OK;
 }
 
@@ -492,6 +522,7 @@ bool FileDirNode::saveIteration()
     m_savedState = m_state;
     m_savedName = m_current;
     m_savedPath = m_currentPath;
+    m_savedNative = m_currentNative;
     return restartIteration();
 }
 
@@ -512,30 +543,49 @@ bool FileDirNode::restoreIteration()
     openListing();
     m_listingOpened = true;
     m_currentPath = m_savedPath;
-    if (!m_savedPath.isEmpty())
-        while (m_lister && m_lister->currentPath() != m_savedPath && m_lister->next()) {
+    m_currentNative = m_savedNative;
+    if (!m_savedNative.isEmpty())
+        while (m_lister && m_lister->currentNativePath() != m_savedNative && m_lister->next()) {
         }
     return true;
 }
 
 // ---- FileFileNode ----
 
-FileFileNode::FileFileNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info)
-    : VFSNode(provider, parent, nullptr, name), m_info(info)
+FileFileNode::FileFileNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info,
+                           const QByteArray &native)
+    : VFSNode(provider, parent, nullptr, name), m_info(info),
+      m_native(native.isEmpty() ? nativeOf(info) : native)
 {
+}
+
+bool FileFileNode::statFile()
+{
+    if (!m_statDone) {
+        m_statDone = true;
+        struct stat st
+        {
+        };
+        if (!m_native.isEmpty() && ::stat(m_native.constData(), &st) == 0) {
+            m_size = st.st_size;
+            m_mtime = qint64(st.st_mtime) * 1000;
+        } else {
+            m_size = 0;
+            m_mtime = -1;
+        }
+    }
+    return m_mtime >= 0;
 }
 
 qint64 FileFileNode::size()
 {
-    if (m_size < 0)
-        m_size = m_info.size();
+    statFile();
     return m_size;
 }
 
 qint64 FileFileNode::mtime()
 {
-    if (m_mtime < 0)
-        m_mtime = msecsOf(m_info.lastModified());
+    statFile();
     return m_mtime;
 }
 
@@ -618,22 +668,32 @@ int FileFileNode::openStream(SBStream_ **stream, qint64 *size)
     }
     // The text item follows whatever happens here.
     m_state = Opened;
-    QString path = m_info.canonicalFilePath();
-    if (path.isEmpty())
-        path = m_info.absoluteFilePath();
-    const QFileInfo target(path);
-    // FIFOs, sockets and devices would block or never end: not files to read.
-    if (target.exists() && !target.isFile())
+    // Opened by the name's own bytes: a name that is no UTF-8 has no QString form.
+    // FIFOs, sockets and devices would block or never end: not files to read. The
+    // descriptor is checked too, in case the name was replaced after the first look.
+    struct stat st
+    {
+    };
+    if (m_native.isEmpty() || (::stat(m_native.constData(), &st) == 0 && !S_ISREG(st.st_mode)))
         return VFS_CANNOT_OPEN;
-    auto *s = new LocalFileStream(path);
-    if (!s->open()) {
-        const QFileDevice::FileError e = s->error();
+    const int fd = ::open(m_native.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return VFS_CANNOT_OPEN;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return VFS_CANNOT_OPEN;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    auto *s = new LocalFileStream(QFile::decodeName(m_native));
+    if (!s->openDescriptor(fd)) {
+        ::close(fd);
         delete s;
-        return e == QFileDevice::OpenError || e == QFileDevice::PermissionsError ? VFS_CANNOT_OPEN
-                                                                                 : VFS_READ_ERROR;
+        return VFS_READ_ERROR;
     }
     if (size)
-        *size = m_info.size();
+        *size = st.st_size;
     *stream = s;
     return VFS_OK;
 }
@@ -646,7 +706,7 @@ int FileFileNode::readText(TextSink *sink)
     }
     const char *own = VFSNode::name();
     if (sink && own && *own)
-        sink->putUtf8(own, int(qstrlen(own)));
+        putName(sink, own);
     m_state = End;
     return VFS_OK;
 }

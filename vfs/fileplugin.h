@@ -115,7 +115,9 @@ private:
 class FileDirNode : public VFSNode
 {
 public:
-    FileDirNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info);
+    // native: the folder's path as its own bytes; empty takes it from info.
+    FileDirNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info,
+                const QByteArray &native = QByteArray());
     ~FileDirNode() override;
 
     qint64 size() override { return 0; }
@@ -143,9 +145,11 @@ public:
     virtual bool acceptEntry(const QString &path);
 
     const QFileInfo &info() const { return m_info; }
+    // The path as its own bytes: names on Linux may be any bytes, which no QString keeps.
+    const QByteArray &nativePath() const { return m_native; }
 
 protected:
-    virtual FileDirNode *makeFolderNode(const char *name, const QFileInfo &info);
+    virtual FileDirNode *makeFolderNode(const char *name, const QFileInfo &info, const QByteArray &native);
     static bool abortListing(void *node);
 
 private:
@@ -153,15 +157,18 @@ private:
     bool readable() const;
 
     QFileInfo m_info;
+    QByteArray m_native;
     std::unique_ptr<FsDirIterator> m_lister;
     qint64 m_mtime = 0;
     bool m_listingOpened = false;
-    QString m_currentPath;
+    QString m_currentPath; // for the masks
+    QByteArray m_currentNative;
     QByteArray m_current;
     int m_state = Ready;
     int m_savedState = Ready;
     QByteArray m_savedName;
     QString m_savedPath;
+    QByteArray m_savedNative;
 };
 
 // The root folder of a removable or CD-ROM medium.
@@ -175,7 +182,8 @@ public:
 class FileFileNode : public VFSNode
 {
 public:
-    FileFileNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info);
+    FileFileNode(VFSProvider *provider, VFSNode *parent, const char *name, const QFileInfo &info,
+                 const QByteArray &native = QByteArray());
 
     qint64 size() override;
     qint64 mtime() override;
@@ -195,7 +203,10 @@ public:
 
 private:
     enum State { Opened = 0, TextCurrent = 1, BeforeStream = 2, StreamCurrent = 3, End = 4 };
+    bool statFile();
     QFileInfo m_info;
+    QByteArray m_native;
+    bool m_statDone = false;
     qint64 m_size = -1;
     qint64 m_mtime = -1;
     QByteArray m_mime;

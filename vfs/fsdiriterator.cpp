@@ -1,5 +1,6 @@
 #include "vfs/fsdiriterator.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 namespace {
@@ -39,6 +40,26 @@ FsDirIterator::FsDirIterator(const QString &basePath, bool foldersOnly, const QS
         m_base.replace('\\', '/');
     if (!m_base.isEmpty() && !m_base.endsWith('/'))
         m_base += '/';
+    m_nativeBase = QFile::encodeName(m_base);
+    init(include, exclude);
+}
+
+FsDirIterator::FsDirIterator(NativeTag, const QByteArray &nativeBase, bool foldersOnly,
+                             const QStringList &include, const QStringList &exclude, const QSet<int> &skip,
+                             void *userData, CancelCallback cancel, int acceptLimit, int scanLimit)
+    : m_base(QFile::decodeName(nativeBase)), m_nativeBase(nativeBase), m_foldersOnly(foldersOnly),
+      m_patterns(FileFilterMask::Custom), m_skipHidden(skip.contains(SkipHiddenFolders)),
+      m_userData(userData), m_cancel(cancel), m_acceptLimit(acceptLimit), m_scanLimit(scanLimit)
+{
+    if (!m_nativeBase.isEmpty() && !m_nativeBase.endsWith('/')) {
+        m_nativeBase += '/';
+        m_base += '/';
+    }
+    init(include, exclude);
+}
+
+void FsDirIterator::init(const QStringList &include, const QStringList &exclude)
+{
     // No include masks means every file, as "*" does.
     m_patterns.setIncludeMasks(include.isEmpty() ? QStringList{QStringLiteral("*")} : include);
     m_patterns.setExcludeMasks(exclude);
@@ -75,6 +96,18 @@ QString FsDirIterator::currentPath() const
 {
     QMutexLocker lock(&m_mutex);
     return m_hasCurrent ? m_base + m_current.name : QString();
+}
+
+QByteArray FsDirIterator::currentNativeName() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hasCurrent ? m_current.nativeName : QByteArray();
+}
+
+QByteArray FsDirIterator::currentNativePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hasCurrent ? m_nativeBase + m_current.nativeName : QByteArray();
 }
 
 unsigned FsDirIterator::currentAttributes() const
@@ -119,6 +152,7 @@ bool FsDirIterator::takeAccepted()
 void FsDirIterator::setShareEntry(const QString &name)
 {
     m_prefetched.name = name;
+    m_prefetched.nativeName = QFile::encodeName(name);
     m_prefetched.attributes = plat::AttrDirectory;
 }
 
@@ -136,7 +170,7 @@ bool FsDirIterator::advance()
         if (m_firstRead) {
             m_firstRead = false;
             QString server;
-            if (serverRoot(m_base, &server) || !m_reader.open(m_base))
+            if (serverRoot(m_base, &server) || !m_reader.openNative(m_nativeBase))
                 return shareFallback();
         }
         if (!m_reader.next(&m_prefetched))

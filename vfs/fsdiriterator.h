@@ -29,6 +29,15 @@ public:
     FsDirIterator(const QString &basePath, bool foldersOnly, const QStringList &include,
                   const QStringList &exclude, const QSet<int> &skip = QSet<int>(), void *userData = nullptr,
                   CancelCallback cancel = nullptr, int acceptLimit = -1, int scanLimit = -1);
+    // The same for a folder given by its path's own bytes (names on Linux may be any
+    // bytes, which no QString keeps).
+    struct NativeTag
+    {
+    };
+    static constexpr NativeTag Native{};
+    FsDirIterator(NativeTag, const QByteArray &nativeBase, bool foldersOnly, const QStringList &include,
+                  const QStringList &exclude, const QSet<int> &skip = QSet<int>(), void *userData = nullptr,
+                  CancelCallback cancel = nullptr, int acceptLimit = -1, int scanLimit = -1);
     ~FsDirIterator();
     FsDirIterator(const FsDirIterator &) = delete;
     FsDirIterator &operator=(const FsDirIterator &) = delete;
@@ -41,6 +50,9 @@ public:
     // Empty while there is no current entry.
     QString currentName() const;
     QString currentPath() const;
+    // The current name and path as their own bytes: the form that opens them.
+    QByteArray currentNativeName() const;
+    QByteArray currentNativePath() const;
     unsigned currentAttributes() const;
     bool isCurrentFolder() const;
 
@@ -54,6 +66,7 @@ public:
     static constexpr int MaxShareName = 259;
 
 private:
+    void init(const QStringList &include, const QStringList &exclude);
     bool advance();
     bool readEntry();
     bool passOver(const plat::DirEntry &entry) const;
@@ -62,6 +75,7 @@ private:
     void setShareEntry(const QString &name);
 
     QString m_base;
+    QByteArray m_nativeBase;
     bool m_foldersOnly;
     FileFilterMask m_patterns;
     bool m_skipHidden;

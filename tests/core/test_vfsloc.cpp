@@ -214,6 +214,48 @@ TEST(VFSLocText, EscapedTextRoundTrips)
     }
 }
 
+// File names on Linux may be any bytes: the escaped text gives them back exactly, and
+// two names that differ only in such bytes never share a key.
+TEST(VFSLocText, BytesThatAreNoUtf8RoundTrip)
+{
+    struct Case
+    {
+        QByteArray id;
+        const char *escaped;
+    } cases[] = {
+        {"caf\xe9.txt", "caf%E9.txt"},
+        {"\xff\xfe", "%FF%FE"},
+        {"ok \xc3\xa9 \xc3", "ok \xc3\xa9 %C3"},  // a cut sequence at the end
+        {"\xc0\xaf", "%C0%AF"},                   // an overlong "/"
+        {"\xed\xa0\x80", "%ED%A0%80"},            // an encoded surrogate
+        {"\xf4\x90\x80\x80", "%F4%90%80%80"},     // above U+10FFFF
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"}, // four bytes, well formed
+        {"%E9 kept", "%25E9 kept"},               // a written "%E9" is no byte
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escaped);
+        const VFSLoc l =
+            loc({{"file", nullptr, nullptr}, {nullptr, "", nullptr}, {nullptr, c.id.constData(), nullptr}});
+        const QString text = l.toEscapedText();
+        EXPECT_EQ(text, "file://" + QString::fromUtf8(c.escaped));
+        VFSLoc back;
+        back.setText(text);
+        ASSERT_EQ(back.count(), 3);
+        EXPECT_EQ(back.at(2).id, c.id);
+        EXPECT_EQ(back, l);
+    }
+    // A "%" with anything but the escapes stays as written.
+    EXPECT_EQ(vfs::unescapeLocPart("50%-%4"), QByteArray("50%-%4"));
+    EXPECT_EQ(vfs::unescapeLocPart("%41%zz%"), QByteArray("%41%zz%"));
+
+    const VFSLoc e9 = loc({{"file", nullptr, nullptr}, {nullptr, "caf\xe9", nullptr}});
+    const VFSLoc e8 = loc({{"file", nullptr, nullptr}, {nullptr, "caf\xe8", nullptr}});
+    EXPECT_NE(e9.key(), e8.key());
+    EXPECT_NE(e9, e8);
+    // For people the name stays readable.
+    EXPECT_EQ(e9.toString(0), QStringLiteral("\\caf\uFFFD"));
+}
+
 TEST(VFSLocText, SetPath)
 {
     struct Case

@@ -15,6 +15,7 @@
 
 #include <CLucene.h>
 
+#include <fcntl.h>
 #include <sys/time.h>
 
 #include <map>
@@ -161,6 +162,29 @@ TEST(WalkDocument, PathWordsAreSearchable)
     ASSERT_GE(indexer.index({dir}), 2);
     EXPECT_EQ(indexer.search("final", "path"), QStringList{locOf(dir + "/Report.Final.PDF")});
     EXPECT_EQ(indexer.search("quarterly"), QStringList{locOf(dir + "/Report.Final.PDF")});
+}
+
+// A name that is no UTF-8 (here Latin-1) is opened by its bytes: its content is
+// indexed, not only its name, and its location text gives the bytes back.
+TEST(WalkDocument, NamesThatAreNoUtf8HaveTheirContentIndexed)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/docs";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile f;
+    const int fd = ::open((QFile::encodeName(dir) + "/caf\xe9.txt").constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_TRUE(fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    f.write("quokkaword");
+    f.close();
+
+    walktest::FolderIndexer indexer(tmp.path() + "/t.index");
+    ASSERT_GE(indexer.index({dir}), 2);
+    const QString loc = locOf(dir) + "/caf%E9.txt";
+    EXPECT_EQ(indexer.search("quokkaword"), QStringList{loc});
+    EXPECT_EQ(indexer.search("caf", "path"), QStringList{loc});
+    vfs::VFSLoc back;
+    back.setText(loc);
+    EXPECT_EQ(back.at(back.count() - 1).id, QByteArray("caf\xe9.txt"));
 }
 
 TEST(WalkDocument, TimeZeroGivesNoTimeField)

@@ -3,6 +3,7 @@
 #include "search/kxalternate.h"
 #include "search/kxqueryparser.h"
 #include "search/morphologyquery.h"
+#include "search/queryutil.h"
 #include "search/searchquery.h"
 #include "tests/search/searchtest.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+using lucene::index::Term;
 using lucene::search::BooleanClause;
 using lucene::search::BooleanQuery;
 using lucene::search::Query;
@@ -228,6 +230,42 @@ TEST(SearchQuery, WithoutReaderWildcardsMatchNothing)
     // The same text against the index finds both.
     query.prepare({"c:text"}, {}, index.reader(), false, 0.5, false);
     EXPECT_EQ(index.search(query.rewrittenQuery(), L"path").size(), 2);
+}
+
+// Copies of wildcard queries expand like their originals, also when the copy lands in
+// memory that held zeros (a sanitizer's allocator fills new memory, which hid a copy that
+// left CLucene's "has a wildcard" flag unset).
+TEST(QueryCopy, WildcardCopiesExpandLikeTheirOriginals)
+{
+    MemoryIndex index;
+    index.add({{"c:text", "xyz"}, {"path", "/a"}});
+    index.add({{"c:text", "xaaz"}, {"path", "/b"}});
+    const struct
+    {
+        const wchar_t *pattern;
+        int hits;
+    } cases[] = {{L"x?z", 1}, {L"x*z", 2}, {L"*z", 2}, {L"nothing?", 0}};
+    for (const auto &c : cases) {
+        Term *term = _CLNEW Term(L"c:text", c.pattern);
+        lucene::search::WildcardQuery original(term);
+        _CLDECDELETE(term);
+        original.setBoost(2.5f);
+        for (int round = 0; round < 20; ++round) {
+            void *block = ::operator new(sizeof(lucene::search::WildcardQuery));
+            std::memset(block, 0, sizeof(lucene::search::WildcardQuery));
+            asm volatile("" : : "r"(block) : "memory");
+            ::operator delete(block);
+            std::unique_ptr<Query> copy(queryutil::copyQuery(&original));
+            EXPECT_FLOAT_EQ(copy->getBoost(), 2.5f);
+            EXPECT_EQ(index.search(copy.get(), L"path").size(), c.hits) << QString::fromWCharArray(c.pattern).toStdString();
+        }
+    }
+
+    // The same through a parsed query's rewrite against the index.
+    SearchQuery query(nullptr, nullptr);
+    query.setText("x?z");
+    query.prepare({"c:text"}, {}, index.reader(), false, 0.5, false);
+    EXPECT_EQ(index.search(query.rewrittenQuery(), L"path"), QStringList{"/a"});
 }
 
 TEST(SearchQuery, MorphologyRewriteReplacesTermsOnly)

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <fcntl.h>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
@@ -258,6 +259,79 @@ TEST(FilePlugin, FileThatCannotBeOpenedStillGivesItsName)
         EXPECT_EQ(node->readText(&sink), VFS_OK);
         EXPECT_EQ(got, QByteArray(c.name));
         EXPECT_EQ(node->nextItem(&item), VFS_ITEM_NONE);
+    }
+}
+
+// Linux names may be any bytes. A file or folder whose name is no UTF-8 is listed,
+// opened and found again by its location, also through the location's escaped text.
+TEST(FilePlugin, NamesThatAreNoUtf8OpenByTheirBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray top = QFile::encodeName(dir.path()) + "/top";
+    ASSERT_EQ(::mkdir(top.constData(), 0700), 0);
+    ASSERT_EQ(::mkdir((top + "/d\xff").constData(), 0700), 0);
+    const auto write = [](const QByteArray &path, const QByteArray &data) {
+        QFile f;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        return fd >= 0 && f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+               f.write(data) == data.size();
+    };
+    ASSERT_TRUE(write(top + "/caf\xe9.txt", "zebraword"));
+    ASSERT_TRUE(write(top + "/d\xff/in\xe8.txt", "inner text"));
+
+    Files files;
+    // The walk opens every stream.
+    VFSNode *node = files.resolvePath(QFile::decodeName(top));
+    ASSERT_TRUE(node);
+    const QStringList lines = walkAll(node);
+    int streams = 0;
+    for (const QString &line : lines) {
+        if (line.contains(" stream ")) {
+            ++streams;
+            EXPECT_TRUE(line.contains(QStringLiteral(" stream %1 ").arg(VFS_OK))) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(streams, 2) << lines.join('\n').toStdString();
+
+    struct Case
+    {
+        QList<QByteArray> names;
+        QByteArray content;
+        const char *escapedEnd;
+    } cases[] = {{{"caf\xe9.txt"}, "zebraword", "/top/caf%E9.txt"},
+                 {{"d\xff", "in\xe8.txt"}, "inner text", "/top/d%FF/in%E8.txt"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escapedEnd);
+        vfs::VFSLoc loc;
+        loc.setPath("file", QFile::decodeName(top));
+        for (const QByteArray &name : c.names)
+            loc.append(vfs::VFSLocElement(QByteArray(), name));
+        const QString text = loc.toEscapedText();
+        EXPECT_TRUE(text.endsWith(QLatin1String(c.escapedEnd))) << text.toStdString();
+        vfs::VFSLoc back;
+        back.setText(text);
+        for (const vfs::VFSLoc &l : {loc, back}) {
+            ASSERT_EQ(files.resolve(l), VFS_OK);
+            VFSNode *file = files.leaf->node;
+            EXPECT_EQ(file->size(), c.content.size());
+            EXPECT_GT(file->mtime(), 0);
+            const char *item = nullptr;
+            ASSERT_EQ(file->nextItem(&item), VFS_ITEM_STREAM);
+            SBStream_ *s = nullptr;
+            qint64 size = -1;
+            ASSERT_EQ(file->openStream(&s, &size), VFS_OK);
+            std::unique_ptr<SBStream_> owned(s);
+            EXPECT_EQ(size, c.content.size());
+            char buf[64];
+            const qint64 n = s->read(buf, sizeof buf);
+            EXPECT_EQ(QByteArray(buf, int(qMax<qint64>(n, 0))), c.content);
+            // The name item shows the name readably.
+            ASSERT_EQ(file->nextItem(&item), VFS_ITEM_TEXT);
+            QByteArray got;
+            TextAccumSink sink(&got);
+            EXPECT_EQ(file->readText(&sink), VFS_OK);
+            EXPECT_EQ(QString::fromUtf8(got), QString::fromUtf8(c.names.last()));
+        }
     }
 }
 

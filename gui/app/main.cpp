@@ -1,0 +1,39 @@
+// trovarex: the search program.
+#include "gui/applauncher.h"
+
+#include "core/crashhandler.h"
+#include "core/errorjournal.h"
+#include "formats/registerformats.h"
+#include "indexing/indexdata.h"
+#include "mail/registermail.h"
+#include "vfs/locationplugins.h"
+#include "vfs/vfsregistry.h"
+
+#include <clocale>
+
+int main(int argc, char **argv)
+{
+    installCrashHandler();
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    // Before the plug-in registry and the index pool are first used.
+    registerFormatPlugins();
+    registerMailPlugins();
+    registerLocationPlugins();
+    setFormatErrorJournal(ErrorJournal::programInstance());
+    // The search program only reads indexes; the agent writes them.
+    IndexData::setReadOnlyModules(true);
+
+    int result = -1;
+    try {
+        result = trxgui::HandledMain(argc, argv);
+    } catch (...) {
+        // The crash path: the record, then the report sender.
+        trdexcept::threadExceptionFilter(0xE06D7363);
+        startCrashReporter();
+        result = -1;
+    }
+    // Plug-ins go before the libraries they hold are unloaded at exit.
+    VFSPluginRegistry::destroyInstance();
+    return result;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The search program's top-level window: the home panel in the middle, the menus, the
+// interface language with one translator per translation file, the saved geometry and
+// view options, the choice of skin and the help window.
+
+#include "gui/helpviewer.h"
+#include "gui/homepanelconfig.h"
+
+#include "core/commontypes.h"
+#include "indexing/indexreport.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CoreComponents;
+class HomePanelPlaceholder;
+class QAction;
+class QKXSearchEngine;
+class QMenu;
+class QTranslator;
+
+// One translation file: its language code, its menu entry and its loaded translator.
+struct KXTranslatorAction
+{
+    QString code;
+    QAction *action = nullptr; // owned by the menu
+    std::unique_ptr<QTranslator> translator;
+};
+
+class QKXHomeMainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    QKXHomeMainWindow(CoreComponents *components, QWidget *parent = nullptr,
+                      Qt::WindowFlags flags = Qt::WindowFlags());
+    ~QKXHomeMainWindow() override;
+
+    // The language code of a translation file name: between the first "_" and the last ".".
+    static QString languageCodeOfFile(const QString &fileName);
+    // Where the translation files are looked for: "Lang/zorvel" beside the program.
+    static QString translationFolder();
+
+    void showHelp();
+    void ensureHomePanel();
+    void applyLanguage(const QString &code);
+    void retranslate();
+    void loadViewOptions();
+    void saveViewOptions();
+    void loadLanguage();
+
+    HomePanelPlaceholder *homePanel() const { return m_homePanel; }
+    QKXSearchEngine *searchEngine() const { return m_searchEngine; }
+    const QKXHomeMainWindowSkinnedPartConfig &config() const { return m_config; }
+    const std::vector<std::unique_ptr<KXTranslatorAction>> &translators() const { return m_translators; }
+    HelpViewer &helpViewer() { return m_help; }
+    QAction *statusBarAction() const { return m_actionStatusBar; }
+    QAction *showSnippetsAction() const { return m_actionShowSnippets; }
+    QAction *showPreviewAction() const { return m_actionShowPreview; }
+    QAction *agentAutoStartAction() const { return m_actionAgentAutoStart; }
+    QMenu *languageMenu() const { return m_menuLanguage; }
+
+signals:
+    void started();
+    void interfaceLanguageChanged(const QString &code);
+    void setProceed(bool proceed);
+
+public slots:
+    void event_ConfigChanged(QKXHomeMainWindowSkinnedPartConfig *config);
+    void statusbar_triggered(bool checked);
+    void m_actionShowSnippets_triggered(bool checked);
+    void m_actionShowPreview_triggered(bool checked);
+    void lang_triggered(QAction *action);
+    void help_contents_triggered(bool checked);
+    void on_start();
+    void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
+    void exit_triggered(bool checked);
+    void showMainWindow_triggered(bool checked);
+    void showIndexInfo();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void loadTranslators();
+    void connectAgent();
+
+    QKXHomeMainWindowSkinnedPartConfig m_config;
+    HomePanelPlaceholder *m_homePanel = nullptr;
+    QKXSearchEngine *m_searchEngine = nullptr;
+    CoreComponents *m_coreComponents;
+
+    QMenu *m_menuFile = nullptr;
+    QMenu *m_menuIndex = nullptr;
+    QMenu *m_menuView = nullptr;
+    QMenu *m_menuLanguage = nullptr;
+    QMenu *m_menuHelp = nullptr;
+    QAction *m_actionExit = nullptr;
+    QAction *m_actionAgentAutoStart = nullptr;
+    QAction *m_actionStatusBar = nullptr;
+    QAction *m_actionShowSnippets = nullptr;
+    QAction *m_actionShowPreview = nullptr;
+    QAction *m_actionHelpContents = nullptr;
+
+    std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
+    QString m_helpLanguage;
+    HelpViewer m_help;
+};

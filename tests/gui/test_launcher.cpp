@@ -1,0 +1,246 @@
+// The start-up step in this process, and the real program: one instance, the started
+// mutex only once the window is up, the agent started when it is not running.
+#include "gui/applauncher.h"
+#include "gui/qkxhomemainwindow.h"
+
+#include "core/namedhandle.h"
+#include "core/settingsfiles.h"
+#include "ipc/endpoints.h"
+#include "platform/namedmutex.h"
+#include "search/corecomponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+bool mutexExists(const char *name)
+{
+    NamedHandle h;
+    const bool found = h.openMutex(0x1F0001, false, name) != nullptr;
+    h.close();
+    return found;
+}
+
+// Records, when the main window is first shown, whether the started mutex exists.
+class ShowWatcher : public QObject
+{
+public:
+    bool seen = false;
+    bool mutexAtShow = true;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!seen && e->type() == QEvent::Show && qobject_cast<QKXHomeMainWindow *>(o)) {
+            seen = true;
+            mutexAtShow = mutexExists(trxgui::kStartedMutex);
+        }
+        return false;
+    }
+};
+
+void noAgent()
+{
+    SettingsPtr user = userSettings();
+    user->setValue("SETTINGS/agentautostartup", false);
+    user->sync();
+}
+
+TEST(Launcher, TheStartedMutexComesAfterTheWindow)
+{
+    noAgent();
+    ShowWatcher watcher;
+    qApp->installEventFilter(&watcher);
+    {
+        trxgui::AppLauncher launcher;
+        EXPECT_FALSE(mutexExists(trxgui::kStartedMutex));
+        launcher.start();
+        qApp->removeEventFilter(&watcher);
+        ASSERT_FALSE(launcher.failure());
+        ASSERT_NE(launcher.mainWindow(), nullptr);
+        EXPECT_TRUE(launcher.mainWindow()->isVisible());
+        ASSERT_NE(launcher.coreComponents(), nullptr);
+        EXPECT_TRUE(launcher.coreComponents()->isComplete());
+        EXPECT_TRUE(watcher.seen);
+        EXPECT_FALSE(watcher.mutexAtShow);
+        EXPECT_TRUE(mutexExists(trxgui::kStartedMutex));
+    }
+    // The launcher's end closes it.
+    EXPECT_FALSE(mutexExists(trxgui::kStartedMutex));
+}
+
+TEST(Launcher, AStartedMutexHeldElsewhereFailsTheStartWithoutThrowing)
+{
+    noAgent();
+    NamedHandle other;
+    other.createMutex(nullptr, false, trxgui::kStartedMutex);
+    trxgui::AppLauncher launcher;
+    launcher.start();
+    ASSERT_TRUE(launcher.failure());
+    const QString text = trxgui::failureText(launcher.failure());
+    EXPECT_TRUE(text.contains("Failed create mutex:Local\\mutname_ZorvelStarted")) << text.toStdString();
+    EXPECT_TRUE(text.contains("AppLauncher::start"));
+    other.close();
+}
+
+TEST(Launcher, TheSplashCarriesTheBuildText)
+{
+    const QPixmap plain(":/Resources/splash.png");
+    ASSERT_EQ(plain.size(), QSize(260, 390));
+    const QImage withVersion = trxgui::AppLauncher::splashPixmap("4.1.0.27").toImage();
+    const QImage empty = trxgui::AppLauncher::splashPixmap(QString()).toImage();
+    // Text is drawn only in the build line, between rows 94 and 113.
+    auto changedRows = [&](const QImage &drawn) {
+        QList<int> rows;
+        const QImage base = plain.toImage();
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                if (drawn.pixel(x, y) != base.pixel(x, y)) {
+                    rows << y;
+                    break;
+                }
+        return rows;
+    };
+    const QList<int> rows = changedRows(withVersion);
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_GE(rows.first(), 94);
+    EXPECT_LE(rows.last(), 113);
+    // "Build: " alone still draws, and less than with the numbers.
+    EXPECT_FALSE(changedRows(empty).isEmpty());
+    EXPECT_NE(withVersion, empty);
+}
+
+// ---- the real program
+
+class Program : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program_ = QString(TRX_BINARY_DIR) + "/bin/trovarex";
+        ASSERT_TRUE(QFile::exists(program_));
+        ASSERT_TRUE(home_.isValid());
+        shots_ = home_.path() + "/shots";
+        QDir().mkpath(home_.path() + "/data/Trovarex");
+        QDir().mkpath(home_.path() + "/run");
+        QFile::setPermissions(home_.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The program's environment: its own folders, the caller's runtime folder (so this
+    // test sees its mutexes), the picture hook, and Xvfb when it is there.
+    QProcessEnvironment environment(int delayMs) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home_.path());
+        env.insert("XDG_DATA_HOME", home_.path() + "/data");
+        env.insert("XDG_CONFIG_HOME", home_.path() + "/config");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("TROVAREX_SCREENSHOT_DIR", shots_);
+        env.insert("TROVAREX_SCREENSHOT_DELAY", QString::number(delayMs));
+        return env;
+    }
+    void writeUserIni(const QByteArray &text)
+    {
+        QFile ini(home_.path() + "/data/Trovarex/user.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(text);
+    }
+    void start(QProcess &p, const QString &program, int delayMs)
+    {
+        p.setProcessEnvironment(environment(delayMs));
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+        if (!xvfb.isEmpty()) {
+            p.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", program});
+        } else {
+            QProcessEnvironment env = p.processEnvironment();
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.start(program, QStringList());
+        }
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    QString program_;
+    QTemporaryDir home_;
+    QString shots_;
+};
+
+TEST_F(Program, ASecondInstanceReturnsZeroAndTheFirstRunsOn)
+{
+    writeUserIni("[SETTINGS]\nagentautostartup=false\n");
+    QProcess first;
+    start(first, program_, 6000);
+    QElapsedTimer timer;
+    timer.start();
+    while (!mutexExists(trxgui::kStartedMutex) && timer.elapsed() < 60000)
+        QTest::qWait(50);
+    ASSERT_TRUE(mutexExists(trxgui::kStartedMutex));
+    // The window was up before the started mutex: the splash has been saved already.
+    EXPECT_TRUE(QFile::exists(shots_ + "/splash.png"));
+
+    QProcess second;
+    second.setProcessEnvironment(environment(0));
+    QProcessEnvironment env = second.processEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    second.setProcessEnvironment(env);
+    second.start(program_, QStringList());
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    // The first instance still owns the started mutex.
+    EXPECT_TRUE(mutexExists(trxgui::kStartedMutex));
+
+    ASSERT_TRUE(first.waitForFinished(90000));
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(shots_ + "/main-window.png"));
+    EXPECT_FALSE(mutexExists(trxgui::kStartedMutex));
+    EXPECT_FALSE(mutexExists("Local\\mutname_ZorvelExists"));
+}
+
+#ifdef TRX_FAKEAGENT
+TEST_F(Program, TheAgentIsStartedWhenItIsNotRunning)
+{
+    // The program beside a stand-in agent, in a folder of its own.
+    const QString kit = QString(TRX_BINARY_DIR) + "/tests/guikit-" + QString::number(::getpid());
+    QDir(kit).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(kit));
+    const QString program = kit + "/trovarex";
+    ASSERT_EQ(::link(program_.toLocal8Bit().constData(), program.toLocal8Bit().constData()), 0);
+    ASSERT_TRUE(QFile::copy(TRX_FAKEAGENT, kit + "/trovarexagent"));
+    QFile::setPermissions(kit + "/trovarexagent", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString out = home_.path() + "/agent";
+    QDir().mkpath(out);
+    qputenv("TRX_AGENTKIT_OUT", out.toLocal8Bit());
+
+    QProcess p;
+    start(p, program, 1000);
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile args(out + "/args");
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << "the agent was not started";
+    const QList<QByteArray> lines = args.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("-start-from-zorvel"));
+    EXPECT_TRUE(lines.contains("-no-update-index"));
+    EXPECT_TRUE(QFile::exists(out + "/ready"));
+    QFile stop(out + "/stop");
+    ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+    stop.close();
+    qunsetenv("TRX_AGENTKIT_OUT");
+    QDir(kit).removeRecursively();
+}
+#endif
+
+} // namespace
