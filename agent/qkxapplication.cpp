@@ -1,11 +1,15 @@
 #include "agent/qkxapplication.h"
 
 #include "agent/agentcommandline.h"
+#include "agent/drives.h"
 #include "agent/runvaluestore.h"
 #include "core/crashhandler.h"
 #include "core/exceptions.h"
+#include "core/localtimer.h"
 #include "core/namedhandle.h"
+#include "core/rdstorage.h"
 #include "core/settingsfiles.h"
+#include "indexing/agentservices.h"
 #include "indexing/idleobserver.h"
 #include "indexing/indexingstate.h"
 #include "ipc/endpoints.h"
@@ -45,8 +49,9 @@ bool testFailure(const char *where)
 const char QKXApplication::kExitQuestionName[] = "exitQuestion";
 
 QKXApplication::QKXApplication(int &argc, char **argv)
-    : QApplication(argc, argv), m_tray(new TrayPresenter(this))
+    : QApplication(argc, argv), m_ticker(new LocalTimer), m_tray(new TrayPresenter(this))
 {
+    m_ticker->start(100);
     Q_INIT_RESOURCE(agent_resources);
     if (testFailure("application"))
         throw std::runtime_error("Test failure while building the application object");
@@ -56,9 +61,18 @@ QKXApplication::QKXApplication(int &argc, char **argv)
     if (!companion.isEmpty())
         plat::startDetached(companion, QStringList());
 
+    registerDrives(plat::listVolumes());
+    connect(&m_volumes, &plat::VolumeWatcher::volumeArrived, this, &QKXApplication::volumeArrived,
+            Qt::QueuedConnection);
+    connect(&m_volumes, &plat::VolumeWatcher::volumeRemoved, this, &QKXApplication::volumeRemoved,
+            Qt::QueuedConnection);
+    m_volumes.start();
+
     connect(foregroundIndexingState(), &IndexingStateT::changed, this, &QKXApplication::changeState);
     connect(backgroundIndexingState(), &IndexingStateT::changed, this,
             &QKXApplication::backgroundChangeState);
+    connect(m_ticker.get(), &LocalTimer::timeout, this, &QKXApplication::checkDiskFreeSpace,
+            Qt::QueuedConnection);
 
     m_tray->show();
     connect(m_tray->icon(), &QSystemTrayIcon::activated, this, &QKXApplication::on_sysTrayIcon_clicked);
@@ -93,6 +107,8 @@ QKXApplication::QKXApplication(int &argc, char **argv)
 
 QKXApplication::~QKXApplication()
 {
+    m_volumes.stop();
+    m_ticker.reset(); // stops and waits for its thread
     for (const auto &t : m_translators)
         removeTranslator(&t->translator);
     m_translators.clear();
@@ -308,6 +324,25 @@ void QKXApplication::requestIndexingTimeout(const cmnt::IndexId &id, const vfs::
 {
     // Until the large-file question exists the walk goes on with the file.
     emit responseIndexingTimeout(id, false, location);
+}
+
+void QKXApplication::checkDiskFreeSpace()
+{
+    if (!isRunning(foregroundIndexingState()->state()) && !isRunning(backgroundIndexingState()->state()))
+        return;
+    if (!hasFreeDiskSpace(0))
+        emit stopAllTasks(
+            QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk"));
+}
+
+void QKXApplication::volumeArrived(const plat::Volume &volume)
+{
+    RdStorage::instance().addDrive(volume.root, removableVolumeSerial(volume));
+}
+
+void QKXApplication::volumeRemoved(const plat::Volume &volume)
+{
+    RdStorage::instance().removeDrive(volume.root);
 }
 
 void QKXApplication::winMsgSender(const WinMsgCPtr &message)
