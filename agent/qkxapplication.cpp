@@ -1,6 +1,7 @@
 #include "agent/qkxapplication.h"
 
 #include "agent/agentcommandline.h"
+#include "agent/agentdialogs.h"
 #include "agent/drives.h"
 #include "agent/runvaluestore.h"
 #include "core/crashhandler.h"
@@ -10,8 +11,10 @@
 #include "core/rdstorage.h"
 #include "core/settingsfiles.h"
 #include "indexing/agentservices.h"
+#include "indexing/applauncher.h"
 #include "indexing/idleobserver.h"
 #include "indexing/indexingstate.h"
+#include "indexing/indexpool.h"
 #include "ipc/endpoints.h"
 #include "ipc/startagent.h"
 #include "platform/process.h"
@@ -320,10 +323,72 @@ void QKXApplication::on_actExitProgram_triggered()
         emit quitAgent();
 }
 
+namespace {
+
+// The location's state in the index's heavy-file list, listed or not before.
+void recordHeavyFile(HeavyFiles &files, const vfs::VFSLoc &location, int state)
+{
+    std::lock_guard<std::recursive_mutex> lock(files.mutex());
+    if (files.add(location, state))
+        return;
+    for (int i = 0; i < files.count(); ++i) {
+        if (files.at(i).location == location) {
+            files.removeAt(i);
+            break;
+        }
+    }
+    files.add(location, state);
+}
+
+} // namespace
+
 void QKXApplication::requestIndexingTimeout(const cmnt::IndexId &id, const vfs::VFSLocCPtr &location)
 {
-    // Until the large-file question exists the walk goes on with the file.
-    emit responseIndexingTimeout(id, false, location);
+    const IndexDataCPtr index =
+        qobject_cast<AppLauncher *>(sender()) && location ? IndexPool::instance()->find(id) : IndexDataCPtr();
+    if (!index) {
+        emit responseIndexingTimeout(id, true, location);
+        return;
+    }
+    HeavyFiles &files = index->heavyFiles();
+    const int remembered = files.defaultState();
+    LargeFileIndexingQuery query;
+    query.setTimeLimit(files.timeLimit());
+    query.setLocationText(location->toString(2));
+    query.setDefaultAnswer(remembered == HeavyFiles::IndexAnyway);
+    bool skip;
+    if (query.ask() == 1) {
+        const int answer =
+            query.answer() == LargeFileIndexingQuery::IndexFile ? HeavyFiles::IndexAnyway : HeavyFiles::Skip;
+        if (query.applyToAll()) {
+            files.setDefaultState(answer);
+            files.setAskUser(false);
+        }
+        recordHeavyFile(files, *location, answer);
+        skip = answer == HeavyFiles::Skip;
+    } else {
+        recordHeavyFile(files, *location, remembered);
+        skip = remembered == HeavyFiles::Skip;
+    }
+    files.saveForIndex(index->settingsPath());
+    emit responseIndexingTimeout(id, skip, location);
+}
+
+void QKXApplication::winMsgSender(const WinMsgCPtr &message)
+{
+    if (!message)
+        return;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Trovarex Agent"), message->text, QMessageBox::Ok);
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+void QKXApplication::winMsgSender2(const WinMsgCPtr &message)
+{
+    if (!message)
+        return;
+    auto *popup = new QUserMessage(message->text, QStringLiteral("Trovarex Agent"), informationIconPixmap());
+    popup->show();
 }
 
 void QKXApplication::checkDiskFreeSpace()
@@ -343,24 +408,4 @@ void QKXApplication::volumeArrived(const plat::Volume &volume)
 void QKXApplication::volumeRemoved(const plat::Volume &volume)
 {
     RdStorage::instance().removeDrive(volume.root);
-}
-
-void QKXApplication::winMsgSender(const WinMsgCPtr &message)
-{
-    if (!message)
-        return;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Trovarex Agent"), message->text, QMessageBox::Ok);
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.exec();
-}
-
-void QKXApplication::winMsgSender2(const WinMsgCPtr &message)
-{
-    if (!message)
-        return;
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Trovarex Agent"), message->text,
-                                QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
 }

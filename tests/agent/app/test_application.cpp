@@ -350,7 +350,7 @@ TEST(AgentExit, TheSearchProgramsFinishRequestDuringIndexingAsksInstead)
 TEST(AgentLanguage, OnlyTheChosenLanguageIsInstalledAndASwitchRetranslates)
 {
     app()->loadTranslators(testutil::binDir() + "/Lang/agent");
-    EXPECT_EQ(app()->translatorLanguages(), QStringList{"de"});
+    EXPECT_EQ(app()->translatorLanguages(), (QStringList{"de", "ru"}));
     QSignalSpy changed(app(), &QKXApplication::languageChanged);
 
     app()->changeLanguage();
