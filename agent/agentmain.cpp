@@ -60,6 +60,9 @@ int runAgent(int &argc, char **argv)
     registerFormatPlugins();
     registerMailPlugins();
     setFormatErrorJournal(ErrorJournal::agentInstance());
+    // Made here, before the progress window and the control thread both ask for it: the
+    // registry's first use must not race.
+    VFSPluginRegistry::instance();
     EndpointRefs refs;
     snd::ReceiverAgent *receiver = snd::ReceiverAgent::instanceRef();
     snd::ReceiverAgent::releaseRef();
