@@ -169,12 +169,17 @@ void LargeFileIndexingQuery::showCountdown()
             .arg(m_countdown));
 }
 
-int LargeFileIndexingQuery::ask()
+void LargeFileIndexingQuery::prepare()
 {
     m_applyToAllText->setText(
         tr("Apply to all files whose indexing takes more than %1 minutes.").arg(m_timeLimit));
     m_timer->start(g_tickMs);
     showCountdown();
+}
+
+int LargeFileIndexingQuery::ask()
+{
+    prepare();
     setModal(true);
     const int result = exec();
     m_timer->stop();

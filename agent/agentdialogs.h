@@ -40,6 +40,9 @@ public:
     void setLocationText(const QString &text) { m_location = text; }
     // 1 when a button answered, 0 when the countdown ran out or the dialog was closed.
     int ask();
+    // The texts of the question and the running countdown, without waiting (ask does
+    // this first).
+    void prepare();
 
     bool applyToAll() const;
     int answer() const { return m_answer; }

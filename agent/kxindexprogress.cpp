@@ -172,9 +172,8 @@ KXIndexProgress::KXIndexProgress(QWidget *parent)
         pal.setColor(g, QPalette::Base, pal.color(g, QPalette::Window));
     txtLocation->setPalette(pal);
     txtLocation->viewport()->setCursor(Qt::ArrowCursor);
-    txtLocation->setMaximumHeight(7 * txtLocation->fontMetrics().lineSpacing() +
-                                  int(2 * txtLocation->document()->documentMargin()));
     txtLocation->setMinimumWidth(440);
+    fitLocationBox();
 
     restorePlacement();
     connect(foregroundIndexingState(), &IndexingStateT::changed, this, &KXIndexProgress::indexStateChanged);
@@ -388,6 +387,7 @@ void KXIndexProgress::applyState(IndexState s, bool isChange)
             m_pausedSeconds = 0;
             m_timer.start(1000);
             txtLocation->clear();
+            fitLocationBox();
         }
         lbIndexingState->setText(tr("Now indexing"));
         break;
@@ -490,8 +490,19 @@ void KXIndexProgress::progressInfo(bool current, const ProgressNodeInfoCPtr &pro
     }
     const vfs::VFSLoc &loc = current ? progress->currentObject : progress->lastIndexedObject;
     location = loc.toString(2);
-    if (txtLocation->toPlainText() != location)
+    // A record without a location (the tick after a run) keeps the last one shown.
+    if (!location.isEmpty() && txtLocation->toPlainText() != location) {
         txtLocation->setPlainText(location);
+        fitLocationBox();
+    }
+}
+
+void KXIndexProgress::fitLocationBox()
+{
+    // As high as its wrapped lines, one to seven.
+    const int lines = qBound(1, int(txtLocation->document()->size().height()), 7);
+    txtLocation->setFixedHeight(lines * txtLocation->fontMetrics().lineSpacing() +
+                                int(2 * txtLocation->document()->documentMargin()) + 2);
 }
 
 void KXIndexProgress::nextIndexSelected(const IndexDataBaseCPtr &index)

@@ -76,6 +76,7 @@ private:
     void showIndexInfo();
     void applyState(IndexState state, bool isChange);
     void setAnimation(IndexState state);
+    void fitLocationBox();
 
     QLabel *lbIcon;
     QLabel *lbIndexingState;
