@@ -3,6 +3,8 @@
 #include "gui/qcautionwidget.h"
 #include "gui/statusbarmanager.h"
 
+#include "skin/skinnedwidget.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
