@@ -108,6 +108,18 @@ bool NamedHandle::releaseMutex()
     return ok;
 }
 
+bool NamedHandle::waitMutex(int ms)
+{
+    if (!m_mutex) {
+        m_lastError = kErrInvalidHandle;
+        return false;
+    }
+    unsigned err = 0;
+    const bool ok = m_mutex->acquire(ms, &err);
+    m_lastError = err;
+    return ok;
+}
+
 bool NamedHandle::waitEvent(int ms)
 {
     return m_event && m_event->wait(ms);

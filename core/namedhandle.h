@@ -33,6 +33,9 @@ public:
     bool setEvent();
     bool resetEvent();
     bool releaseMutex();
+    // Waits up to ms (ms < 0: without limit) to own the mutex; false on time-out (error
+    // 258) or when no mutex is held.
+    bool waitMutex(int ms);
     // Waits for the event (ms < 0: without limit); true when it is set.
     bool waitEvent(int ms);
 

@@ -5,8 +5,6 @@
 
 #include <QByteArray>
 
-#include <csignal>
-#include <cstdlib>
 #include <cxxabi.h>
 #include <exception>
 
@@ -27,16 +25,11 @@ void ThreadExceptBase::run()
 {
     plat::crash::prepareThread();
     if (run_()) {
-        // The record and the filter's line; when they cannot be written the failure is
-        // one nobody handles, and the process ends as it would for one.
-        if (!threadExceptionFilter(plat::CodeCppException)) {
-            plat::CrashInfo info;
-            info.code = plat::CodeCppException;
-            unhandledExceptionFilter(&info);
-            std::signal(SIGABRT, SIG_DFL);
-            std::abort();
-        }
-        startCrashReporter();
+        // The record and the filter's line. A record that cannot be written (no private
+        // folder for it, a full disk) is no reason to abort: the failure is still
+        // handled as one, without a report to send.
+        if (threadExceptionFilter(plat::CodeCppException))
+            startCrashReporter();
         reportFailure();
     }
     plat::crash::releaseThread();

@@ -98,14 +98,29 @@ LogJournal::~LogJournal()
     flushLocked();
 }
 
+namespace {
+
+// Objects with static storage go in the reverse order of their making: what a journal
+// reads while it closes at exit must be made before the journal.
+void makeWhatJournalsRead()
+{
+    foregroundIndexingState();
+    backgroundIndexingState();
+    IndexPool::instance();
+}
+
+} // namespace
+
 LogJournal *LogJournal::instance()
 {
+    makeWhatJournalsRead();
     static LogJournal journal(journalPath("Indexing journal.log"));
     return &journal;
 }
 
 LogJournal *LogJournal::backgroundInstance()
 {
+    makeWhatJournalsRead();
     static LogJournal journal(journalPath("Indexing journal (bgr).log"));
     return &journal;
 }
@@ -129,7 +144,8 @@ void LogJournal::write(const QString &text)
 
 void LogJournal::startIndexing(const QUuid &id)
 {
-    post(handedOver(new LogJournalStartIndexing(cmnt::IndexId(id))));
+    // The plug-in registry may be gone by the time a journal closes at exit.
+    post(handedOver(new LogJournalStartIndexing(cmnt::IndexId(id), filterText())));
 }
 
 void LogJournal::stopIndexing(const ProgressNodeInfo &info)
@@ -206,7 +222,8 @@ void LogJournal::handle(LogJournalEvents *event)
     TRX_HANDOVER_ACQUIRE(event);
     switch (event->kind()) {
     case StartIndexingEvent:
-        beginBlock(static_cast<LogJournalStartIndexing *>(event)->id);
+        beginBlock(static_cast<LogJournalStartIndexing *>(event)->id,
+                   static_cast<LogJournalStartIndexing *>(event)->filter);
         break;
     case AddFileEvent:
         addLine(static_cast<LogJournalAddFile *>(event)->text);
@@ -235,7 +252,7 @@ void LogJournal::addLine(const QString &text)
         flushLocked();
 }
 
-QString LogJournal::filterText() const
+QString LogJournal::filterText()
 {
     const FileFilterMask filter = VFSPluginRegistry::instance()->defaultFilter();
     QString text;
@@ -273,7 +290,7 @@ QString LogJournal::filterText() const
     return text + QLatin1Char(')');
 }
 
-void LogJournal::beginBlock(const cmnt::IndexId &id)
+void LogJournal::beginBlock(const cmnt::IndexId &id, const QString &filter)
 {
     finished_ = false;
     QStringList lines;
@@ -286,7 +303,7 @@ void LogJournal::beginBlock(const cmnt::IndexId &id)
     indexSettingsPath_ = data ? data->settingsPath() : QString();
     indexId_ = id;
     lines << QString() << QStringLiteral("Current indexing file: ") << indexName_;
-    lines << QString() << QStringLiteral("Filters: ") + filterText() << QString();
+    lines << QString() << QStringLiteral("Filters: ") + filter << QString();
 
     std::lock_guard<std::mutex> lock(fileMutex_);
     flushLocked();

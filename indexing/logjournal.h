@@ -30,10 +30,12 @@ using LogJournalEvents = trd::BaseEvents<LogJournalEvent>;
 class LogJournalStartIndexing : public LogJournalEvents
 {
 public:
-    explicit LogJournalStartIndexing(const cmnt::IndexId &id) : LogJournalEvents(StartIndexingEvent), id(id)
+    LogJournalStartIndexing(const cmnt::IndexId &id, const QString &filter)
+        : LogJournalEvents(StartIndexingEvent), id(id), filter(filter)
     {
     }
     cmnt::IndexId id;
+    QString filter; // the filter line, taken when the run starts
 };
 
 class LogJournalAddFile : public LogJournalEvents
@@ -73,7 +75,8 @@ public:
     ~LogJournal() override;
 
     // "Indexing journal.log" and "Indexing journal (bgr).log" in the data folder,
-    // created on first use.
+    // created on first use. The indexing states and the index pool, which the journals
+    // read until they close, are made before them, so they are destroyed after them.
     static LogJournal *instance();
     static LogJournal *backgroundInstance();
 
@@ -104,14 +107,14 @@ protected:
     void threadStop(trdexcept::ThreadExcept *failed) override;
 
 private:
-    void beginBlock(const cmnt::IndexId &id);
+    void beginBlock(const cmnt::IndexId &id, const QString &filter);
     void resultBlock(const ProgressNodeInfo &info);
     void finishBlock(const ProgressNodeInfo &info);
     void addLine(const QString &text);
     // Both with fileMutex_ held.
     void flushLocked();
     void appendLocked(const QStringList &lines);
-    QString filterText() const;
+    static QString filterText();
 
     const QString fileName_;
     // The buffer and the file are used by the journal's thread and, through flush(),

@@ -33,6 +33,10 @@ const MimeRow MimeRows[] = {
      {"outlookexpress/message", "outlookexpress/contact", "outlookexpress/task", "outlookexpress/appointment",
       "outlookexpress/note"},
      "outlookexpress/attachment"},
+    {"outlook",
+     "outlook/folder",
+     {"outlook/message", "outlook/contact", "outlook/task", "outlook/appointment", "outlook/note"},
+     "outlook/attachment"},
 };
 
 const MimeRow *rowOf(const char *prefix)
@@ -287,7 +291,7 @@ int MailItemNodeBase::nextItem(const char **name)
         m_attachmentName = mailAttachmentItemName(m_attachmentCounter++);
         if (name)
             *name = m_attachmentName.constData();
-        const char *path = attachment->saveToTempFile();
+        const char *path = filterAttachmentsByName() ? attachment->name() : attachment->saveToTempFile();
         if (provider->indexFilterAccepts(QString::fromUtf8(path ? path : "")))
             return VFS_ITEM_CHILD;
         releasePending();

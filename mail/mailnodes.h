@@ -65,6 +65,7 @@ struct ThunderbirdNodeTraits
     static constexpr bool folderNameIsDisplayName = false;
     static constexpr bool itemNameIsTitle = true;
     static constexpr bool itemTextSeparator = false;
+    static constexpr bool filterAttachmentsByName = false;
 };
 
 struct WindowsMailNodeTraits
@@ -74,6 +75,7 @@ struct WindowsMailNodeTraits
     static constexpr bool folderNameIsDisplayName = true;
     static constexpr bool itemNameIsTitle = true;
     static constexpr bool itemTextSeparator = true;
+    static constexpr bool filterAttachmentsByName = false;
 };
 
 struct OutlookExpressNodeTraits
@@ -83,6 +85,7 @@ struct OutlookExpressNodeTraits
     static constexpr bool folderNameIsDisplayName = false;
     static constexpr bool itemNameIsTitle = false;
     static constexpr bool itemTextSeparator = false;
+    static constexpr bool filterAttachmentsByName = false;
 };
 
 // MIME types by node and item kind; null for an item kind outside the five.
@@ -144,6 +147,9 @@ public:
 
 protected:
     virtual VFSNode *makeAttachmentNode(MailAttachmentInterface *attachment, const char *name) = 0;
+    // True: an attachment is offered to the index filter by its name, and nothing is
+    // written for one the filter refuses.
+    virtual bool filterAttachmentsByName() const { return false; }
     MailItemInterface *item() const { return m_item; }
     // The value of the property handed out last, when there was one.
     const char *currentValue() const { return m_propertyFound ? m_value : nullptr; }
@@ -200,6 +206,7 @@ public:
     using MailItemNodeBase::MailItemNodeBase;
     const char *mimeType() override { return mailItemMime(Traits::prefix, item()->kind()); }
     const char *name() override { return Traits::itemNameIsTitle ? item()->title() : VFSNode::name(); }
+    bool filterAttachmentsByName() const override { return Traits::filterAttachmentsByName; }
     int readText(TextSink *sink) override
     {
         const char *value = currentValue();

@@ -3,6 +3,7 @@
 #include "indexing/walknodekinds.h"
 #include "mail/filemailplugins.h"
 #include "mail/mailnodes.h"
+#include "mail/outlook/mapiprovider.h"
 #include "mail/thunderbird/thunderbirdplugin.h"
 #include "vfs/vfsregistry.h"
 
@@ -15,4 +16,5 @@ void registerMailPlugins()
     registerPluginFactory("outlookExpress", &createOutlookExpressPlugin);
     registerPluginFactory("WindowsMail", &createWindowsMailPlugin);
     registerPluginFactory("Thunderbird", &createThunderbirdPlugin);
+    registerPluginFactory("outlook", &createOutlookPlugin);
 }

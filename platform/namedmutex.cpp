@@ -160,6 +160,7 @@ bool NamedMutex::create(const QByteArray &name, bool initialOwner, unsigned *err
         return false;
     }
     m_fd = fd;
+    m_path = loc.path;
     // As on Windows, the initial-owner request counts only for a new mutex.
     if (initialOwner && !existed) {
         const int own = openLockFile(loc.path + QStringLiteral(".own"), true, loc.global);
@@ -193,8 +194,46 @@ bool NamedMutex::open(const QByteArray &name, unsigned *err)
         return false;
     }
     m_fd = fd;
+    m_path = loc.path;
     *err = ErrNone;
     return true;
+}
+
+bool NamedMutex::acquire(int ms, unsigned *err)
+{
+    if (m_fd < 0) {
+        *err = ErrInvalidName;
+        return false;
+    }
+    if (m_ownFd >= 0) {
+        *err = ErrNone;
+        return true;
+    }
+    const int own = openLockFile(m_path + QStringLiteral(".own"), true, m_path.startsWith(QLatin1String(kGlobalDir)));
+    if (own < 0) {
+        *err = errnoToWin(errno);
+        return false;
+    }
+    // flock has no timed wait: poll, which also lets a waiter see its own deadline.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    for (;;) {
+        if (::flock(own, LOCK_EX | LOCK_NB) == 0) {
+            m_ownFd = own;
+            *err = ErrNone;
+            return true;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            ::close(own);
+            *err = ErrAccessDenied;
+            return false;
+        }
+        if (ms >= 0 && std::chrono::steady_clock::now() >= deadline) {
+            ::close(own);
+            *err = ErrTimeout;
+            return false;
+        }
+        ::usleep(5000);
+    }
 }
 
 bool NamedMutex::exists(const QByteArray &name)
@@ -225,6 +264,7 @@ void NamedMutex::close()
     if (m_fd >= 0)
         ::close(m_fd);
     m_ownFd = m_fd = -1;
+    m_path.clear();
 }
 
 void Event::set()

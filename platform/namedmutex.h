@@ -22,6 +22,7 @@ enum : unsigned {
     ErrNotSupported = 50,
     ErrInvalidName = 123,
     ErrAlreadyExists = 183,
+    ErrTimeout = 258,
     ErrNotOwner = 288,
 };
 
@@ -45,7 +46,10 @@ public:
     // True while some process holds the name.
     static bool exists(const QByteArray &name);
 
-    // Gives up ownership taken with initialOwner; false and *err = 288 when not owned.
+    // Waits up to ms (ms < 0: without limit) to own the mutex opened or created here;
+    // false with *err = 258 when the time ran out. Owning it twice is owning it once.
+    bool acquire(int ms, unsigned *err);
+    // Gives up ownership taken with initialOwner or acquire; false and *err = 288 when not owned.
     bool release(unsigned *err);
     void close();
     bool isOpen() const { return m_fd >= 0; }
@@ -53,6 +57,7 @@ public:
 private:
     int m_fd = -1;
     int m_ownFd = -1;
+    QString m_path;
 };
 
 // An unnamed manual-reset event.

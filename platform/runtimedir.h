@@ -1,5 +1,7 @@
 #pragma once
-// The private runtime folder R: $XDG_RUNTIME_DIR/trovarex, else /tmp/trovarex-<uid>.
+// The private runtime folder R: $XDG_RUNTIME_DIR/trovarex, else /tmp/trovarex-<uid>
+// ($TMPDIR in place of /tmp when set). When another user made that folder first, R is a
+// folder made by mkdtemp beside it, whose name the user's cache folder keeps.
 
 #include <QString>
 

@@ -234,3 +234,10 @@ QString MorphAdapter::normalForm(const QString &word)
         return a.eng.first();
     return a.ger.isEmpty() ? QString() : a.ger.first();
 }
+
+QSet<QString> MorphAdapter::namedEntities(const QString &, QSet<QString> *places)
+{
+    if (places)
+        places->clear();
+    return {};
+}

@@ -69,6 +69,9 @@ public:
     // The first word of the answer ("eng" before "ger").
     QString normalForm(const QString &word) override;
 
+    // Person names in a piece of text, and its place names into places. The plug-in's
+    // interface has no entity recognition, so both stay empty.
+    QSet<QString> namedEntities(const QString &text, QSet<QString> *places);
     // Waits until the plug-in is loaded; 0 when there is none.
     quint32 handle() { return loader_->handle(); }
     // Waits until loading and warm-up have ended.

@@ -65,6 +65,8 @@ public:
     // Stops the direct task and waits for its thread.
     void stopDirectSearch();
     bool isSearching() const;
+    // The engine objects the preview and the data cloud reach through the engine.
+    CoreComponents *components() const { return components_; }
     bool isDirectSearch() const { return direct_; }
     bool isInResults() const { return inResults_; }
     // The locations the current search runs over.

@@ -17,6 +17,14 @@ constexpr qint64 kMaxPicturePixels = qint64(4096) * 4096;
 
 const char kImagesSection[] = "IMAGES";
 
+// Coordinates of a skin file are bounded, so that sums of them never overflow.
+constexpr int kMaxCoordinate = 1 << 20;
+
+int coordinate(const QString &field)
+{
+    return qBound(-kMaxCoordinate, field.toInt(), kMaxCoordinate);
+}
+
 } // namespace
 
 QSkinLoader::QSkinLoader() : m_skinsRoot(defaultSkinsRoot()) {}
@@ -147,8 +155,8 @@ void QSkinLoader::loadSkinElement(const QString &folder, const QString &fileName
             reportSkinError(fileName);
         } else {
             const QPixmap *picture = skinImage(folder, f[4]);
-            const int L = f[0].toInt(), T = f[1].toInt();
-            const int R = L + f[2].toInt() - 1, B = T + f[3].toInt() - 1;
+            const int L = coordinate(f[0]), T = coordinate(f[1]);
+            const int R = L + coordinate(f[2]) - 1, B = T + coordinate(f[3]) - 1;
             const int W = picture ? picture->width() : 0;
             const int H = picture ? picture->height() : 0;
             const int mode = f[5].toLower() == QLatin1String("true") ? TSkinZone::Stretch : TSkinZone::Tile;
@@ -180,8 +188,9 @@ void QSkinLoader::loadSkinElement(const QString &folder, const QString &fileName
             const int mode = modeText == QLatin1String("SCALE")  ? TSkinZone::Stretch
                              : modeText == QLatin1String("TILE") ? TSkinZone::Tile
                                                                  : TSkinZone::Once;
-            element->addZone(makeZone(key, QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()),
-                                      QSize(f[4].toInt(), f[5].toInt()), picture, mode));
+            element->addZone(
+                makeZone(key, QRect(coordinate(f[0]), coordinate(f[1]), coordinate(f[2]), coordinate(f[3])),
+                         QSize(coordinate(f[4]), coordinate(f[5])), picture, mode));
         }
     }
 

@@ -18,8 +18,9 @@ bool applyTextStyleFields(const QStringList &f, QFont *font, QPalette *palette)
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
             palette->setColor(group, QPalette::WindowText, colour);
     }
+    // Sizes beyond any screen are ignored as well as sizes below 1.
     const int points = f[2].toInt();
-    if (points > 0)
+    if (points > 0 && points <= 512)
         font->setPointSize(points);
     if (f.size() == 4) {
         const QString flags = f[3].toLower();
@@ -153,7 +154,7 @@ void QSkinnedButton::setText(const QString &text)
     m_captionLabel->setText(text);
     m_captionLabel->setVisible(!text.isEmpty());
     if (m_captionMode == 4)
-        placeCaption();
+        placeCaption(false);
 }
 
 void QSkinnedButton::setPicture(QPixmap &slot, const QPixmap *picture)
@@ -210,15 +211,16 @@ void QSkinnedButton::updateState()
         show(normal);
     }
     if (m_captionMode == 4)
-        placeCaption();
+        placeCaption(m_mouseOver);
 }
 
-void QSkinnedButton::placeCaption()
+void QSkinnedButton::placeCaption(bool over)
 {
     m_captionLabel->raise();
     m_captionLabel->resize(m_captionLabel->sizeHint());
-    // "textover_adjust" while the pointer is over the button, the other pair otherwise.
-    const QPoint offset = m_mouseOver ? m_offsetOver : m_offsetAway;
+    // "textover_adjust" while the pointer is over the button; the other pair otherwise,
+    // and always after a new text or a resize.
+    const QPoint offset = over ? m_offsetOver : m_offsetAway;
     const int x = (width() - m_captionLabel->minimumSizeHint().width()) / 2 + offset.x();
     m_captionLabel->move(x, offset.y());
 }
@@ -273,7 +275,7 @@ void QSkinnedButton::on_click_label(bool, QObject *)
 void QSkinnedButton::onResize(QSize, QSize)
 {
     if (m_captionMode == 4)
-        placeCaption();
+        placeCaption(false);
 }
 
 void QSkinnedButton::enterEvent(QEvent *event)

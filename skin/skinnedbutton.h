@@ -116,7 +116,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void placeCaption();
+    void placeCaption(bool over);
     static void setPicture(QPixmap &slot, const QPixmap *picture);
 
     QString m_name;

@@ -286,9 +286,10 @@ void QSkinnedPanel::paintZone(QPainter *painter, const TSkinZone &zone, const QR
         painter->drawPixmap(cell, zone.picture, src);
         break;
     case TSkinZone::Tile:
-        for (int y = cell.top(); y <= cell.bottom(); y += src.height())
-            for (int x = cell.left(); x <= cell.right(); x += src.width())
-                painter->drawPixmap(QRect(QPoint(x, y), src.size()), zone.picture, src);
+        // 64-bit steps: a huge source from a skin file cannot wrap the loop around.
+        for (qint64 y = cell.top(); y <= cell.bottom(); y += src.height())
+            for (qint64 x = cell.left(); x <= cell.right(); x += src.width())
+                painter->drawPixmap(QRect(QPoint(int(x), int(y)), src.size()), zone.picture, src);
         break;
     default:
         painter->drawPixmap(QRect(cell.topLeft(), src.size()), zone.picture, src);

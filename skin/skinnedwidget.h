@@ -85,6 +85,9 @@ private:
     QPointer<QObject> m_associated;
 };
 
+// A panel's size hints come from its element (borders, "size_hint"), not from its
+// layout: give the layout the minimum-size constraint so that the panel's minimum size
+// covers its children.
 class QSkinnedPanel : public QSkinnedWidget
 {
     Q_OBJECT

@@ -111,19 +111,27 @@ int TextNode::readText(TextSink *sink)
         filter.reset(new XMLFilterSink(sink));
         out = filter.get();
     }
+    int rc;
     switch (encoding) {
     case Text7Bit:
     case TextUtf8:
     case TextUtf8Bom:
-        return readUtf8(out, sink);
+        rc = readUtf8(out, sink);
+        break;
     case TextUtf16LE:
     case TextUtf16BE:
-        return readUtf16(out);
+        rc = readUtf16(out);
+        break;
     case TextLocal8Bit:
-        return readLocal(out);
+        rc = readLocal(out);
+        break;
     default:
         return VFS_MISSING_COMPONENT;
     }
+    // A "<" left open at the end was text.
+    if (filter)
+        filter->finish();
+    return rc;
 }
 
 int TextNode::readUtf8(TextSink *sink, TextSink *given)

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 // Sinks supply emit(code point); Qt's "emit" keyword macro would swallow that name, so
 // it is lifted here (and in any file that defines a sink after including QObject).
 #pragma push_macro("emit")
@@ -226,17 +228,31 @@ public:
 };
 
 // Drops tags, processing instructions, declarations and comments and passes the
-// text between them to another sink; every "<" becomes one space.
+// text between them to another sink; every "<" of mark-up becomes one space.
+// A "<" opens a tag only when a letter, "/", "!" or "?" follows it and a tag or
+// declaration closes within kMaxTagLength characters; any other "<" is text (source
+// code and plain text in a file taken for HTML: "i <= 3", "a < b").
 class XMLFilterSink : public TextSinkTmpl<XMLFilterSink>
 {
 public:
+    static constexpr int kMaxTagLength = 8192;
+
     explicit XMLFilterSink(TextSink *inner) : m_inner(inner) {}
     void emit(uint cp);
+    // The end of the text: a "<" still waiting for its ">" was text.
+    void finish();
     int state() const { return m_state; }
 
 private:
+    // The "<" in waiting and what followed it, as text; back to state 0.
+    void releasePending();
+    // The waiting tag closed: one space for each of its "<".
+    void dropPending();
+
     TextSink *m_inner;
     int m_state = 0;
+    std::vector<uint> m_pending; // after the "<" of a tag not yet closed
+    int m_pendingOpens = 1;      // "<" in the waiting tag, its own included
 };
 
 #pragma pop_macro("emit")

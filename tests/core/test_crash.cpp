@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -190,4 +192,80 @@ TEST(CrashHandler, SenderIsNeverFoundThroughThePath)
     qputenv("PATH", oldPath);
     ASSERT_EQ(r.senderLines.size(), 1);
     EXPECT_EQ(r.senderLines[0], senderLine(r));
+}
+
+// Runs the helper's failing worker with the environment changes given; the process
+// must end normally, as a handled failure does.
+QProcess::ExitStatus runWorkerFailure(const QMap<QString, QString> &vars, const QStringList &unset,
+                                      int *exitCode, QString *out, QStringList *senderLines,
+                                      const QString &log, bool expectSender)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = vars.begin(); it != vars.end(); ++it)
+        env.insert(it.key(), it.value());
+    for (const QString &name : unset)
+        env.remove(name);
+    env.insert("TRX_FAKE_FAULTMAIL_LOG", log);
+    env.insert("ASAN_OPTIONS", "allow_user_segv_handler=1:handle_segv=0:handle_abort=0:detect_leaks=0");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TRX_CRASHKIT_DIR) + "/trovarexagent", {"throw", "std"});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    *exitCode = p.exitCode();
+    *out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+    for (int i = 0; expectSender && i < 200 && readLines(log).isEmpty(); ++i)
+        QThread::msleep(50);
+    QThread::msleep(300);
+    *senderLines = readLines(log);
+    return p.exitStatus();
+}
+
+// A crash record that cannot be written (its folder is taken by a plain file) never
+// turns a handled worker failure into an abort: the program ends as it would with the
+// record, only no report is sent.
+TEST(CrashHandler, UnwritableRecordNeverAborts)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkdir("trovarex"));
+    ::chmod(QFile::encodeName(home.path() + "/trovarex").constData(), 0700);
+    ASSERT_TRUE(testutil::writeFile(home.path() + "/trovarex/crash", "not a folder"));
+    int code = -1;
+    QString out;
+    QStringList sender;
+    const QProcess::ExitStatus status = runWorkerFailure({{"XDG_RUNTIME_DIR", home.path()}}, {}, &code, &out,
+                                                         &sender, home.path() + "/fm.log", false);
+    EXPECT_EQ(status, QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("event loop ended")) << out.toStdString();
+    EXPECT_TRUE(sender.isEmpty()) << sender.join('|').toStdString();
+}
+
+// Without XDG_RUNTIME_DIR and with /tmp/trovarex-<uid> made first by another user, the
+// failure is recorded in the private folder that takes its place.
+TEST(CrashHandler, FolderOfAnotherUserStillGetsTheRecordElsewhere)
+{
+    QTemporaryDir tmp, home;
+    const QString planted = tmp.path() + QStringLiteral("/trovarex-%1").arg(::getuid());
+    ASSERT_TRUE(QDir().mkdir(planted));
+    if (::getuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(planted).constData(), 65534, 65534), 0);
+    }
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    int code = -1;
+    QString out;
+    QStringList sender;
+    const QProcess::ExitStatus status =
+        runWorkerFailure({{"TMPDIR", tmp.path()}, {"XDG_CACHE_HOME", home.path() + "/cache"}},
+                         {"XDG_RUNTIME_DIR"}, &code, &out, &sender, home.path() + "/fm.log", true);
+    EXPECT_EQ(status, QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(QDir(planted).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    const QStringList made =
+        QDir(tmp.path())
+            .entryList({QStringLiteral("trovarex-%1-*").arg(::getuid())}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+    const QString crash = tmp.path() + "/" + made[0] + "/crash";
+    EXPECT_EQ(QDir(crash).entryList({"*.dmp"}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(crash).entryList({"*.err"}, QDir::Files).size(), 1);
+    EXPECT_EQ(sender.size(), 1) << sender.join('|').toStdString();
 }

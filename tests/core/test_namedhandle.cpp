@@ -135,3 +135,21 @@ TEST(NamedHandle, ForeignExclusiveLockNeverHangs)
     EXPECT_NE(h.createMutex(nullptr, false, name.constData()), nullptr);
     EXPECT_EQ(h.lastError(), 0u);
 }
+
+// Waiting for a mutex: the second waiter times out with 258 while the first owns it and
+// gets it once the first lets go; a wait without holding a mutex fails at once.
+TEST(NamedHandle, WaitingForOwnership)
+{
+    const QByteArray name = uniqueName("trx_waited");
+    NamedHandle first, second, none;
+    ASSERT_NE(first.createMutex(nullptr, false, name.constData()), nullptr);
+    ASSERT_NE(second.createMutex(nullptr, false, name.constData()), nullptr);
+    EXPECT_TRUE(first.waitMutex(0));
+    EXPECT_TRUE(first.waitMutex(0)); // owning twice is owning once
+    EXPECT_FALSE(second.waitMutex(50));
+    EXPECT_EQ(second.lastError(), 258u);
+    EXPECT_TRUE(first.releaseMutex());
+    EXPECT_TRUE(second.waitMutex(1000));
+    EXPECT_TRUE(second.releaseMutex());
+    EXPECT_FALSE(none.waitMutex(0));
+}

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -283,4 +285,29 @@ TEST(LogJournal, FlushFromAnotherThreadIsClean)
     lines.removeAll("direct");
     EXPECT_EQ(lines.size(), expected.size());
     EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()), expected);
+}
+
+// A journal made before the indexing state it reads still finds that state when it
+// closes at exit: the finish block written then names the state's text, and the
+// process ends cleanly (the undefined-behaviour checker halts it otherwise).
+TEST(LogJournal, ClosingAtExitStillReadsTheState)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.insert(var, home.path() + "/" + var);
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.insert("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TRX_JOURNALEXIT), QStringList());
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("runtime error")) << errors.toStdString();
+    const QString journal = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const QString text = QString::fromUtf8(testutil::readFile(journal));
+    EXPECT_TRUE(text.contains("line 19999")) << journal.toStdString();
+    EXPECT_TRUE(text.contains("all done: ")) << text.right(400).toStdString();
 }

@@ -1,7 +1,6 @@
 // The Outlook Express store over registry values injected by the test and files written
 // by tests/fixtures/oe/make_dbx.py.
 
-#include "mail/stores/mapifolderdata.h"
 #include "mail/stores/oestore.h"
 #include "mail/stores/registrykey.h"
 #include "platform/registry.h"
@@ -255,25 +254,4 @@ TEST(RegistryKey, ReadsStringKinds)
     EXPECT_EQ(missing.readString(QStringLiteral("plain")), QString());
     EXPECT_FALSE(missing.wasRead());
     plat::setRegistry(nullptr);
-}
-
-TEST(OutlookFolderData, EntryIdentifiersAsLowerCaseHex)
-{
-    MAPIFolderDataList list;
-    list.append(MAPIFolderData(QByteArray("\x00\xab\x10", 3), QStringLiteral("Inbox")));
-    list.append(MAPIFolderData(QByteArray(), QStringLiteral("No id")));
-    const MAPIFolderData *inbox = list.find(QStringLiteral("00ab10"));
-    ASSERT_TRUE(inbox);
-    EXPECT_EQ(inbox->name(), QStringLiteral("Inbox"));
-    EXPECT_EQ(list.find(QStringLiteral("00AB10")), nullptr); // case counts
-    EXPECT_EQ(list.find(QString())->name(), QStringLiteral("No id"));
-    EXPECT_TRUE(list.remove(QStringLiteral("00ab10")));
-    EXPECT_FALSE(list.remove(QStringLiteral("00ab10")));
-    EXPECT_EQ(list.size(), 1u);
-
-    MAPIAdviseSink sink;
-    EXPECT_EQ(sink.Release(), 0u);
-    EXPECT_EQ(sink.AddRef(), 1u);
-    EXPECT_EQ(sink.AddRef(), 2u);
-    EXPECT_EQ(sink.Release(), 2u); // reports, never lowers
 }

@@ -3,11 +3,13 @@
 
 #include "skin/skinini.h"
 #include "skin/skinloader.h"
+#include "skin/skinnedwidget.h"
 #include "tests/skin/skintest.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QPainter>
 #include <QTemporaryDir>
 
 using namespace skintest;
@@ -276,4 +278,29 @@ TEST_F(SkinFiles, ContentImages)
     loader.loadContentImages(list);
     EXPECT_TRUE(loader.contentImagesLoaded());
     EXPECT_TRUE(loader.contentImages().find("three"));
+}
+
+// Numbers from a skin file are bounded: huge values neither overflow nor hang painting.
+TEST_F(SkinFiles, HugeNumbersAreBounded)
+{
+    writeFlat(skin + "p.png", 10, 10, Qt::red);
+    element("huge.skn", "[ZONEINITBYRECT]\ninit=2147483647,2147483647,2147483647,2147483647,p.png,true\n");
+    element("tiles.skn", "[ZONES]\ncenter=0,0,2147483647,2147483647,2147483647,2147483647,p.png,TILE\n"
+                         "left=-2147483648,0,-5,3,2,2,p.png,TILE\n");
+    loader.setSkinName("one");
+    loader.loadSkinElements();
+    ASSERT_TRUE(loader.skinElement("huge"));
+    EXPECT_TRUE(loader.skinElement("huge")->zone("up-left"));
+    const TWidgetSkin *tiles = loader.skinElement("tiles");
+    ASSERT_TRUE(tiles && tiles->zone("center"));
+    EXPECT_EQ(tiles->zone("center")->source.width(), 1 << 20);
+    QSkinnedPanel panel;
+    panel.resize(50, 40);
+    panel.setNormalSkin(loader.skinElement("tiles"));
+    panel.setStateSkin(loader.skinElement("huge"), 1);
+    QImage img(panel.size(), QImage::Format_ARGB32);
+    QPainter p(&img);
+    panel.paintZones(&p);
+    panel.setState(1);
+    panel.paintZones(&p);
 }

@@ -247,7 +247,10 @@ TEST(SkinnedButtonLook, FloatingCaptionOffsets)
     EXPECT_EQ(button.captionLabel()->pos(), QPoint(expectedX, -3));
     leave(&button);
     EXPECT_EQ(button.captionLabel()->pos(), QPoint(expectedX, 0));
+    // A new text is placed with the offset used away from the pointer.
+    enter(&button);
     button.setText("E-mails");
+    EXPECT_EQ(button.captionLabel()->pos().y(), 0);
     EXPECT_EQ(button.captionLabel()->pos().x(), (80 - button.captionLabel()->minimumSizeHint().width()) / 2);
 }
 

@@ -173,6 +173,24 @@ TEST_F(Plugins, TextInEveryEncoding)
     }
 }
 
+// Source code in a file taken for HTML (it holds "<P>" or "href=") keeps the text
+// after each "<" that opens no tag, up to the end.
+TEST_F(Plugins, SourceTakenForHtmlKeepsItsText)
+{
+    QByteArray perl = "# see <a href=\"x\">docs</a>\nwhile (<P>) { $n++ if $n <= 3; }\n";
+    for (int i = 0; i < 900; ++i) // past the first block
+        perl += "filler ";
+    perl += "if ($a < $b) { lastword(); }\n";
+    QByteArray mime;
+    const QByteArray out = text(perl, &mime);
+    EXPECT_EQ(mime, "text/html");
+    EXPECT_TRUE(out.startsWith("# see  docs \nwhile ( ) { $n++ if $n <= 3; }\n")) << out.left(80).constData();
+    EXPECT_TRUE(out.endsWith("if ($a < $b) { lastword(); }\n")) << out.right(80).constData();
+
+    // A "<" still open at the end of the file was text.
+    EXPECT_EQ(text("<p>intro</p> x <y and the rest"), " intro  x <y and the rest");
+}
+
 TEST_F(Plugins, LongTextAcrossBlocks)
 {
     // Multi-byte characters straddle the 8 KiB block borders.

@@ -221,6 +221,44 @@ TEST(XMLFilterSink, DropsMarkup)
         EXPECT_EQ(text, c.out) << c.in.constData();
     }
 
+    // A "<" that opens no tag is text: not followed by a letter, "/", "!" or "?", or
+    // with no ">" before the text ends.
+    const Case textCases[] = {
+        {"for (i = 0; i <= 3; i++) alpha", "for (i = 0; i <= 3; i++) alpha"},
+        {"a < b and c", "a < b and c"},
+        {"x<3 y<-z 1<2>0", "x<3 y<-z 1<2>0"},
+        {"while (<P>) { print; } beta", "while ( ) { print; } beta"},
+        {"<<b>gamma", "< gamma"},
+        {"x <y and no close", "x <y and no close"},
+        {"x <!y", "x <!y"},
+        {"list</", "list</"},
+        {"\xc3\xa9<\xc3\xa9t\xc3\xa9>d", "\xc3\xa9 d"}, // a letter beyond ASCII opens a tag
+        {"<a <b>c", "  c"},                             // each "<" of a tag is one space
+    };
+    for (const Case &c : textCases) {
+        QByteArray out;
+        TextAccumSink acc(&out);
+        XMLFilterSink filter(&acc);
+        filter.putUtf8(c.in.constData(), c.in.size());
+        filter.finish();
+        EXPECT_EQ(out, c.out) << c.in.constData();
+        EXPECT_EQ(filter.state(), 0);
+    }
+    // No ">" within the bound: the "<" and all after it are text, in order.
+    {
+        const QByteArray longRun = "<b" + QByteArray(XMLFilterSink::kMaxTagLength, 'z') + ">end<i>";
+        QByteArray out;
+        TextAccumSink acc(&out);
+        XMLFilterSink filter(&acc);
+        filter.putUtf8(longRun.constData(), longRun.size());
+        EXPECT_EQ(out, longRun.left(longRun.size() - 3) + ' ');
+        // A long comment stays a comment.
+        out.clear();
+        const QByteArray comment = "<!--" + QByteArray(3 * XMLFilterSink::kMaxTagLength, 'c') + "-->w";
+        filter.putUtf8(comment.constData(), comment.size());
+        EXPECT_EQ(out, " w");
+    }
+
     // A tag split across two calls is still dropped; a separator inside a tag is eaten.
     QByteArray text;
     TextAccumSink acc(&text);

@@ -1,0 +1,197 @@
+#include "agent/agentmain.h"
+
+#include "agent/agentcommandline.h"
+#include "agent/kxindexprogress.h"
+#include "agent/qkxapplication.h"
+#include "core/crashhandler.h"
+#include "core/errorjournal.h"
+#include "core/exceptions.h"
+#include "core/msgsender.h"
+#include "core/namedhandle.h"
+#include "core/threadexcept.h"
+#include "formats/registerformats.h"
+#include "indexing/applauncher.h"
+#include "indexing/idleobserver.h"
+#include "indexing/logjournal.h"
+#include "ipc/endpoints.h"
+#include "mail/registermail.h"
+#include "vfs/locationplugins.h"
+#include "vfs/vfsregistry.h"
+
+#include <QTimer>
+
+#include <climits>
+#include <clocale>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const char kInstallMutex[] = "Global\\mutname_AgentInstall";
+const char kExistsMutex[] = "Local\\mutname_AgentExists";
+// The code a C++ exception carries on the crash path.
+constexpr unsigned kCppExceptionCode = 0xE06D7363;
+
+// The references on the pipe endpoints, dropped in the teardown's order.
+struct EndpointRefs
+{
+    EndpointRefs()
+    {
+        snd::ReceiverAgent::instanceRef();
+        snd::SenderZorvel::instanceRef();
+    }
+    ~EndpointRefs()
+    {
+        snd::SenderZorvel::releaseRef();
+        snd::ReceiverAgent::releaseRef();
+    }
+};
+
+int runAgent(int &argc, char **argv)
+{
+    trdexcept::ThreadExceptDispatcher::instance();
+    MsgSender::instance();
+    LogJournal::instance();
+    LogJournal::backgroundInstance();
+    const AgentCommandLine &line = AgentCommandLine::instance(argc, argv);
+    // Every plug-in library joins the registry before its first use.
+    registerLocationPlugins();
+    registerFormatPlugins();
+    registerMailPlugins();
+    setFormatErrorJournal(ErrorJournal::agentInstance());
+    EndpointRefs refs;
+    snd::ReceiverAgent *receiver = snd::ReceiverAgent::instanceRef();
+    snd::ReceiverAgent::releaseRef();
+
+    auto app = std::make_unique<QKXApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    auto progress = std::make_unique<KXIndexProgress>();
+    QKXApplication *a = app.get();
+    KXIndexProgress *p = progress.get();
+
+    QObject::connect(a, &QKXApplication::showIndexProgress, p, &KXIndexProgress::showDialog);
+    QObject::connect(a, &QKXApplication::languageChanged, p, &KXIndexProgress::retranslateUi);
+    QObject::connect(receiver, &snd::ReceiverAgent::finishApp, a,
+                     &QKXApplication::on_actExitProgram_triggered);
+
+    IdleObserver::instance();
+    idleAttachWindow(p);
+    if (line.prioritySet() && line.priority() == 64)
+        idleSetForced(true);
+
+    auto launcher = std::make_unique<AppLauncher>();
+    AppLauncher *l = launcher.get();
+    QObject::connect(a, &QKXApplication::quitAgent, l, &AppLauncher::indexingQuit);
+    QObject::connect(l, &AppLauncher::quitAgent, a, &QCoreApplication::quit);
+    QObject::connect(l, &AppLauncher::stopVisualization, p, &KXIndexProgress::stopVisualization,
+                     Qt::DirectConnection);
+    QObject::connect(trdexcept::ThreadExceptDispatcher::instance(),
+                     &trdexcept::ThreadExceptDispatcher::applicationQuit, a, &QCoreApplication::quit);
+    QObject::connect(MsgSender::instance(), &MsgSender::onSend, a, &QKXApplication::winMsgSender2);
+    QObject::connect(a, &QKXApplication::stopIndexing, l, &AppLauncher::stopIndexing);
+    QObject::connect(a, &QKXApplication::updateIndexing, l, &AppLauncher::updateIndex);
+    QObject::connect(a, &QKXApplication::stopAllIndexing, l, &AppLauncher::stopAllIndexing);
+    QObject::connect(a, &QKXApplication::stopBackgroundIndexing, l, &AppLauncher::stopBackgroundIndexing);
+    QObject::connect(a, &QKXApplication::pauseIndexing, l, &AppLauncher::pauseIndexing);
+    QObject::connect(a, &QKXApplication::resumeIndexing, l, &AppLauncher::resumeIndexing);
+    QObject::connect(a, &QKXApplication::stopAllTasks, l, &AppLauncher::stopAllTasks);
+    QObject::connect(p, &KXIndexProgress::stopIndexing, l, &AppLauncher::stopIndexing);
+    QObject::connect(p, &KXIndexProgress::updateIndexing, l, &AppLauncher::updateIndex);
+    QObject::connect(p, &KXIndexProgress::stopAllIndexing, l, &AppLauncher::stopAllIndexing);
+    QObject::connect(p, &KXIndexProgress::stopBackgroundIndexing, l, &AppLauncher::stopBackgroundIndexing);
+    QObject::connect(p, &KXIndexProgress::pauseIndexing, l, &AppLauncher::pauseIndexing);
+    QObject::connect(p, &KXIndexProgress::resumeIndexing, l, &AppLauncher::resumeIndexing);
+    QObject::connect(l, &AppLauncher::progressInfo, p, &KXIndexProgress::progressInfo);
+    QObject::connect(l, &AppLauncher::nextIndexSelected, p, &KXIndexProgress::nextIndexSelected);
+    QObject::connect(l, &AppLauncher::requestIndexingTimeout, a, &QKXApplication::requestIndexingTimeout);
+    QObject::connect(a, &QKXApplication::responseIndexingTimeout, l, &AppLauncher::responseIndexingTimeout);
+
+    // The started mutex comes from the control thread once it runs, after every
+    // connection to it exists.
+    launcher->start(QThread::InheritPriority);
+    a->changeLanguage();
+
+    const qint64 delay = firstUpdateDelayMs(line, systemUptimeMs());
+    if (delay >= 0)
+        QTimer::singleShot(int(delay), l, &AppLauncher::updateIndexStart);
+
+    const int code = QApplication::exec();
+    if (a->hasFailed())
+        throw std::runtime_error(a->failureText().toStdString());
+
+    idleStop();
+    launcher.reset();
+    progress.reset();
+    app.reset();
+    return code;
+}
+
+} // namespace
+
+quint64 systemUptimeMs()
+{
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0)
+        return 0;
+    return quint64(ts.tv_sec) * 1000u + quint64(ts.tv_nsec) / 1000000u;
+}
+
+qint64 firstUpdateDelayMs(const AgentCommandLine &line, quint64 uptimeMs)
+{
+    if (line.noUpdateIndex())
+        return -1;
+    if (!line.wait())
+        return 0;
+    // 64-bit: minutes up to 2^32 - 1 times 60,000 never wraps.
+    const quint64 limit = quint64(line.minutes()) * 60000u;
+    const quint64 delay = uptimeMs < limit ? limit - uptimeMs : 0;
+    return qint64(qMin<quint64>(delay, quint64(INT_MAX)));
+}
+
+int HandledMain(int argc, char **argv)
+{
+    NamedHandle install;
+    NamedHandle exists;
+    install.createMutex(nullptr, false, kInstallMutex);
+    exists.createMutex(nullptr, false, kExistsMutex);
+    if (exists.lastError() == 183) {
+        exists.close();
+        install.close();
+        return 0;
+    }
+    int code = 0;
+    try {
+        code = runAgent(argc, argv);
+    } catch (const except::BaseException &e) {
+        trdexcept::writeErrFile(QString::fromUtf8(e.what()));
+        throw;
+    } catch (const std::exception &e) {
+        trdexcept::writeErrFile(QString::fromUtf8(e.what()));
+        throw;
+    } catch (...) {
+        trdexcept::writeErrFile(QStringLiteral("Unknown error"));
+        throw;
+    }
+    exists.close();
+    install.close();
+    return code;
+}
+
+int agentMain(int argc, char **argv)
+{
+    installCrashHandler();
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    int code = -1;
+    try {
+        code = HandledMain(argc, argv);
+    } catch (...) {
+        // Without a crash record the failure goes on to the terminate handler.
+        if (trdexcept::threadExceptionFilter(kCppExceptionCode) == 0)
+            throw;
+        startCrashReporter();
+        code = -1;
+    }
+    VFSPluginRegistry::destroyInstance();
+    return code;
+}

@@ -1,0 +1,292 @@
+// The real agent program, started as a user would: one instance per user, the started
+// lock only once the control thread runs, indexing and finishing on the search program's
+// requests (sent by trovarex-pipe), a restart after SIGKILL, and the crash path of a
+// failure during start-up.
+#include "agentkit.h"
+#include "tests/common/testutil.h"
+#include "tests/indexing/support/walkindex.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
+
+using namespace agentkit;
+
+namespace {
+
+const char kExists[] = "Local\\mutname_AgentExists";
+const char kStarted[] = "Local\\mutname_AgentStarted";
+
+// The foreground states the pipe client printed, in order.
+QList<int> statesOf(const QStringList &out)
+{
+    QList<int> states;
+    for (const QString &line : out)
+        if (line.startsWith("indexing-state "))
+            states.append(line.section(' ', 1, 1).toInt());
+    return states;
+}
+
+// The state numbers up to and including the first completed state, without repeats.
+QList<int> runOf(const QList<int> &states)
+{
+    QList<int> run;
+    for (int s : states) {
+        if (run.isEmpty() || run.last() != s)
+            run.append(s);
+        if (s == 9)
+            break;
+    }
+    return run;
+}
+
+class AgentProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The agent does not watch the temporary folder: the documents live at home.
+        tmp.reset(new QTemporaryDir(QDir::homePath() + "/agent-XXXXXX"));
+        ASSERT_TRUE(tmp->isValid());
+        docs = tmp->path() + "/docs";
+        ASSERT_TRUE(QDir().mkpath(docs));
+    }
+    void TearDown() override
+    {
+        for (auto &p : agents)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+    }
+    QProcess &startAgent(const QStringList &args = {"-no-update-index"})
+    {
+        agents.push_back(start("trovarexagent", args));
+        return *agents.back();
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString docs;
+    std::vector<std::unique_ptr<QProcess>> agents;
+};
+
+} // namespace
+
+TEST_F(AgentProgram, ASecondAgentEndsAtOnceAndTheStartedLockMeansTheControlThreadRuns)
+{
+    QProcess &first = startAgent();
+    ASSERT_TRUE(waitLock(kExists, true, 30000));
+    ASSERT_TRUE(waitLock(kStarted, true, 60000));
+    // The control thread makes its tasks and its idle state before the lock: the very
+    // first state request is answered with a state.
+    auto ask = start("trovarex-pipe", {"get-state"});
+    EXPECT_EQ(finish(*ask, 30000), 0);
+    EXPECT_EQ(lines(*ask), QStringList{"get-state 1"});
+
+    QElapsedTimer clock;
+    clock.start();
+    auto second = start("trovarexagent", {"-no-update-index"});
+    EXPECT_EQ(finish(*second, 30000), 0);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(lines(*second), QStringList());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    auto quit = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*quit, 30000), 0);
+    EXPECT_EQ(finish(first, 60000), 0) << lines(first).join('\n').toStdString();
+    EXPECT_FALSE(lockHeld(kExists));
+    EXPECT_FALSE(lockHeld(kStarted));
+}
+
+TEST_F(AgentProgram, IndexesOnTheSearchProgramsRequestAndFinishesWithZero)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/notes.txt", "quillwort and bramblefinch"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/sub/deeper.txt", "hornwrack"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/harvest.pdf",
+                                    testutil::readFile(testutil::fixture("pdf/lo_pages.pdf"))));
+    ASSERT_TRUE(
+        testutil::writeFile(docs + "/letter.rtf", testutil::readFile(testutil::fixture("rtf/lo_cyr.rtf"))));
+    const QString index = makeWorkingIndex(tmp->path() + "/fixture.dat", {docs});
+
+    QProcess &agent = startAgent();
+    auto pipe = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "get-state", "start-indexing",
+                                        "wait-state", "9", "120000", "finish", "sleep", "2000"});
+    EXPECT_EQ(finish(*pipe, 240000), 0);
+    const int code = finish(agent, 60000);
+    const QStringList out = lines(*pipe);
+    EXPECT_EQ(code, 0) << lines(agent).join('\n').toStdString();
+
+    // The state request first; then, from the start request on, a run that reaches
+    // its completion through running states only, and the agent's closing state last.
+    const int asked = out.indexOf("get-state 1");
+    ASSERT_GE(asked, 0) << out.join('\n').toStdString();
+    const QList<int> after = statesOf(out.mid(asked));
+    const QList<int> run = runOf(after);
+    ASSERT_GE(run.size(), 2) << out.join('\n').toStdString();
+    EXPECT_TRUE(run.first() == 2 || run.first() == 3) << out.join('\n').toStdString();
+    EXPECT_TRUE(run.contains(3));
+    EXPECT_EQ(run.last(), 9);
+    for (int s : run.mid(0, run.size() - 1))
+        EXPECT_TRUE(s == 2 || s == 3 || s == 5 || s == 7) << s;
+    EXPECT_EQ(after.last(), 16) << out.join('\n').toStdString();
+
+    for (const char *word : {"quillwort", "bramblefinch", "hornwrack", "marmalade", "zephyr"})
+        EXPECT_EQ(walktest::searchIndex(index, QString::fromLatin1(word)).size(), 1) << word;
+}
+
+TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun)
+{
+    const int files = 1500;
+    auto word = [](int i) {
+        QString w = QStringLiteral("kq");
+        for (int n = i, k = 0; k < 4; ++k, n /= 26)
+            w += QChar('a' + n % 26);
+        return w;
+    };
+    for (int i = 0; i < files; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 100).arg(i),
+                                        word(i).toUtf8() + " common"));
+    const QString index = makeWorkingIndex(tmp->path() + "/fixture.dat", {docs});
+
+    QProcess &victim = startAgent();
+    auto pipe = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "start-indexing", "wait-state",
+                                        "3", "60000", "sleep", "300"});
+    EXPECT_EQ(finish(*pipe, 120000), 0);
+    const QStringList before = lines(*pipe);
+    ::kill(pid_t(victim.processId()), SIGKILL);
+    victim.waitForFinished(30000);
+    EXPECT_EQ(victim.exitStatus(), QProcess::CrashExit);
+    // Killed mid-run: the run had not completed.
+    EXPECT_FALSE(statesOf(before).contains(9)) << before.join('\n').toStdString();
+
+    QProcess &next = startAgent();
+    auto again = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "start-indexing", "wait-state",
+                                         "9", "240000", "finish", "sleep", "2000"});
+    EXPECT_EQ(finish(*again, 300000), 0) << lines(*again).join('\n').toStdString();
+    EXPECT_EQ(finish(next, 60000), 0) << lines(next).join('\n').toStdString();
+
+    int missing = 0;
+    for (int i = 0; i < files; ++i)
+        missing += walktest::searchIndex(index, word(i)).size() == 1 ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(walktest::searchIndex(index, "common").size(), files);
+}
+
+namespace {
+
+// A copy of the agent (a hard link where it can) beside a stand-in crash sender that
+// writes its arguments to a file.
+class LinkedAgent
+{
+public:
+    LinkedAgent() : dir(QStringLiteral(TRX_BINARY_DIR "/tests/agentcrash-XXXXXX"))
+    {
+        agent = dir.path() + "/trovarexagent";
+        const QString built = testutil::binDir() + "/trovarexagent";
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(agent).constData()) != 0)
+            QFile::copy(built, agent);
+        marker = dir.path() + "/sender-args";
+        testutil::writeFile(dir.path() + "/faultmail",
+                            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + QFile::encodeName(marker) +
+                                ".tmp\"\n"
+                                "mv \"" +
+                                QFile::encodeName(marker) + ".tmp\" \"" + QFile::encodeName(marker) + "\"\n");
+        QFile::setPermissions(dir.path() + "/faultmail",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QTemporaryDir dir;
+    QString agent;
+    QString marker;
+};
+
+// A program script that creates the file marker when started.
+void writeMarkerProgram(const QString &path, const QString &marker)
+{
+    testutil::writeFile(path, "#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QString crashFolder()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/trovarex/crash";
+}
+
+void expectCrashPath(const char *where, const char *text)
+{
+    LinkedAgent kit;
+    ASSERT_TRUE(QFileInfo(kit.agent).isExecutable());
+    QDir(crashFolder()).removeRecursively();
+    QProcessEnvironment env = programEnvironment();
+    env.insert("TROVAREX_TEST_HOOKS", "1");
+    env.insert("TROVAREX_TEST_FAIL", where);
+    auto agent = start(kit.agent, {"-no-update-index"}, env);
+    const int code = finish(*agent, 60000);
+    const QString out = lines(*agent).join('\n');
+    // main's -1, as the process's exit status.
+    EXPECT_EQ(code, 255) << out.toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(kit.marker) && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    const QStringList sent =
+        QString::fromUtf8(testutil::readFile(kit.marker)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(sent.size(), 2) << out.toStdString();
+    EXPECT_TRUE(sent.at(0).endsWith(".dmp"));
+    EXPECT_TRUE(sent.at(1).endsWith(".err"));
+    EXPECT_FALSE(sent.at(0).contains('/'));
+    const QString err = QString::fromUtf8(testutil::readFile(crashFolder() + "/" + sent.at(1)));
+    EXPECT_TRUE(err.startsWith(QLatin1String(text))) << err.toStdString();
+    EXPECT_TRUE(err.contains("Thread exception filter, SEH codes: 0xE06D7363")) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(crashFolder() + "/" + sent.at(0)));
+    EXPECT_FALSE(lockHeld(kExists));
+}
+
+} // namespace
+
+TEST(AgentCrashPath, AFailureWhileBuildingTheApplicationTakesTheCrashPath)
+{
+    expectCrashPath("application", "Test failure while building the application object");
+}
+
+TEST(AgentCrashPath, AnExceptionInsideTheEventLoopTakesTheCrashPath)
+{
+    expectCrashPath("event", "Test failure inside the event loop");
+}
+
+TEST(AgentCompanion, TheCompanionStartsOnlyFromBesideTheAgent)
+{
+    // One on the search path is never taken: the built agent has none beside it.
+    QTemporaryDir elsewhere;
+    writeMarkerProgram(elsewhere.path() + "/tembrix", elsewhere.path() + "/started");
+    ASSERT_FALSE(QFile::exists(testutil::binDir() + "/tembrix"));
+    QProcessEnvironment env = programEnvironment();
+    env.insert("PATH", elsewhere.path() + ":" + env.value("PATH"));
+    auto plain = start("trovarexagent", {"-no-update-index"}, env);
+    ASSERT_TRUE(waitLock(kStarted, true, 60000));
+    auto quit = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*quit, 30000), 0);
+    EXPECT_EQ(finish(*plain, 60000), 0);
+    EXPECT_FALSE(QFile::exists(elsewhere.path() + "/started"));
+
+    LinkedAgent kit;
+    writeMarkerProgram(kit.dir.path() + "/tembrix", kit.dir.path() + "/started");
+    auto beside = start(kit.agent, {"-no-update-index"});
+    ASSERT_TRUE(waitLock(kStarted, true, 60000));
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(kit.dir.path() + "/started") && clock.elapsed() < 20000)
+        QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(kit.dir.path() + "/started"));
+    auto again = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*again, 30000), 0);
+    EXPECT_EQ(finish(*beside, 60000), 0);
+}

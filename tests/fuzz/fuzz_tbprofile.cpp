@@ -1,0 +1,48 @@
+// libFuzzer entry for the readers of Thunderbird's "profiles.ini" and "prefs.js"; built
+// and run by hand with scripts/fuzz (target tbprofile), never in the test run. The first
+// byte picks the file, the rest is its content, written to a scratch folder because
+// both readers take paths.
+#include "mail/thunderbird/thunderbirdstore.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <unistd.h>
+
+namespace {
+
+QString scratchFolder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-tbprofile-%1").arg(getpid());
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool profiles = data[0] & 1;
+    const QString path = scratchFolder() + (profiles ? QStringLiteral("/profiles.ini") : QStringLiteral("/prefs.js"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+    file.close();
+    qint64 sum = 0;
+    if (profiles) {
+        for (const ThunderbirdProfile &p : ThunderbirdStore::readProfiles(scratchFolder()))
+            sum += p.name.size() + p.path.size();
+    } else {
+        for (const ThunderbirdAccount &a : ThunderbirdStore::readAccounts(path))
+            sum += a.name.size() + a.directory.size();
+    }
+    return sum == -1 ? 1 : 0;
+}

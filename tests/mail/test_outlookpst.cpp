@@ -1,0 +1,171 @@
+// Outlook data files walked through the plug-in and the data-file library built with the
+// project: every sample file into an index, and a file replaced while a provider watches.
+
+#include "core/filefiltermask.h"
+#include "indexing/lucenemodule.h"
+#include "mail/outlook/mapiprovider.h"
+#include "mail/outlook/outlookmodel.h"
+#include "mail/registermail.h"
+#include "tests/common/pstfixtures.h"
+#include "tests/indexing/support/walkindex.h"
+#include "tests/mail/outlookfixture.h"
+#include "vfs/vfsregistry.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace outlookfix;
+
+namespace {
+
+const QString ModulePath = QStringLiteral(TRX_BINARY_DIR "/bin/libtrovarexmapi.so");
+
+class OutlookFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_PST_FIXTURES();
+        setSetting(QStringLiteral("OUTLOOK/mapi_library"), ModulePath);
+    }
+    void TearDown() override
+    {
+        setSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
+        setSetting(QStringLiteral("OUTLOOK/stores"), QVariant());
+    }
+    static QString sample(const char *name) { return pstFixturesDir() + QLatin1Char('/') + QLatin1String(name); }
+};
+
+// Subjects of every item below a folder, read through the mail model.
+void collectSubjects(MailFolderInterface *folder, QStringList &out, int depth = 0)
+{
+    if (depth > 10)
+        return;
+    for (MailFolderInterface *sub = folder->nextSubFolder(true); sub; sub = folder->nextSubFolder(false)) {
+        collectSubjects(sub, out, depth + 1);
+        sub->release();
+    }
+    for (MailItemInterface *item = folder->nextItem(true); item; item = folder->nextItem(false)) {
+        const char *name = nullptr;
+        const char *value = nullptr;
+        for (bool more = item->nextProperty(true, &name, &value); more; more = item->nextProperty(false, &name, &value))
+            if (qstrcmp(name, "Subject") == 0)
+                out << QString::fromUtf8(value);
+        item->release();
+    }
+}
+
+} // namespace
+
+TEST_F(OutlookFiles, EverySampleFileIsWalkedIntoAnIndex)
+{
+    setSetting(QStringLiteral("OUTLOOK/stores"),
+               QStringList{sample("pstsdk_sample2_ansi.pst"), sample("aspose_Outlook_part2_unicode.pst"),
+                           sample("aspose_MapiNoteToPST_out.pst")});
+    QLibrary module(ModulePath);
+    ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    auto liveBuffers = reinterpret_cast<MAPILIVEBUFFERS>(module.resolve("MAPILiveBuffers"));
+    ASSERT_TRUE(liveBuffers);
+
+    QTemporaryDir tmp;
+    registerMailPlugins();
+    VFSPluginRegistry::destroyInstance();
+    {
+        walktest::FolderIndexer indexer(tmp.path() + "/pst.index");
+        {
+            walktest::ModuleWalk walk(indexer.module());
+            FileFilterMask all(FileFilterMask::Custom);
+            all.setIncludeMasks({QStringLiteral("*")});
+            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+            walk.addLocation(vfs::VFSLoc(QStringLiteral("outlook"), QString()));
+            walk.startWalking();
+            walk.wait();
+            // Folders whose tables libpff cannot read fail alone: the walk completes.
+            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+        }
+        EXPECT_EQ(liveBuffers(), 0) << "the library's buffers all came back";
+        indexer.module()->commit();
+        indexer.module()->reopen();
+
+        // The ANSI file: its 8-bit texts, its mail's subject without the prefix marker.
+        const QStringList puppy = indexer.search(QStringLiteral("puppy"));
+        ASSERT_EQ(puppy.size(), 1) << puppy.join('\n').toStdString();
+        EXPECT_EQ(indexer.storedField(puppy[0], "Subject"), "Here is a sample message");
+        EXPECT_EQ(indexer.storedField(puppy[0], "mimetype"), "outlook/message");
+        EXPECT_TRUE(indexer.storedField(puppy[0], "From").startsWith("Terry Mahaffey"));
+
+        // The Unicode file: mail with its attachments' words, the appointment, the contact.
+        const QStringList multiple = indexer.search(QStringLiteral("multiple"));
+        ASSERT_FALSE(multiple.isEmpty());
+        bool mailFound = false;
+        for (const QString &loc : multiple)
+            mailFound = mailFound || indexer.storedField(loc, "Subject") == "Multiple attachments";
+        EXPECT_TRUE(mailFound) << multiple.join('\n').toStdString();
+        bool attachmentFound = false;
+        for (const QString &loc : indexer.search(QStringLiteral("hello")))
+            attachmentFound = attachmentFound || indexer.storedField(loc, "Name") == "text file.txt";
+        EXPECT_TRUE(attachmentFound) << "the text attachment's words";
+        const QStringList weekly = indexer.search(QStringLiteral("weekly"));
+        ASSERT_FALSE(weekly.isEmpty());
+        EXPECT_EQ(indexer.storedField(weekly[0], "Subject"), "Weekly meeting");
+        const QStringList aspose = indexer.search(QStringLiteral("aspose"));
+        ASSERT_FALSE(aspose.isEmpty()) << "the contact's company";
+        bool contact = false;
+        for (const QString &loc : aspose)
+            contact = contact || (indexer.storedField(loc, "outlook:Company") == "Aspose" &&
+                                  indexer.storedField(loc, "outlook:Title") == "Developer" &&
+                                  indexer.storedField(loc, "outlook:Business telephone") == "1110001234");
+        EXPECT_TRUE(contact) << aspose.join('\n').toStdString();
+
+        // The sticky notes.
+        int notes = 0;
+        for (const QString &loc : indexer.search(QStringLiteral("blue")))
+            notes += indexer.storedField(loc, "Subject") == "Blue color note" ? 1 : 0;
+        EXPECT_EQ(notes, 3);
+    }
+    VFSPluginRegistry::destroyInstance();
+    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook"})
+        registerPluginFactory(id, nullptr);
+    EXPECT_EQ(liveBuffers(), 0);
+}
+
+TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/mail.pst";
+    ASSERT_TRUE(QFile::copy(sample("pstsdk_sample2_ansi.pst"), path));
+    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList{path});
+
+    VFSPluginRegistry registry({createOutlookPlugin});
+    VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
+    auto *provider = static_cast<MAPIProvider *>(set->providerForScheme("outlook"));
+    ASSERT_NE(provider, nullptr);
+    QStringList subjects;
+    collectSubjects(provider->rootFolder(), subjects);
+    EXPECT_EQ(subjects, QStringList{"Here is a sample message"});
+
+    // Another file takes the same path, as a copy moved into place does.
+    ASSERT_TRUE(QFile::copy(sample("aspose_MapiNoteToPST_out.pst"), tmp.path() + "/new.pst"));
+    ASSERT_EQ(::rename(QFile::encodeName(tmp.path() + "/new.pst").constData(), QFile::encodeName(path).constData()),
+              0);
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QThread::msleep(100);
+        subjects.clear();
+        collectSubjects(provider->rootFolder(), subjects);
+    } while (!subjects.contains(QStringLiteral("Blue color note")) && timer.elapsed() < 15000);
+    EXPECT_EQ(subjects, (QStringList{"Blue color note", "Blue color note", "Blue color note"}));
+
+    // A store taken out of the setting goes from the root.
+    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList());
+    timer.restart();
+    do {
+        QThread::msleep(100);
+        subjects.clear();
+        collectSubjects(provider->rootFolder(), subjects);
+    } while (!subjects.isEmpty() && timer.elapsed() < 15000);
+    EXPECT_TRUE(subjects.isEmpty());
+}
