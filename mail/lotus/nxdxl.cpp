@@ -75,7 +75,7 @@ QString dataDirFromSettings()
         dir = settings->value(QStringLiteral("LOTUS/data_dir")).toString();
     }
     if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/notes/data");
+        dir = QDir::homePath() + QStringLiteral("/lotus/notes/data");
     return dir;
 }
 
@@ -370,24 +370,65 @@ bool readMimePartItem(const QByteArray &raw, RawPart &part)
 }
 
 // The text of an HTML body: markup, comments, scripts and styles dropped, block ends
-// as line ends, the common entities decoded. Qt's text document would need a GUI
-// application, which the agent's worker threads cannot count on.
+// as line ends, the common entities decoded. One pass over the text, whatever it holds.
+// Qt's text document would need a GUI application, which worker threads cannot count on.
 QString htmlText(const QString &html)
 {
-    static const QRegularExpression dropped(
-        QStringLiteral("<!--.*?-->|<(script|style|head|title)\\b[^>]*>.*?</\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression blockEnd(
-        QStringLiteral("<(br|/p|/div|/tr|/li|/h[1-6]|/table|/blockquote|/pre)\\b[^>]*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QSet<QString> kSkipped{QStringLiteral("script"), QStringLiteral("style"),
+                                        QStringLiteral("head"), QStringLiteral("title")};
+    static const QSet<QString> kBlocks{
+        QStringLiteral("p"),     QStringLiteral("div"),        QStringLiteral("tr"),  QStringLiteral("li"),
+        QStringLiteral("table"), QStringLiteral("blockquote"), QStringLiteral("pre"), QStringLiteral("h1"),
+        QStringLiteral("h2"),    QStringLiteral("h3"),         QStringLiteral("h4"),  QStringLiteral("h5"),
+        QStringLiteral("h6")};
     static const QRegularExpression entity(
         QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z]{2,8});"));
-    QString text = html;
-    text.remove(dropped);
-    text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    text.replace(blockEnd, QStringLiteral("\n"));
-    text.remove(tag);
+    QString text;
+    const int n = html.size();
+    int i = 0;
+    bool space = false;
+    while (i < n) {
+        const QChar c = html.at(i);
+        if (c != QLatin1Char('<')) {
+            if (c.isSpace()) {
+                space = true;
+            } else {
+                if (space && !text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+                    text += QLatin1Char(' ');
+                space = false;
+                text += c;
+            }
+            ++i;
+            continue;
+        }
+        if (html.midRef(i, 4) == QLatin1String("<!--")) {
+            const int e = html.indexOf(QLatin1String("-->"), i + 4);
+            i = e < 0 ? n : e + 3;
+            continue;
+        }
+        const int e = html.indexOf(QLatin1Char('>'), i + 1);
+        if (e < 0)
+            break; // an unclosed tag ends the text
+        int k = i + 1;
+        const bool closing = k < e && html.at(k) == QLatin1Char('/');
+        if (closing)
+            ++k;
+        int nameEnd = k;
+        while (nameEnd < e && html.at(nameEnd).isLetterOrNumber())
+            ++nameEnd;
+        const QString name = html.mid(k, nameEnd - k).toLower();
+        i = e + 1;
+        if (!closing && kSkipped.contains(name)) {
+            const int close = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
+            const int closeEnd = close < 0 ? -1 : html.indexOf(QLatin1Char('>'), close);
+            i = closeEnd < 0 ? n : closeEnd + 1;
+            continue;
+        }
+        if (name == QLatin1String("br") || (closing && kBlocks.contains(name))) {
+            text += QLatin1Char('\n');
+            space = false;
+        }
+    }
     QString out;
     int last = 0;
     for (auto it = entity.globalMatch(text); it.hasNext();) {

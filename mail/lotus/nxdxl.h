@@ -1,8 +1,9 @@
 #pragma once
 // The back end of the Notes objects: a Notes data folder whose databases are DXL
-// exports. The folder is the setting "LOTUS/data_dir" (default "~/notes/data"); its
-// notes.ini answers readSetting (and "UserName" the user's hierarchical name); database
-// "mail/ann.nsf" is the file "mail/ann.dxl" (or "mail/ann.nsf.dxl") below it.
+// exports. The folder is the setting "LOTUS/data_dir" (default "~/lotus/notes/data",
+// where the Linux client keeps it); its notes.ini answers readSetting (and "UserName"
+// the user's hierarchical name); database "mail/ann.nsf" is the file "mail/ann.dxl" (or
+// "mail/ann.nsf.dxl") below it, whatever server is named.
 // How Notes' properties map onto the export: the primary identifier is the document's
 // UNID, the secondary one its note id; time A is "modified", time B "created"; a
 // document's folders are the values of its "$FolderRefs" item (folder names, aliases or

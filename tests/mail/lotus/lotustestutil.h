@@ -6,6 +6,7 @@
 #include "core/msgsender.h"
 #include "mail/lotus/nxdxl.h"
 #include "mail/lotus/nxobjects.h"
+#include "tests/common/testutil.h"
 
 #include <QFile>
 #include <QObject>
@@ -26,7 +27,7 @@ namespace test {
 
 inline QString fixtureDataDir()
 {
-    return qEnvironmentVariable("TRX_FIXTURES") + QStringLiteral("/dxl/data");
+    return testutil::fixture(QStringLiteral("dxl/data"));
 }
 
 // Collects the message boxes asked for while it lives.

@@ -338,6 +338,30 @@ TEST(LotusDxl, LyingRecordsAndCutExportsNeverCrash)
     EXPECT_GE(refused, 95);
 }
 
+TEST(LotusDxl, HtmlBodiesBecomeText)
+{
+    QTemporaryDir dir;
+    const auto body = [&](const QByteArray &html) {
+        QFile f(dir.path() + QStringLiteral("/h.dxl"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("<database><document form='Memo'><noteinfo unid='AA' noteid='1'/><item name='Body'><mime>"
+                "<mimepart><mimeheader name='Content-Type'>text/html</mimeheader>" +
+                QString::fromUtf8(html).toHtmlEscaped().toUtf8() +
+                "</mimepart></mime></item></document></database>");
+        f.close();
+        nx::NRef<nx::Session> s = nx::dxl::openSession(dir.path());
+        nx::NRef<nx::Database> db = s->openDatabase(QString(), QStringLiteral("h.nsf"), 0);
+        return db ? documentBodyText(db->getDocumentByPrimaryId(QStringLiteral("AA")))
+                  : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(
+        body("<html><head><title>T</title><style>p{}</style></head><body><p>A &amp; B&nbsp;&#233;&#x263A;</p>"
+             "<!-- note --><script>x<y</script><div>Two\n  words</div><br>end &bogus; <b"),
+        "A & B \u00e9\u263a<br>Two words<br><br>end &bogus;");
+    // Thousands of unclosed script tags take one pass, not one per tag.
+    EXPECT_EQ(body(QByteArray("text ") + QByteArray("<script>").repeated(200000)), "text");
+}
+
 TEST(LotusDxl, ChangedFileIsReadAgain)
 {
     QTemporaryDir dir;
