@@ -233,17 +233,10 @@ void StatusBarManager::searchDone(bool failed, const QVariant &value1, const QVa
         return;
     m_isSearchEnded = true;
     updateIndicator();
-    if (failed) {
-        showText(codeText(8));
-        m_textCode = 8;
-    } else {
-        m_value1 = value1;
-        m_value2 = value2;
-        showText(codeText(6));
-        m_textCode = 6;
-    }
     m_value1 = value1;
     m_value2 = value2;
+    m_textCode = failed ? 8 : 6;
+    showText(codeText(m_textCode));
     m_hasPendingResult = true;
 }
 
