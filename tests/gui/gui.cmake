@@ -15,3 +15,6 @@ if(TARGET fakeagent)
   add_dependencies(test_gui fakeagent)
   target_compile_definitions(test_gui PRIVATE TRX_FAKEAGENT="$<TARGET_FILE:fakeagent>")
 endif()
+
+# A running search needs an index to search.
+target_link_libraries(test_gui PRIVATE trx_test_walk)
