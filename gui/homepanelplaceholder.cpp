@@ -3,6 +3,9 @@
 #include "gui/qcautionwidget.h"
 #include "gui/statusbarmanager.h"
 
+#include "skin/skinloader.h"
+#include "skin/skinnedwidget.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -24,7 +27,11 @@ HomePanelPlaceholder::HomePanelPlaceholder(QKXHomeMainWindowSkinnedPartConfig *c
     m_caution->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     outer->addWidget(m_caution, 1);
 
-    auto *page = new QWidget;
+    m_skins = std::make_unique<QSkinLoader>();
+    m_skins->setDialogParent(this);
+
+    auto *page = new QSkinnedPanel(this);
+    m_page = page;
     page->setObjectName(QStringLiteral("welcomePage"));
     page->setAutoFillBackground(true);
     QPalette pal = page->palette();
@@ -35,7 +42,7 @@ HomePanelPlaceholder::HomePanelPlaceholder(QKXHomeMainWindowSkinnedPartConfig *c
     column->addStretch(2);
 
     auto *logo = new QLabel(page);
-    logo->setPixmap(QPixmap(QStringLiteral(":/Resources/logo.png")));
+    logo->setPixmap(QPixmap(QStringLiteral(":/Resources/kexora-logo-mag.png")));
     logo->setAlignment(Qt::AlignCenter);
     column->addWidget(logo);
 
@@ -45,7 +52,7 @@ HomePanelPlaceholder::HomePanelPlaceholder(QKXHomeMainWindowSkinnedPartConfig *c
     titleFont.setPointSize(titleFont.pointSize() + 10);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: #2B3A4A;"));
+
     column->addWidget(m_title);
 
     m_subtitle = new QLabel(page);
@@ -53,14 +60,14 @@ HomePanelPlaceholder::HomePanelPlaceholder(QKXHomeMainWindowSkinnedPartConfig *c
     QFont subFont = m_subtitle->font();
     subFont.setPointSize(subFont.pointSize() + 2);
     m_subtitle->setFont(subFont);
-    m_subtitle->setStyleSheet(QStringLiteral("color: #4A5A6A;"));
+
     column->addWidget(m_subtitle);
 
     column->addSpacing(12);
     m_body = new QLabel(page);
     m_body->setAlignment(Qt::AlignCenter);
     m_body->setWordWrap(true);
-    m_body->setStyleSheet(QStringLiteral("color: #6A7785;"));
+
     column->addWidget(m_body);
     column->addStretch(3);
     m_caution->setContent(page);
@@ -72,7 +79,57 @@ HomePanelPlaceholder::HomePanelPlaceholder(QKXHomeMainWindowSkinnedPartConfig *c
     m_statusBar->panel()->setPalette(barPal);
     m_statusBar->panel()->setContentsMargins(6, 3, 6, 3);
 
+    setTextColour(QColor(0x2B, 0x3A, 0x4A));
     retranslate();
+    loadSkin();
+}
+
+void HomePanelPlaceholder::setTextColour(const QColor &colour)
+{
+    // The title in the colour itself, the lines below it lighter.
+    const struct
+    {
+        QLabel *label;
+        int alpha;
+    } labels[] = {{m_title, 255}, {m_subtitle, 215}, {m_body, 170}};
+    for (const auto &l : labels) {
+        QPalette pal = l.label->palette();
+        QColor c = colour;
+        c.setAlpha(l.alpha);
+        pal.setColor(QPalette::WindowText, c);
+        l.label->setPalette(pal);
+    }
+}
+
+HomePanelPlaceholder::~HomePanelPlaceholder()
+{
+    // The widgets borrow the skin's elements: they go first.
+    delete m_caution;
+    m_caution = nullptr;
+}
+
+void HomePanelPlaceholder::setSkinsRoot(const QString &root)
+{
+    m_skins->setSkinsRoot(root);
+    loadSkin();
+}
+
+void HomePanelPlaceholder::loadSkin()
+{
+    const QString name = m_config.skins.value(m_config.currentSkin);
+    m_loadedSkin.clear();
+    if (!m_skins->loadSkin(name))
+        return;
+    m_loadedSkin = name;
+    if (TWidgetSkin *background = m_skins->skinElement(QStringLiteral("main_background"))) {
+        m_page->setNormalSkin(background);
+        m_statusBar->setTextStyle(background, QStringLiteral("text_statusbar"));
+        const QColor text(background->parameter(QStringLiteral("text_statusbar")).value(0));
+        if (text.isValid())
+            setTextColour(text);
+    }
+    if (TWidgetSkin *strip = m_skins->skinElement(QStringLiteral("statusbar")))
+        m_statusBar->setSkin(strip);
 }
 
 void HomePanelPlaceholder::retranslate()
@@ -87,6 +144,7 @@ void HomePanelPlaceholder::applySkin(QKXHomeMainWindowSkinnedPartConfig *config)
 {
     if (config)
         m_config = *config;
+    loadSkin();
 }
 
 void HomePanelPlaceholder::buildFilterBar() {}

@@ -11,9 +11,13 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCautionWidget;
 class QKXSearchEngine;
 class QLabel;
+class QSkinLoader;
+class QSkinnedPanel;
 class StatusBarManager;
 
 class HomePanelPlaceholder : public QWidget
@@ -22,11 +26,17 @@ class HomePanelPlaceholder : public QWidget
 public:
     HomePanelPlaceholder(QKXHomeMainWindowSkinnedPartConfig *config, QKXSearchEngine *engine,
                          QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~HomePanelPlaceholder() override;
 
     // The panel's own copy of the window's record.
     QKXHomeMainWindowSkinnedPartConfig &config() { return m_config; }
-    // Copies the record; there is no skin engine to load the named skin yet.
+    // Copies the record and loads the skin it names: the page background, the status
+    // strip and its text style. A skin that cannot be loaded leaves the plain look.
     void applySkin(QKXHomeMainWindowSkinnedPartConfig *config);
+    // The skin in use (empty when none could be loaded).
+    QString loadedSkin() const { return m_loadedSkin; }
+    // Where the skins are looked for (tests); "skins" beside the program by default.
+    void setSkinsRoot(const QString &root);
     // Nothing to rebuild without the filter bar; kept for the window's calls.
     void buildFilterBar();
     void setShowSnippets(bool show) { m_showSnippets = show; }
@@ -60,9 +70,14 @@ public slots:
 
 private:
     void retranslate();
+    void loadSkin();
+    void setTextColour(const QColor &colour);
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     QKXSearchEngine *m_engine;
+    std::unique_ptr<QSkinLoader> m_skins;
+    QString m_loadedSkin;
+    QSkinnedPanel *m_page = nullptr;
     QCautionWidget *m_caution = nullptr;
     StatusBarManager *m_statusBar = nullptr;
     QLabel *m_title = nullptr;
