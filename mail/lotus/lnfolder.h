@@ -46,7 +46,7 @@ public:
     }
 
     // Adds item to the item list (kept sorted by primary identifier) unless it is
-    // there; removes it. The caller holds the folder mutex.
+    // there; removes it. The caller holds the base's list lock.
     void addItem(LNItem *item);
     void removeItem(LNItem *item);
 
@@ -58,6 +58,7 @@ public:
     std::vector<std::unique_ptr<LNFolder>> subFolders;
     QList<LNItem *> items;
     LNFolder *const parent;
+    // Serialises the loading of this folder's items.
     QRecursiveMutex mutex;
     std::atomic<bool> itemsLoaded{false};
 

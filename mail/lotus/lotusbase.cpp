@@ -299,7 +299,6 @@ void LotusNotesBase::loadItems(LNFolder *folder, const StopTest &stopTest)
     if (!folder)
         return;
     if (failed()) {
-        QMutexLocker fl(&folder->mutex);
         QMutexLocker lock(&listMutex_);
         for (LNItem *item : folder->items)
             if (item->folder == folder)
@@ -372,31 +371,14 @@ void LotusNotesBase::moveItemToFolder(LNItem *item, LNFolder *folder)
 {
     if (!item || !folder)
         return;
-    // Folder locks before the list lock, so that readers of one folder's list never see
-    // it change under them.
-    QMutexLocker target(&folder->mutex);
-    for (;;) {
-        LNFolder *old = nullptr;
-        {
-            QMutexLocker lock(&listMutex_);
-            old = item->folder;
-            if (old == folder) {
-                folder->addItem(item);
-                return;
-            }
-        }
-        std::unique_ptr<QMutexLocker> source;
-        if (old)
-            source = std::make_unique<QMutexLocker>(&old->mutex);
-        QMutexLocker lock(&listMutex_);
-        if (item->folder != old)
-            continue;
-        if (old)
-            old->removeItem(item);
-        item->folder = folder;
-        folder->addItem(item);
-        return;
-    }
+    // The item lists change only under the list lock, which readers of a list take
+    // too; it is never held across a Notes call, so the check (which holds the base
+    // mutex) and a folder's load (which holds the folder mutex) cannot block each other.
+    QMutexLocker lock(&listMutex_);
+    if (item->folder && item->folder != folder)
+        item->folder->removeItem(item);
+    item->folder = folder;
+    folder->addItem(item);
 }
 
 // --- Change watching ---------------------------------------------------------------

@@ -81,8 +81,12 @@ public:
     LNItem *findOrCreateItem(const nx::NRef<nx::Document> &document);
     // The cached record of a primary identifier, or null.
     LNItem *findItem(const QString &primaryId);
-    // Moves item out of its folder's list into folder's, under both folder mutexes.
+    // Moves item out of its folder's list into folder's.
     void moveItemToFolder(LNItem *item, LNFolder *folder);
+
+    // Guards every folder's item list and every item's folder; held only briefly,
+    // never across a Notes call.
+    QRecursiveMutex &listMutex() const { return listMutex_; }
 
     // --- Change watching ---
     // The location below the plug-in element: root, folders, item; empty without a folder.

@@ -52,8 +52,8 @@ MailFolderInterface *LotusNotesFolder::nextSubFolder(bool first)
             next = roots[size_t(subIndex_)];
     } else if (folder_) {
         LotusNotesBase *base = folder_->base();
-        // The check may add user folders meanwhile: the list is read under the base.
-        QMutexLocker lock(base ? &base->mutex() : nullptr);
+        // The check may add user folders meanwhile.
+        QMutexLocker lock(base ? &base->listMutex() : nullptr);
         if (subIndex_ < int(folder_->subFolders.size()))
             next = folder_->subFolders[size_t(subIndex_)].get();
     }
@@ -73,7 +73,8 @@ MailItemInterface *LotusNotesFolder::nextItem(bool first)
     if (first)
         itemIndex_ = -1;
     ++itemIndex_;
-    QMutexLocker lock(&folder_->mutex);
+    LotusNotesBase *base = folder_->base();
+    QMutexLocker lock(base ? &base->listMutex() : nullptr);
     if (itemIndex_ < 0 || itemIndex_ >= folder_->items.size())
         return nullptr;
     return new LotusNotesItem(folder_->items.at(itemIndex_));

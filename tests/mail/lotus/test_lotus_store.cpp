@@ -406,6 +406,25 @@ TEST_F(LotusStore, ChangesAt1005And1003And1007AreAllAnnounced)
                      dxlDate("20141010T100701,00Z").toDouble());
 }
 
+TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    MessageRecorder messages;
+    nx::Faults::instance().failNext("searchDocuments", nx::kFail, QStringLiteral("<b>gone</b>"));
+    base.checkDatabaseUpdate();
+    EXPECT_TRUE(base.failed());
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("&lt;b&gt;gone")) << "the description is escaped";
+    nx::Faults::instance().clear();
+    base.checkDatabaseUpdate();
+    base.loadItems(base.folderByViewName(QStringLiteral("($Inbox)")));
+    EXPECT_EQ(nx::Faults::instance().calls(), 0);
+    EXPECT_EQ(messages.texts.size(), 1);
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    EXPECT_EQ(inbox.nextItem(true), nullptr) << "item lists come back empty";
+}
+
 TEST(LotusPlugin, WithoutADataFolderThereIsNoPluginAndTheOthersWork)
 {
     QTemporaryDir tmp;
@@ -495,6 +514,7 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
         EXPECT_FALSE(indexer.search(QStringLiteral("platypus")).isEmpty()) << "a memo in a user folder";
         const QStringList odd = indexer.search(QStringLiteral("wombat"));
         ASSERT_FALSE(odd.isEmpty()) << "the attachment named ../../x";
+        EXPECT_EQ(indexer.storedField(odd[0], "Name"), "../../x") << "under its own name";
         EXPECT_TRUE(indexer.search(QStringLiteral("привет")).size() >= 1) << "a non-ASCII subject";
         const QStringList folderHits = indexer.search(QStringLiteral("проекты"));
         ASSERT_FALSE(folderHits.isEmpty()) << "a non-ASCII folder name is indexed intact";
