@@ -27,7 +27,11 @@ namespace nx {
 
 NRef<Session> createDefaultSession()
 {
-    return dxl::openSession(dxl::dataDirFromSettings());
+    // No Notes data folder means no Notes installation: no session.
+    const QString dir = dxl::dataDirFromSettings();
+    if (!QFileInfo(dir).isDir())
+        return nullptr;
+    return dxl::openSession(dir);
 }
 
 namespace dxl {
