@@ -84,11 +84,19 @@ MailItemInterface *LotusNotesFolder::nextItem(bool first)
 
 LotusNotesItem::LotusNotesItem(LNItem *item) : item_(item)
 {
+    if (item_->base())
+        item_->base()->raiseBusy();
     LNItem::AttachmentList &list = item_->attachments();
     for (int i = 0; i < list.count(); ++i)
         attachments_.push_back(list.at(i));
     m_identifier = item_->identifier().toUtf8();
     m_kind = QByteArray(item_->kind() ? item_->kind() : "");
+}
+
+LotusNotesItem::~LotusNotesItem()
+{
+    if (item_->base())
+        item_->base()->lowerBusy();
 }
 
 MailAttachmentInterface *LotusNotesItem::nextAttachment(bool first)
@@ -139,11 +147,17 @@ void LotusNotesItem::fillProperties()
 
 // --- LotusNotesAttachment ---
 
-LotusNotesAttachment::LotusNotesAttachment(LNAttachment *attachment) : attachment_(attachment) {}
+LotusNotesAttachment::LotusNotesAttachment(LNAttachment *attachment) : attachment_(attachment)
+{
+    if (LotusNotesBase *base = attachment_->item() ? attachment_->item()->base() : nullptr)
+        base->raiseBusy();
+}
 
 LotusNotesAttachment::~LotusNotesAttachment()
 {
     removeFile();
+    if (LotusNotesBase *base = attachment_->item() ? attachment_->item()->base() : nullptr)
+        base->lowerBusy();
 }
 
 void LotusNotesAttachment::removeFile()

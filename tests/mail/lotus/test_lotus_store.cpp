@@ -388,6 +388,15 @@ TEST_F(LotusStore, ChangesAt1005And1003And1007AreAllAnnounced)
     EXPECT_TRUE(announced.isEmpty());
     base.indexingFinished();
 
+    // Nor while a walk holds an item, whose record the check would reset.
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    MailItemInterface *held = inbox.nextItem(true);
+    ASSERT_NE(held, nullptr);
+    base.checkDatabaseUpdate();
+    EXPECT_TRUE(announced.isEmpty());
+    held->release();
+    EXPECT_EQ(base.busyCount(), 0);
+
     base.checkDatabaseUpdate();
     ASSERT_EQ(announced.size(), 3);
     const QStringList folder{"($UserName)", "($Mail)", "($Inbox)"};
