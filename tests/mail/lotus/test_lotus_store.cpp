@@ -201,8 +201,7 @@ TEST_F(LotusStore, AStoppedLoadIsRepeatedAndItemsStayInTheFirstFolder)
     ASSERT_EQ(inbox->items.size(), 1);
     EXPECT_EQ(inbox->items.at(0)->identifier(), unidOf(200));
 
-    // The calendar's appointment is listed by two calendar views; only the first
-    // loaded keeps it.
+    // The appointment is listed by the calendar view.
     LNFolder *calendar = base.folderByViewName(QStringLiteral("Calendar"));
     base.loadItems(calendar);
     EXPECT_EQ(calendar->items.size(), 1);
@@ -432,6 +431,89 @@ TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
     EXPECT_EQ(messages.texts.size(), 1);
     LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
     EXPECT_EQ(inbox.nextItem(true), nullptr) << "item lists come back empty";
+}
+
+namespace {
+
+QStringList itemsOf(VFSNode &node)
+{
+    QStringList out;
+    const char *name = nullptr;
+    for (int kind = node.nextItem(&name); kind != VFS_ITEM_NONE; kind = node.nextItem(&name))
+        out << QStringLiteral("%1:%2").arg(kind).arg(QString::fromUtf8(name ? name : ""));
+    return out;
+}
+
+// Steps node to the child of that name and opens it.
+std::unique_ptr<VFSNode> child(VFSNode &node, const char *name)
+{
+    if (node.selectItem(VFS_ITEM_CHILD, name) != 0)
+        return nullptr;
+    VFSNode *c = nullptr;
+    node.openChild(&c);
+    return std::unique_ptr<VFSNode>(c);
+}
+
+} // namespace
+
+TEST_F(LotusStore, NodesInOrderAndRefusedAttachmentsKeepTheirNumber)
+{
+    VFSPluginRegistry registry({createLotusNotesPlugin});
+    VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
+    FileFilterMask noDocx(FileFilterMask::Custom);
+    noDocx.setIncludeMasks({QStringLiteral("*")});
+    noDocx.setExcludeMasks({QStringLiteral("*.docx")});
+    registry.setIndexFilter(noDocx, VFS_TASK_FOREGROUND);
+    VFSProvider *provider = set->providerForScheme("lotusNotes");
+    ASSERT_NE(provider, nullptr);
+
+    VFSNode *rootNode = nullptr;
+    ASSERT_EQ(provider->openRoot(nullptr, &rootNode), VFS_OK);
+    std::unique_ptr<VFSNode> root(rootNode);
+    EXPECT_STREQ(root->mimeType(), "lotusnotes/folder");
+    EXPECT_TRUE(root->isContainer());
+    auto user = child(*root, "($UserName)");
+    ASSERT_TRUE(user);
+    auto mail = child(*user, "($Mail)");
+    ASSERT_TRUE(mail);
+    auto inboxNode = child(*mail, "($Inbox)");
+    ASSERT_TRUE(inboxNode);
+    const QByteArray memoId = unidOf(200).toUtf8();
+    auto memo = child(*inboxNode, memoId.constData());
+    ASSERT_TRUE(memo);
+    EXPECT_STREQ(memo->mimeType(), "lotusnotes/message");
+    EXPECT_EQ(memo->compareState(12345, memo->mtime(), 0), 0) << "the size is not compared";
+    EXPECT_EQ(memo->compareState(0, memo->mtime() + 1, 0), 2);
+    // Properties, then the attachments the filter takes: the .docx (number 1) is left
+    // out and the third keeps number 2.
+    EXPECT_EQ(itemsOf(*memo), (QStringList{"3:From", "3:To", "3:Subject", "3:Date", "3:", "1:#mailattachment:0",
+                                           "1:#mailattachment:2"}));
+
+    // A folder: its sub-folders, then its items, then its own text; nothing after.
+    auto folders = child(*mail, "($Folders)");
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(itemsOf(*folders), (QStringList{"1:A", "1:Проекты", "3:Folder"}));
+    EXPECT_TRUE(itemsOf(*folders).isEmpty());
+
+    // An attachment: its properties, then the stream "File".
+    auto memo2 = child(*inboxNode, memoId.constData());
+    ASSERT_FALSE(memo2) << "the folder node cannot be rewound";
+    VFSNode *freshRoot = nullptr;
+    ASSERT_EQ(provider->openRoot(nullptr, &freshRoot), VFS_OK);
+    std::unique_ptr<VFSNode> root2(freshRoot);
+    auto user2 = child(*root2, "($UserName)");
+    ASSERT_TRUE(user2);
+    auto mail2 = child(*user2, "($Mail)");
+    ASSERT_TRUE(mail2);
+    auto inbox2 = child(*mail2, "($Inbox)");
+    ASSERT_TRUE(inbox2);
+    auto memoAgain = child(*inbox2, memoId.constData());
+    ASSERT_TRUE(memoAgain);
+    auto attachment = child(*memoAgain, "#mailattachment:0");
+    ASSERT_TRUE(attachment);
+    EXPECT_STREQ(attachment->mimeType(), "lotusnotes/attachment");
+    EXPECT_STREQ(attachment->name(), "notes.txt");
+    EXPECT_EQ(itemsOf(*attachment), (QStringList{"3:Name", "3:From", "3:To", "3:Subject", "3:Date", "2:File"}));
 }
 
 TEST(LotusPlugin, WithoutADataFolderThereIsNoPluginAndTheOthersWork)
