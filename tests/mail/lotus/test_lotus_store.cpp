@@ -414,6 +414,33 @@ TEST_F(LotusStore, ChangesAt1005And1003And1007AreAllAnnounced)
                      dxlDate("20141010T100701,00Z").toDouble());
 }
 
+TEST_F(LotusStore, TheTimerThreadRunsTheCheck)
+{
+    // A short interval instead of 10,000 ms, so the test does not wait.
+    LotusNotesBase::setCheckIntervalMs(50);
+    LotusNotesBase base;
+    LotusNotesBase::setCheckIntervalMs(0);
+    base.loadStructure();
+    std::atomic<int> count{0};
+    std::atomic<bool> onTimerThread{false};
+    QThread *mine = QThread::currentThread();
+    QObject::connect(
+        &base, &LotusNotesBase::elementChanged, &base,
+        [&](vfs::VFSLocCPtr) {
+            onTimerThread = QThread::currentThread() != mine;
+            ++count;
+        },
+        Qt::DirectConnection);
+    base.lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
+    replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+    QElapsedTimer waited;
+    waited.start();
+    while (count.load() == 0 && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_EQ(count.load(), 1);
+    EXPECT_TRUE(onTimerThread.load());
+}
+
 TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
 {
     LotusNotesBase base;
