@@ -16,11 +16,13 @@ namespace lotus {
 
 // --- LotusNotesFolder ---
 
-LotusNotesFolder::LotusNotesFolder(LotusNotesBase *base, StopTest stopped) : base_(base), stopped_(std::move(stopped))
+LotusNotesFolder::LotusNotesFolder(LotusNotesBase *base, StopTest stopped)
+    : base_(base), stopped_(std::move(stopped))
 {
 }
 
-LotusNotesFolder::LotusNotesFolder(LNFolder *folder, StopTest stopped) : folder_(folder), stopped_(std::move(stopped))
+LotusNotesFolder::LotusNotesFolder(LNFolder *folder, StopTest stopped)
+    : folder_(folder), stopped_(std::move(stopped))
 {
 }
 
@@ -210,9 +212,9 @@ void LotusNotesAttachment::fillProperties()
 const char *lotusItemMime(const char *kind)
 {
     static const char *const table[][2] = {
-        {"MailItem", "lotusnotes/message"},         {"ContactItem", "lotusnotes/contact"},
-        {"TaskItem", "lotusnotes/task"},            {"AppointmentItem", "lotusnotes/appointment"},
-        {"NoteItem", "lotusnotes/note"},            {"JournalItem", "lotusnotes/journal"},
+        {"MailItem", "lotusnotes/message"}, {"ContactItem", "lotusnotes/contact"},
+        {"TaskItem", "lotusnotes/task"},    {"AppointmentItem", "lotusnotes/appointment"},
+        {"NoteItem", "lotusnotes/note"},    {"JournalItem", "lotusnotes/journal"},
     };
     if (!kind)
         return nullptr;

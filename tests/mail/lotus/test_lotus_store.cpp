@@ -3,6 +3,7 @@
 // folder of DXL exports copied for each test.
 
 #include "core/filefiltermask.h"
+#include "formats/registerformats.h"
 #include "indexing/lucenemodule.h"
 #include "mail/attachmentfile.h"
 #include "mail/lotus/lnattachment.h"
@@ -12,7 +13,6 @@
 #include "mail/lotus/lotusplugin.h"
 #include "mail/lotus/nxdxl.h"
 #include "mail/registermail.h"
-#include "formats/registerformats.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/mail/lotus/lotustestutil.h"
 #include "tests/mail/storewalk.h"
@@ -330,9 +330,10 @@ TEST_F(LotusStore, OpeningAnAttachmentLocationStartsTheClientWithTheItemsLink)
 {
     const QString record = tmp.path() + QStringLiteral("/args.txt");
     const QString client = tmp.path() + QStringLiteral("/notes client");
-    testutil::writeFile(client, QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
-                                    .arg(record)
-                                    .toUtf8());
+    testutil::writeFile(
+        client, QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
+                    .arg(record)
+                    .toUtf8());
     QFile::setPermissions(client, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setUserSetting(QStringLiteral("LOTUS/client_path"), client);
     LotusNotesBase base;
@@ -513,8 +514,8 @@ TEST_F(LotusStore, NodesInOrderAndRefusedAttachmentsKeepTheirNumber)
     EXPECT_EQ(memo->compareState(0, memo->mtime() + 1, 0), 2);
     // Properties, then the attachments the filter takes: the .docx (number 1) is left
     // out and the third keeps number 2.
-    EXPECT_EQ(itemsOf(*memo), (QStringList{"3:From", "3:To", "3:Subject", "3:Date", "3:", "1:#mailattachment:0",
-                                           "1:#mailattachment:2"}));
+    EXPECT_EQ(itemsOf(*memo), (QStringList{"3:From", "3:To", "3:Subject", "3:Date",
+                                           "3:", "1:#mailattachment:0", "1:#mailattachment:2"}));
 
     // A folder: its sub-folders, then its items, then its own text; nothing after.
     auto folders = child(*mail, "($Folders)");
@@ -540,7 +541,8 @@ TEST_F(LotusStore, NodesInOrderAndRefusedAttachmentsKeepTheirNumber)
     ASSERT_TRUE(attachment);
     EXPECT_STREQ(attachment->mimeType(), "lotusnotes/attachment");
     EXPECT_STREQ(attachment->name(), "notes.txt");
-    EXPECT_EQ(itemsOf(*attachment), (QStringList{"3:Name", "3:From", "3:To", "3:Subject", "3:Date", "2:File"}));
+    EXPECT_EQ(itemsOf(*attachment),
+              (QStringList{"3:Name", "3:From", "3:To", "3:Subject", "3:Date", "2:File"}));
 }
 
 TEST(LotusPlugin, WithoutADataFolderThereIsNoPluginAndTheOthersWork)
@@ -580,8 +582,8 @@ TEST_F(LotusStore, PluginProvidersShareTheStructureAndRelayChanges)
 
     QList<vfs::VFSLocCPtr> changed;
     QObject::connect(
-        plugin.get(), &VFSPlugin::elementChanged, plugin.get(), [&changed](vfs::VFSLocCPtr l) { changed << l; },
-        Qt::DirectConnection);
+        plugin.get(), &VFSPlugin::elementChanged, plugin.get(),
+        [&changed](vfs::VFSLocCPtr l) { changed << l; }, Qt::DirectConnection);
     lotusPlugin->base()->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
     replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
     lotusPlugin->base()->checkDatabaseUpdate();
@@ -642,13 +644,15 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
 
         // A new memo in the rewritten mail file: the check announces it, and the
         // background task indexes the announced location.
-        auto *plugin = static_cast<LotusNotesPlugin *>(VFSPluginRegistry::instance()->pluginById("lotusNotes"));
+        auto *plugin =
+            static_cast<LotusNotesPlugin *>(VFSPluginRegistry::instance()->pluginById("lotusNotes"));
         ASSERT_NE(plugin, nullptr);
         QObject::connect(
             plugin, &VFSPlugin::elementChanged, plugin, [&changed](vfs::VFSLocCPtr l) { changed << l; },
             Qt::DirectConnection);
         plugin->base()->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
-        replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+        replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")),
+                    dir + QStringLiteral("/mail/ann.dxl"));
         plugin->base()->checkDatabaseUpdate();
         ASSERT_EQ(changed.size(), 1);
         {
@@ -666,7 +670,7 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
         EXPECT_EQ(indexer.storedField(added[0], "mimetype"), "lotusnotes/message");
     }
     VFSPluginRegistry::destroyInstance();
-    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip", "rtf",
-                           "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
+                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
         registerPluginFactory(id, nullptr);
 }
