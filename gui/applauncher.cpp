@@ -1,5 +1,7 @@
 #include "gui/applauncher.h"
 
+#include "gui/browsetask.h"
+
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
 #include "gui/screenshothook.h"
@@ -86,6 +88,8 @@ AppLauncher::~AppLauncher()
 {
     delete m_mainWindow;
     m_mainWindow = nullptr;
+    // The browse thread ends here, before the engine objects and the application object.
+    BrowseTask::shutdown();
     delete m_coreComponents;
     m_coreComponents = nullptr;
     m_startedMutex.close();

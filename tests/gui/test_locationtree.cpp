@@ -2,6 +2,7 @@
 
 #include "gui/qkxtreeview.h"
 #include "gui/vfsbrowsemodel.h"
+#include "vfs/locationplugins.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -291,5 +292,22 @@ TEST(LocationTree, FileRootListsTheMountPoints)
     EXPECT_TRUE(shown.contains("/")) << shown.join(", ").toStdString();
     for (const VFSBrowseItem *c : model.rootItem()->children())
         EXPECT_FALSE(c->displayText().isEmpty());
+
+    // The user's folders come as a shortcut of the personal-documents plug-in; a store
+    // whose plug-in is not loaded adds nothing.
+    registerLocationPlugins();
+    VFSPluginRegistry::destroyInstance();
+    BrowseTask::shutdown();
+    VFSBrowseModel withShortcuts(nullptr, {}, vfs::VFSLoc(QStringLiteral("file"), QString()));
+    VFSBrowseItem *personal = withShortcuts.addShortcut(
+        {vfs::VFSLoc(QStringLiteral("wa"), QString()), QStringLiteral("Personal documents"), "winalias/personal documents"});
+    ASSERT_TRUE(personal);
+    EXPECT_TRUE(personal->isShortcut());
+    EXPECT_EQ(withShortcuts.rootItem()->children().last(), personal) << "after the drives";
+    EXPECT_FALSE(withShortcuts.addShortcut(
+        {vfs::VFSLoc(QStringLiteral("wa"), QString()), QStringLiteral("again"), "winalias/personal documents"}))
+        << "one item per location";
+    EXPECT_FALSE(withShortcuts.addShortcut(
+        {vfs::VFSLoc(QStringLiteral("lotusNotes"), QString()), QStringLiteral("Notes"), "mail/store"}));
     BrowseTask::shutdown();
 }
