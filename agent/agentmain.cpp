@@ -1,6 +1,7 @@
 #include "agent/agentmain.h"
 
 #include "agent/agentcommandline.h"
+#include "agent/agentdialogs.h"
 #include "agent/kxindexprogress.h"
 #include "agent/qkxapplication.h"
 #include "core/crashhandler.h"
@@ -18,6 +19,7 @@
 #include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include <climits>
@@ -60,6 +62,9 @@ int runAgent(int &argc, char **argv)
     registerFormatPlugins();
     registerMailPlugins();
     setFormatErrorJournal(ErrorJournal::agentInstance());
+    // Made here, before the progress window and the control thread both ask for it: the
+    // registry's first use must not race.
+    VFSPluginRegistry::instance();
     EndpointRefs refs;
     snd::ReceiverAgent *receiver = snd::ReceiverAgent::instanceRef();
     snd::ReceiverAgent::releaseRef();
@@ -111,6 +116,18 @@ int runAgent(int &argc, char **argv)
     // connection to it exists.
     launcher->start(QThread::InheritPriority);
     a->changeLanguage();
+
+    // For the screenshots of the release build: the time-limit question, answering nothing.
+    if (qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 &&
+        qgetenv("TROVAREX_TEST_SHOW") == "timelimit") {
+        auto *query = new LargeFileIndexingQuery;
+        query->setAttribute(Qt::WA_DeleteOnClose);
+        query->setTimeLimit(2);
+        query->setLocationText(QDir::homePath() +
+                               QStringLiteral("/Videos/holiday-2026/full-length recording.mkv"));
+        query->prepare();
+        query->show();
+    }
 
     const qint64 delay = firstUpdateDelayMs(line, systemUptimeMs());
     if (delay >= 0)

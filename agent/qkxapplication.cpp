@@ -1,13 +1,20 @@
 #include "agent/qkxapplication.h"
 
 #include "agent/agentcommandline.h"
+#include "agent/agentdialogs.h"
+#include "agent/drives.h"
 #include "agent/runvaluestore.h"
 #include "core/crashhandler.h"
 #include "core/exceptions.h"
+#include "core/localtimer.h"
 #include "core/namedhandle.h"
+#include "core/rdstorage.h"
 #include "core/settingsfiles.h"
+#include "indexing/agentservices.h"
+#include "indexing/applauncher.h"
 #include "indexing/idleobserver.h"
 #include "indexing/indexingstate.h"
+#include "indexing/indexpool.h"
 #include "ipc/endpoints.h"
 #include "ipc/startagent.h"
 #include "platform/process.h"
@@ -45,8 +52,9 @@ bool testFailure(const char *where)
 const char QKXApplication::kExitQuestionName[] = "exitQuestion";
 
 QKXApplication::QKXApplication(int &argc, char **argv)
-    : QApplication(argc, argv), m_tray(new TrayPresenter(this))
+    : QApplication(argc, argv), m_ticker(new LocalTimer), m_tray(new TrayPresenter(this))
 {
+    m_ticker->start(100);
     Q_INIT_RESOURCE(agent_resources);
     if (testFailure("application"))
         throw std::runtime_error("Test failure while building the application object");
@@ -56,9 +64,18 @@ QKXApplication::QKXApplication(int &argc, char **argv)
     if (!companion.isEmpty())
         plat::startDetached(companion, QStringList());
 
+    registerDrives(plat::listVolumes());
+    connect(&m_volumes, &plat::VolumeWatcher::volumeArrived, this, &QKXApplication::volumeArrived,
+            Qt::QueuedConnection);
+    connect(&m_volumes, &plat::VolumeWatcher::volumeRemoved, this, &QKXApplication::volumeRemoved,
+            Qt::QueuedConnection);
+    m_volumes.start();
+
     connect(foregroundIndexingState(), &IndexingStateT::changed, this, &QKXApplication::changeState);
     connect(backgroundIndexingState(), &IndexingStateT::changed, this,
             &QKXApplication::backgroundChangeState);
+    connect(m_ticker.get(), &LocalTimer::timeout, this, &QKXApplication::checkDiskFreeSpace,
+            Qt::QueuedConnection);
 
     m_tray->show();
     connect(m_tray->icon(), &QSystemTrayIcon::activated, this, &QKXApplication::on_sysTrayIcon_clicked);
@@ -93,6 +110,8 @@ QKXApplication::QKXApplication(int &argc, char **argv)
 
 QKXApplication::~QKXApplication()
 {
+    m_volumes.stop();
+    m_ticker.reset(); // stops and waits for its thread
     for (const auto &t : m_translators)
         removeTranslator(&t->translator);
     m_translators.clear();
@@ -304,10 +323,55 @@ void QKXApplication::on_actExitProgram_triggered()
         emit quitAgent();
 }
 
+namespace {
+
+// The location's state in the index's heavy-file list, listed or not before.
+void recordHeavyFile(HeavyFiles &files, const vfs::VFSLoc &location, int state)
+{
+    std::lock_guard<std::recursive_mutex> lock(files.mutex());
+    if (files.add(location, state))
+        return;
+    for (int i = 0; i < files.count(); ++i) {
+        if (files.at(i).location == location) {
+            files.removeAt(i);
+            break;
+        }
+    }
+    files.add(location, state);
+}
+
+} // namespace
+
 void QKXApplication::requestIndexingTimeout(const cmnt::IndexId &id, const vfs::VFSLocCPtr &location)
 {
-    // Until the large-file question exists the walk goes on with the file.
-    emit responseIndexingTimeout(id, false, location);
+    const IndexDataCPtr index =
+        qobject_cast<AppLauncher *>(sender()) && location ? IndexPool::instance()->find(id) : IndexDataCPtr();
+    if (!index) {
+        emit responseIndexingTimeout(id, true, location);
+        return;
+    }
+    HeavyFiles &files = index->heavyFiles();
+    const int remembered = files.defaultState();
+    LargeFileIndexingQuery query;
+    query.setTimeLimit(files.timeLimit());
+    query.setLocationText(location->toString(2));
+    query.setDefaultAnswer(remembered == HeavyFiles::IndexAnyway);
+    bool skip;
+    if (query.ask() == 1) {
+        const int answer =
+            query.answer() == LargeFileIndexingQuery::IndexFile ? HeavyFiles::IndexAnyway : HeavyFiles::Skip;
+        if (query.applyToAll()) {
+            files.setDefaultState(answer);
+            files.setAskUser(false);
+        }
+        recordHeavyFile(files, *location, answer);
+        skip = answer == HeavyFiles::Skip;
+    } else {
+        recordHeavyFile(files, *location, remembered);
+        skip = remembered == HeavyFiles::Skip;
+    }
+    files.saveForIndex(index->settingsPath());
+    emit responseIndexingTimeout(id, skip, location);
 }
 
 void QKXApplication::winMsgSender(const WinMsgCPtr &message)
@@ -323,9 +387,25 @@ void QKXApplication::winMsgSender2(const WinMsgCPtr &message)
 {
     if (!message)
         return;
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Trovarex Agent"), message->text,
-                                QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setModal(false);
-    box->show();
+    auto *popup = new QUserMessage(message->text, QStringLiteral("Trovarex Agent"), informationIconPixmap());
+    popup->show();
+}
+
+void QKXApplication::checkDiskFreeSpace()
+{
+    if (!isRunning(foregroundIndexingState()->state()) && !isRunning(backgroundIndexingState()->state()))
+        return;
+    if (!hasFreeDiskSpace(0))
+        emit stopAllTasks(
+            QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk"));
+}
+
+void QKXApplication::volumeArrived(const plat::Volume &volume)
+{
+    RdStorage::instance().addDrive(volume.root, removableVolumeSerial(volume));
+}
+
+void QKXApplication::volumeRemoved(const plat::Volume &volume)
+{
+    RdStorage::instance().removeDrive(volume.root);
 }

@@ -7,9 +7,11 @@
 
 #include "agent/traypresenter.h"
 #include "core/commontypes.h"
+#include "core/localtimer.h"
 #include "core/msgsender.h"
 #include "core/vfsloc.h"
 #include "indexing/indexreport.h"
+#include "platform/volumewatcher.h"
 
 #include <QApplication>
 #include <QMutex>
@@ -84,10 +86,18 @@ public slots:
     void requestIndexingTimeout(const cmnt::IndexId &id, const vfs::VFSLocCPtr &location);
     void winMsgSender(const WinMsgCPtr &message);
     void winMsgSender2(const WinMsgCPtr &message);
+    // Every 100 ms while indexing runs: stops both tasks when a disk runs short.
+    void checkDiskFreeSpace();
+
+private slots:
+    void volumeArrived(const plat::Volume &volume);
+    void volumeRemoved(const plat::Volume &volume);
 
 private:
     void fail(const QString &text);
 
+    std::unique_ptr<LocalTimer> m_ticker;
+    plat::VolumeWatcher m_volumes;
     TrayPresenter *m_tray;
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
     QString m_installed;

@@ -31,6 +31,7 @@ const TCHAR builtInStopWords[] =
 QMutex stopWordsMutex;
 int analyzerCount = 0;
 CLTCSetList *sharedStopWords = nullptr;
+StopWordLookup *sharedLookup = nullptr; // over sharedStopWords, made and freed with it
 
 CLTCSetList *buildStopWords()
 {
@@ -67,8 +68,10 @@ bool endsWithCsf(const TCHAR *fieldName)
 KXAnalyzer::KXAnalyzer(bool caseSensitiveFields) : caseSensitiveFields_(caseSensitiveFields)
 {
     QMutexLocker lock(&stopWordsMutex);
-    if (!sharedStopWords)
+    if (!sharedStopWords) {
         sharedStopWords = buildStopWords();
+        sharedLookup = new StopWordLookup(sharedStopWords);
+    }
     ++analyzerCount;
 }
 
@@ -78,6 +81,8 @@ KXAnalyzer::~KXAnalyzer()
     setPreviousTokenStream(nullptr);
     QMutexLocker lock(&stopWordsMutex);
     if (--analyzerCount == 0) {
+        delete sharedLookup;
+        sharedLookup = nullptr;
         delete sharedStopWords;
         sharedStopWords = nullptr;
     }
@@ -106,9 +111,7 @@ TokenStream *KXAnalyzer::tokenStream(const TCHAR *fieldName, Reader *reader)
     s = new SemanticFilter(s, true);
     s = new NumbersFilter(s, true);
     s = new EmailFilter(s, true);
-    auto *stop = new lucene::analysis::StopFilter(s, true, sharedStopWords, false);
-    stop->setEnablePositionIncrements(false);
-    return stop;
+    return new StopWordFilter(s, true, sharedLookup);
 }
 
 TokenStream *KXAnalyzer::reusableTokenStream(const TCHAR *fieldName, Reader *reader)
@@ -131,7 +134,7 @@ TokenStream *TRXSnippetAnalyzer::tokenStream(const TCHAR *, Reader *reader)
     s = new SemanticFilter(s, true);
     s = new NumbersFilter(s, true);
     s = new EmailFilter(s, true);
-    return new StopWordMarker(s, true, sharedStopWords);
+    return new StopWordMarker(s, true, sharedLookup);
 }
 
 TRXQueryVisualizerAnalyzer::TRXQueryVisualizerAnalyzer(bool caseSensitiveFields)
@@ -149,5 +152,5 @@ TokenStream *TRXQueryVisualizerAnalyzer::tokenStream(const TCHAR *, Reader *read
         s = new LowercaseFilter(s, true);
     s = new SemanticFilter(s, true);
     s = new EmailFilter(s, true);
-    return new StopWordMarker(s, true, sharedStopWords);
+    return new StopWordMarker(s, true, sharedLookup);
 }

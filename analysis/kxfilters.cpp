@@ -6,6 +6,7 @@
 
 #include <QChar>
 
+#include <cwchar>
 #include <string>
 
 using lucene::analysis::Token;
@@ -299,22 +300,89 @@ bool EmailFilter::fill(Token *token)
     return true;
 }
 
+// ---- StopWordLookup
+
+StopWordLookup::StopWordLookup(const lucene::analysis::CLTCSetList *stopWords)
+{
+    if (!stopWords || stopWords->empty())
+        return;
+    size_t size = 16;
+    while (size < 4 * stopWords->size())
+        size *= 2;
+    slots_.assign(size, nullptr);
+    for (const TCHAR *word : *stopWords) {
+        size_t i = hashOf(word) & (size - 1);
+        while (slots_[i])
+            i = (i + 1) & (size - 1); // the set holds no word twice
+        slots_[i] = word;
+    }
+}
+
+size_t StopWordLookup::hashOf(const TCHAR *term)
+{
+    size_t h = 14695981039346656037ull;
+    for (; *term; ++term)
+        h = (h ^ size_t(uint32_t(*term))) * 1099511628211ull;
+    return h;
+}
+
+bool StopWordLookup::contains(const TCHAR *term) const
+{
+    if (slots_.empty())
+        return false;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hashOf(term) & mask; slots_[i]; i = (i + 1) & mask) {
+        if (std::wcscmp(slots_[i], term) == 0)
+            return true;
+    }
+    return false;
+}
+
 // ---- StopWordMarker
 
 StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream,
                                const lucene::analysis::CLTCSetList *stopWords)
-    : TokenFilter(in, deleteTokenStream), stopWords_(stopWords)
+    : TokenFilter(in, deleteTokenStream), own_(stopWords ? new StopWordLookup(stopWords) : nullptr),
+      lookup_(own_.get())
+{
+}
+
+StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup)
+    : TokenFilter(in, deleteTokenStream), lookup_(lookup)
 {
 }
 
 Token *StopWordMarker::next(Token *token)
 {
     Token *t = input->next(token);
-    if (!t || !stopWords_ || !isType(t, kxtypes::Word))
+    if (!t || !lookup_ || !isType(t, kxtypes::Word))
         return t;
-    if (stopWords_->find(t->termBuffer()) != stopWords_->end())
+    if (lookup_->contains(t->termBuffer()))
         t->setType(kxtypes::type(kxtypes::StopWord));
     return t;
+}
+
+// ---- StopWordFilter
+
+StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream,
+                               const lucene::analysis::CLTCSetList *stopWords)
+    : TokenFilter(in, deleteTokenStream), own_(new StopWordLookup(stopWords)), lookup_(own_.get())
+{
+}
+
+StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup)
+    : TokenFilter(in, deleteTokenStream), lookup_(lookup)
+{
+}
+
+Token *StopWordFilter::next(Token *token)
+{
+    // As CLucene's stop filter reads it: the given token is the one filled.
+    while (input->next(token)) {
+        if (!lookup_ || !lookup_->contains(token->termBuffer()))
+            return token;
+    }
+    return nullptr;
 }
 
 // ---- TimeoutFilter

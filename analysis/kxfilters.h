@@ -4,7 +4,11 @@
 
 #include <CLucene.h>
 
+#include <cstdint>
+
 #include <deque>
+#include <vector>
+#include <memory>
 
 class TaskState;
 
@@ -131,14 +135,45 @@ protected:
     bool fill(lucene::analysis::Token *token) override;
 };
 
+// Membership in a stop-word set through a small hash table of the set's own strings:
+// the same answers as the set's find(), without its string compares down the tree.
+class StopWordLookup
+{
+public:
+    explicit StopWordLookup(const lucene::analysis::CLTCSetList *stopWords);
+    bool contains(const TCHAR *term) const;
+
+private:
+    static size_t hashOf(const TCHAR *term);
+    std::vector<const TCHAR *> slots_; // a power of two, at most a quarter used
+};
+
 // Retypes "<WORD>" tokens found in the stop-word set as "<STOPWORD>" (snippet chains).
 class StopWordMarker : public lucene::analysis::TokenFilter
 {
 public:
     StopWordMarker(lucene::analysis::TokenStream *in, bool deleteTokenStream,
                    const lucene::analysis::CLTCSetList *stopWords);
+    // With a lookup made once for the set and kept longer than this filter.
+    StopWordMarker(lucene::analysis::TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup);
     lucene::analysis::Token *next(lucene::analysis::Token *token) override;
 
 private:
-    const lucene::analysis::CLTCSetList *stopWords_;
+    std::unique_ptr<StopWordLookup> own_;
+    const StopWordLookup *lookup_;
+};
+
+// Drops tokens found in the stop-word set, text compared as it is, positions unchanged
+// (index chains).
+class StopWordFilter : public lucene::analysis::TokenFilter
+{
+public:
+    StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream,
+                   const lucene::analysis::CLTCSetList *stopWords);
+    StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup);
+    lucene::analysis::Token *next(lucene::analysis::Token *token) override;
+
+private:
+    std::unique_ptr<StopWordLookup> own_;
+    const StopWordLookup *lookup_;
 };

@@ -201,9 +201,9 @@ def main():
         "Time from writing a new file into a watched, indexed folder (%d files) until a query "
         "finds it; median of %d rounds, seconds:" % (SEED_FILES, ROUNDS),
         "",
-        "| %-32s | %18s | %18s |" % ("", "trovarexagent", "recollindex -m"),
-        "|%s|%s|%s|" % ("-" * 34, "-" * 20, "-" * 20),
-        "| %-32s | %18s | %18s |" % ("new file searchable (s)", summary(ours), summary(theirs)),
+        "| %-24s | %22s | %22s |" % ("", "trovarexagent", "recollindex -m"),
+        "|%s|%s|%s|" % ("-" * 26, "-" * 24, "-" * 24),
+        "| %-24s | %22s | %22s |" % ("new file searchable (s)", summary(ours), summary(theirs)),
     ]
     report = "\n".join(lines)
     with open(os.path.join(ROOT, "build", "bench", "watch-results.txt"), "w") as f:

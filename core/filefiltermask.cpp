@@ -16,6 +16,16 @@ const QChar separator = QLatin1Char(',');
 
 namespace {
 
+// The character at i escaped for a pattern; a surrogate pair is taken whole (i moves past
+// it), since escaping its halves apart leaves no valid pattern.
+QString escapedAt(const QString &mask, int &i)
+{
+    const int n = mask.at(i).isHighSurrogate() && i + 1 < mask.size() && mask.at(i + 1).isLowSurrogate() ? 2 : 1;
+    const QString piece = QRegularExpression::escape(mask.mid(i, n));
+    i += n - 1;
+    return piece;
+}
+
 // Qt's wildcard syntax, whole name: "*" any run, "?" one character, "[...]" a set
 // ("[!" or "[^" negates). Everything else is literal.
 QRegularExpression wildcardPattern(const QString &mask)
@@ -48,17 +58,32 @@ QRegularExpression wildcardPattern(const QString &mask)
             }
             if (j >= mask.size()) {
                 // No closing bracket: the bracket is a plain character.
-                rx += QRegularExpression::escape(c);
+                rx += QRegularExpression::escape(QString(c));
                 continue;
             }
             rx += set + QLatin1Char(']');
             i = j;
         } else {
-            rx += QRegularExpression::escape(c);
+            rx += escapedAt(mask, i);
         }
     }
     QRegularExpression re(QStringLiteral("\\A(?:") + rx + QStringLiteral(")\\z"),
                           QRegularExpression::DotMatchesEverythingOption);
+    if (!re.isValid()) {
+        // A set that makes no pattern (a range written backwards, "[z-a]") is no set: its
+        // brackets are plain characters, as an unclosed one is.
+        rx.clear();
+        for (int i = 0; i < mask.size(); ++i) {
+            if (mask.at(i) == QLatin1Char('*'))
+                rx += QLatin1String(".*");
+            else if (mask.at(i) == QLatin1Char('?'))
+                rx += QLatin1Char('.');
+            else
+                rx += escapedAt(mask, i);
+        }
+        re = QRegularExpression(QStringLiteral("\\A(?:") + rx + QStringLiteral(")\\z"),
+                                QRegularExpression::DotMatchesEverythingOption);
+    }
     re.optimize();
     return re;
 }

@@ -149,6 +149,20 @@ public:
         m_queue.clear();
     }
 
+    // Deletes every queued event the predicate matches, under the queue mutex; the
+    // number deleted. An event being handled is not in the queue and stays untouched.
+    template <class Predicate> int removeIf(Predicate matches)
+    {
+        QMutexLocker lock(&m_mutex);
+        int removed = 0;
+        for (int i = m_queue.count() - 1; i >= 0; --i) {
+            if (matches(m_queue.at(i))) {
+                destroy(m_queue.takeAt(i));
+                ++removed;
+            }
+        }
+        return removed;
+    }
     int queuedCount() const
     {
         QMutexLocker lock(&m_mutex);

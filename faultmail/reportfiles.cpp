@@ -1,5 +1,6 @@
 #include "faultmail/reportfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -55,6 +56,34 @@ bool expandEnvironment(const QString &text, QString *result)
     return true;
 }
 
+namespace {
+
+QString tempBase()
+{
+    const QString t = qEnvironmentVariable("TMPDIR");
+    return t.startsWith(QLatin1Char('/')) ? QDir::cleanPath(t) : QStringLiteral("/tmp");
+}
+
+// The runtime folder the programs made with mkdtemp when another user had made
+// /tmp/trovarex-<uid> first; they note its name in the user's cache folder.
+QString notedRuntimeDir()
+{
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(QLatin1Char('/'))) {
+        const QString home = qEnvironmentVariable("HOME");
+        cache = home.startsWith(QLatin1Char('/')) ? home + QStringLiteral("/.cache") : QString();
+    }
+    if (cache.isEmpty() || !isPrivateDir(cache + QStringLiteral("/trovarex")))
+        return {};
+    QFile note(cache + QStringLiteral("/trovarex/runtime-folder"));
+    if (!note.open(QIODevice::ReadOnly))
+        return {};
+    const QString noted = QFile::decodeName(note.read(4096));
+    return noted.startsWith(QLatin1Char('/')) && isPrivateDir(noted) ? noted : QString();
+}
+
+} // namespace
+
 QString defaultCrashDir()
 {
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -63,7 +92,17 @@ QString defaultCrashDir()
         if (isPrivateDir(r))
             return r + QStringLiteral("/crash");
     }
-    return QStringLiteral("/tmp/trovarex-%1/crash").arg(::getuid());
+    const QString noted = notedRuntimeDir();
+    if (!noted.isEmpty())
+        return noted + QStringLiteral("/crash");
+    // A folder of that name that another user made holds nothing of ours.
+    const QString usual = tempBase() + QStringLiteral("/trovarex-%1").arg(::getuid());
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(usual).constData(), &st) != 0 || isPrivateDir(usual))
+        return usual + QStringLiteral("/crash");
+    return {};
 }
 
 QString crashDir(const QString &setting)

@@ -11,7 +11,9 @@ namespace fm {
 bool expandEnvironment(const QString &text, QString *result);
 
 // The private crash folder the crash handler writes into: $XDG_RUNTIME_DIR/trovarex/crash,
-// or /tmp/trovarex-<uid>/crash when the first one is not a private folder of ours.
+// or, when that is not a private folder of ours, the crash folder of the runtime folder
+// the programs noted in ~/.cache/trovarex/runtime-folder, else /tmp/trovarex-<uid>/crash
+// ($TMPDIR for /tmp) unless another user made that folder (then empty).
 QString defaultCrashDir();
 
 // The crash folder from the "FAULTMAIL/crash_dir" setting: expanded, or the private default

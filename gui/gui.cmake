@@ -14,7 +14,7 @@ add_executable(genguiresources ${CMAKE_CURRENT_SOURCE_DIR}/app/genguiresources.c
 target_link_libraries(genguiresources PRIVATE Qt5::Gui)
 set_target_properties(genguiresources PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set(TRX_GUI_RES ${CMAKE_CURRENT_BINARY_DIR}/res)
-set(TRX_GUI_PICTURES splash.png logo.png index_is_actual.png search_indicator.mng indexator_working.mng
+set(TRX_GUI_PICTURES splash.png kexora-logo-mag.png index_is_actual.png search_indicator.mng indexator_working.mng
     indexator_pause.mng)
 set(gui_qrc "<RCC><qresource prefix=\"/\">\n")
 set(gui_pictures "")
@@ -48,6 +48,9 @@ foreach(h ${gui_help})
   configure_file(${h} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help/${n} COPYONLY)
 endforeach()
 
+# The program settings beside the programs: the skins the window offers.
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/config.ini ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/config/config.ini COPYONLY)
+
 add_executable(trovarex ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(trovarex PRIVATE trx_gui)
-add_dependencies(trovarex trovarex_translations)
+add_dependencies(trovarex trovarex_translations trx_skins)

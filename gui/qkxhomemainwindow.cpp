@@ -42,9 +42,9 @@ QKXHomeMainWindow::QKXHomeMainWindow(CoreComponents *components, QWidget *parent
     m_searchEngine = new QKXSearchEngine(m_coreComponents);
 
     // Skins: a missing list still gives one (empty) name, which is then the current skin.
-    m_config.skins = config->value(QStringLiteral("SKINS/skinlist"), QStringLiteral("default,contrast")).toString().split(QLatin1Char(','));
-    const QString currentSkin = user->value(QStringLiteral("SKINS/currentskin")).toString();
-    m_config.currentSkin = qMax(0, m_config.skins.indexOf(currentSkin));
+    m_config.skins = skinListOf(config->value(QStringLiteral("SKINS/skinlist")));
+    m_config.currentSkin =
+        skinIndexOf(m_config.skins, user->value(QStringLiteral("SKINS/currentskin")).toString());
 
     menuBar();
     if (layout())
@@ -67,6 +67,8 @@ QKXHomeMainWindow::QKXHomeMainWindow(CoreComponents *components, QWidget *parent
     move(x, y);
     if (user->value(QStringLiteral("SIZE_POS/maximized"), true).toBool())
         setWindowState(Qt::WindowMaximized);
+
+    m_shareAliases.loadUserAliases(*user);
 
     loadTranslators();
     loadLanguage();
@@ -104,6 +106,17 @@ QString QKXHomeMainWindow::languageCodeOfFile(const QString &fileName)
     return fileName.mid(first + 1, last - first - 1);
 }
 
+QStringList QKXHomeMainWindow::skinListOf(const QVariant &setting)
+{
+    // An unquoted INI value with commas comes back as a list: joined, it is the text again.
+    return setting.toStringList().join(QLatin1Char(',')).split(QLatin1Char(','));
+}
+
+int QKXHomeMainWindow::skinIndexOf(const QStringList &skins, const QString &name)
+{
+    return qMax(0, skins.indexOf(name));
+}
+
 QString QKXHomeMainWindow::translationFolder()
 {
     return plat::programDir() + QStringLiteral("/Lang/zorvel");
@@ -112,6 +125,11 @@ QString QKXHomeMainWindow::translationFolder()
 void QKXHomeMainWindow::buildMenus()
 {
     m_menuFile = menuBar()->addMenu(QString());
+    m_actionDeleteNetLocation = m_menuFile->addAction(QString());
+    m_actionDeleteNetLocation->setEnabled(false);
+    connect(m_actionDeleteNetLocation, &QAction::triggered, this,
+            &QKXHomeMainWindow::on_delNetworkAliases_triggered);
+    m_menuFile->addSeparator();
     m_actionExit = m_menuFile->addAction(QString());
     connect(m_actionExit, &QAction::triggered, this, &QKXHomeMainWindow::exit_triggered);
 
@@ -120,6 +138,8 @@ void QKXHomeMainWindow::buildMenus()
     m_actionAgentAutoStart->setCheckable(true);
 
     m_menuView = menuBar()->addMenu(QString());
+    m_menuLanguage = m_menuView->addMenu(QString());
+    connect(m_menuLanguage, &QMenu::triggered, this, &QKXHomeMainWindow::lang_triggered);
     m_actionStatusBar = m_menuView->addAction(QString());
     m_actionStatusBar->setCheckable(true);
     m_actionStatusBar->setChecked(true);
@@ -132,13 +152,9 @@ void QKXHomeMainWindow::buildMenus()
     m_actionShowPreview->setCheckable(true);
     connect(m_actionShowPreview, &QAction::triggered, this,
             &QKXHomeMainWindow::m_actionShowPreview_triggered);
-    m_menuView->addSeparator();
-    m_menuLanguage = m_menuView->addMenu(QString());
-    connect(m_menuLanguage, &QMenu::triggered, this, &QKXHomeMainWindow::lang_triggered);
 
     m_menuHelp = menuBar()->addMenu(QString());
     m_actionHelpContents = m_menuHelp->addAction(QString());
-    m_actionHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
     connect(m_actionHelpContents, &QAction::triggered, this, &QKXHomeMainWindow::help_contents_triggered);
 }
 
@@ -191,16 +207,19 @@ void QKXHomeMainWindow::retranslate()
 {
     setWindowTitle(QCoreApplication::translate("QKXHomeMainWindow", "Kexora Home"));
     m_menuFile->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&File"));
-    m_actionExit->setText(QCoreApplication::translate("QKXHomeMainWindow", "E&xit"));
+    m_actionDeleteNetLocation->setText(
+        QCoreApplication::translate("QKXHomeMainWindow", "Delete net location"));
+    m_actionExit->setText(QCoreApplication::translate("QKXHomeMainWindow", "&Exit"));
     m_menuIndex->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Index"));
     m_actionAgentAutoStart->setText(QCoreApplication::translate("QKXHomeMainWindow", "Agent auto start up"));
     m_menuView->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&View"));
-    m_actionStatusBar->setText(QCoreApplication::translate("QKXHomeMainWindow", "&Status bar"));
-    m_actionShowSnippets->setText(QCoreApplication::translate("QKXHomeMainWindow", "Show s&nippets"));
-    m_actionShowPreview->setText(QCoreApplication::translate("QKXHomeMainWindow", "Show &preview"));
+    m_actionStatusBar->setText(QCoreApplication::translate("QKXHomeMainWindow", "&Status Bar"));
+    m_actionShowSnippets->setText(QCoreApplication::translate("QKXHomeMainWindow", "Show S&nippets"));
+    m_actionShowPreview->setText(QCoreApplication::translate("QKXHomeMainWindow", "Show &Preview"));
     m_menuLanguage->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Interface Language"));
     m_menuHelp->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Help"));
-    m_actionHelpContents->setText(QCoreApplication::translate("QKXHomeMainWindow", "&Contents"));
+    m_actionHelpContents->setText(QCoreApplication::translate("QKXHomeMainWindow", "Contents and &Index"));
+    m_actionHelpContents->setShortcut(QKeySequence(QCoreApplication::translate("QKXHomeMainWindow", "F1")));
 }
 
 void QKXHomeMainWindow::ensureHomePanel()
@@ -386,6 +405,24 @@ void QKXHomeMainWindow::showMainWindow_triggered(bool)
 }
 
 void QKXHomeMainWindow::showIndexInfo() {}
+
+void QKXHomeMainWindow::setCurrentShareAlias(int row)
+{
+    m_currentShareAlias = row;
+    m_actionDeleteNetLocation->setEnabled(m_shareAliases.isUserAlias(row));
+}
+
+void QKXHomeMainWindow::on_delNetworkAliases_triggered()
+{
+    if (m_currentShareAlias >= 0) {
+        // Only the user's claim goes; an index that shares the shortcut keeps it.
+        if (m_shareAliases.removeShareAlias(m_currentShareAlias, cmnt::IndexId()))
+            m_currentShareAlias = -1;
+        setCurrentShareAlias(m_currentShareAlias);
+    }
+    SettingsPtr user = userSettings();
+    m_shareAliases.saveUserAliases(*user);
+}
 
 void QKXHomeMainWindow::keyPressEvent(QKeyEvent *event)
 {

@@ -5,6 +5,7 @@
 
 #include "gui/helpviewer.h"
 #include "gui/homepanelconfig.h"
+#include "gui/sharealiases.h"
 
 #include "core/commontypes.h"
 #include "indexing/indexreport.h"
@@ -40,6 +41,11 @@ public:
 
     // The language code of a translation file name: between the first "_" and the last ".".
     static QString languageCodeOfFile(const QString &fileName);
+    // The skin names of "SKINS/skinlist": the text split at ",", empty parts kept (a
+    // missing setting gives one empty name).
+    static QStringList skinListOf(const QVariant &setting);
+    // The position of the name in the list; 0 when it is not there.
+    static int skinIndexOf(const QStringList &skins, const QString &name);
     // Where the translation files are looked for: "Lang/zorvel" beside the program.
     static QString translationFolder();
 
@@ -61,6 +67,12 @@ public:
     QAction *showPreviewAction() const { return m_actionShowPreview; }
     QAction *agentAutoStartAction() const { return m_actionAgentAutoStart; }
     QMenu *languageMenu() const { return m_menuLanguage; }
+    QAction *deleteNetLocationAction() const { return m_actionDeleteNetLocation; }
+    // The network shortcuts of the folder tree, the user's own among them.
+    ShareAliases &shareAliases() { return m_shareAliases; }
+    // The shortcut the folder tree has current (-1: none); it decides whether the user
+    // may delete it.
+    void setCurrentShareAlias(int row);
 
 signals:
     void started();
@@ -79,6 +91,7 @@ public slots:
     void exit_triggered(bool checked);
     void showMainWindow_triggered(bool checked);
     void showIndexInfo();
+    void on_delNetworkAliases_triggered();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -101,6 +114,7 @@ private:
     QMenu *m_menuView = nullptr;
     QMenu *m_menuLanguage = nullptr;
     QMenu *m_menuHelp = nullptr;
+    QAction *m_actionDeleteNetLocation = nullptr;
     QAction *m_actionExit = nullptr;
     QAction *m_actionAgentAutoStart = nullptr;
     QAction *m_actionStatusBar = nullptr;
@@ -109,6 +123,8 @@ private:
     QAction *m_actionHelpContents = nullptr;
 
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
+    ShareAliases m_shareAliases;
+    int m_currentShareAlias = -1;
     QString m_helpLanguage;
     HelpViewer m_help;
 };

@@ -106,8 +106,9 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     }
     m_contentPages.append(new QKXContentPageWeb(m_webController, this));
 
-    m_statusBar = new StatusBarManager(this, m_mainLayout);
-    skinStatusBar();
+    m_statusBar = new StatusBarManager(this, m_mainLayout, m_skinMainBackground, el(QStringLiteral("statusbar")));
+    // Extra height goes to the central area, never to the status bar.
+    m_statusBar->panel()->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     if (auto *window = qobject_cast<QKXHomeMainWindow *>(parent))
         connect(m_statusBar, &StatusBarManager::showIndexInfo, window, &QKXHomeMainWindow::showIndexInfo);
 
@@ -1104,21 +1105,8 @@ void QKXHomeMainWindowSkinnedPart::skinButton(QSkinnedButton *b, const QString &
 
 void QKXHomeMainWindowSkinnedPart::skinStatusBar()
 {
-    // The status bar is a plain frame: it takes the colour at the middle of the
-    // "statusbar" element and the "text_statusbar" style.
-    QFrame *panel = m_statusBar->panel();
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    if (TWidgetSkin *bar = el(QStringLiteral("statusbar"))) {
-        if (const TSkinZone *zone = bar->zone(QStringLiteral("center"))) {
-            const QImage img = zone->picture.toImage();
-            if (!img.isNull() && zone->source.isValid())
-                pal.setColor(QPalette::Window, img.pixelColor(zone->source.center()));
-        }
-    }
-    panel->setPalette(pal);
-    panel->setContentsMargins(6, 3, 6, 3);
-    applySkinTextStyle(m_skinMainBackground, QStringLiteral("text_statusbar"), panel);
+    m_statusBar->setSkin(el(QStringLiteral("statusbar")));
+    m_statusBar->setTextStyle(m_skinMainBackground, QStringLiteral("text_statusbar"));
 }
 
 void QKXHomeMainWindowSkinnedPart::applySkin(QKXHomeMainWindowSkinnedPartConfig *config)

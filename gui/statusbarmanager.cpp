@@ -2,9 +2,11 @@
 
 #include "gui/qkxlabel.h"
 
+#include "skin/skinnedbutton.h"
+#include "skin/skinnedwidget.h"
+
 #include <QBoxLayout>
 #include <QCoreApplication>
-#include <QFrame>
 #include <QLabel>
 
 namespace {
@@ -18,9 +20,11 @@ QString number2(const QVariant &v)
 
 } // namespace
 
-StatusBarManager::StatusBarManager(QWidget *homePanel, QBoxLayout *hostLayout) : QObject(homePanel)
+StatusBarManager::StatusBarManager(QWidget *homePanel, QBoxLayout *hostLayout, TWidgetSkin *styleSource,
+                                   TWidgetSkin *element)
+    : QObject(homePanel)
 {
-    m_panel = new QFrame(homePanel);
+    m_panel = new QSkinnedPanel(homePanel, homePanel);
     m_panel->setObjectName(QStringLiteral("statusbar"));
     m_panel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     m_layout = new QHBoxLayout(m_panel);
@@ -40,8 +44,10 @@ StatusBarManager::StatusBarManager(QWidget *homePanel, QBoxLayout *hostLayout) :
     // than making the window wider.
     m_textLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
     m_textLabel->setTextFormat(Qt::RichText);
+    setTextStyle(styleSource, QStringLiteral("text_statusbar"));
     m_layout->addWidget(m_textLabel);
 
+    setSkin(element);
     refresh();
     m_textLabel->setText(codeText(0));
 
@@ -227,17 +233,10 @@ void StatusBarManager::searchDone(bool failed, const QVariant &value1, const QVa
         return;
     m_isSearchEnded = true;
     updateIndicator();
-    if (failed) {
-        showText(codeText(8));
-        m_textCode = 8;
-    } else {
-        m_value1 = value1;
-        m_value2 = value2;
-        showText(codeText(6));
-        m_textCode = 6;
-    }
     m_value1 = value1;
     m_value2 = value2;
+    m_textCode = failed ? 8 : 6;
+    showText(codeText(m_textCode));
     m_hasPendingResult = true;
 }
 
@@ -480,6 +479,18 @@ void StatusBarManager::setWebPageAddress(const QString &address)
     m_webAddress = address;
     if (m_mode == 3 && m_isShown)
         m_textLabel->setText(address);
+}
+
+void StatusBarManager::setSkin(TWidgetSkin *element)
+{
+    if (element)
+        m_panel->setNormalSkin(element);
+}
+
+void StatusBarManager::setTextStyle(TWidgetSkin *styleSource, const QString &styleName)
+{
+    if (styleSource)
+        applySkinTextStyle(styleSource, styleName, m_textLabel);
 }
 
 void StatusBarManager::setShown(bool shown)

@@ -13,7 +13,8 @@
 #include <QVariant>
 
 class QBoxLayout;
-class QFrame;
+class QSkinnedPanel;
+class TWidgetSkin;
 class QHBoxLayout;
 class QKXLabel;
 class QLabel;
@@ -26,8 +27,11 @@ public:
     // Indicator states.
     enum Indicator { NoIndicator, SearchRunning, SearchPaused, IndexingRunning, IndexingPaused, IndexActual };
 
-    // homePanel: parent of the manager and of its strip; hostLayout: where the strip goes.
-    StatusBarManager(QWidget *homePanel, QBoxLayout *hostLayout);
+    // homePanel: parent of the manager and of its strip, and the owner of the skin;
+    // hostLayout: where the strip goes. styleSource gives the text its "text_statusbar"
+    // style, element is the strip's skin; either may be null (no skin loaded).
+    StatusBarManager(QWidget *homePanel, QBoxLayout *hostLayout, TWidgetSkin *styleSource = nullptr,
+                     TWidgetSkin *element = nullptr);
 
     // The text of a code in modes 1 and 2, with the current values.
     QString codeText(int code) const;
@@ -59,6 +63,9 @@ public:
     void setWebPageAddress(const QString &address);
     void setShown(bool shown);
     void refresh();
+    // A new skin: the strip's element, and the text's named style.
+    void setSkin(TWidgetSkin *element);
+    void setTextStyle(TWidgetSkin *styleSource, const QString &styleName);
 
     // What the bar holds, for the window and for tests.
     int mode() const { return m_mode; }
@@ -68,7 +75,7 @@ public:
     bool isSearching() const { return m_isSearching; }
     bool hasPendingResult() const { return m_hasPendingResult; }
     QString text() const;
-    QFrame *panel() const { return m_panel; }
+    QSkinnedPanel *panel() const { return m_panel; }
     QKXLabel *indicator() const { return m_indicator; }
 
 signals:
@@ -98,7 +105,7 @@ private:
     bool m_isIndexActual = false;
     bool m_hasPendingResult = false;
     bool m_isWaitingCompletion = false;
-    QFrame *m_panel = nullptr;
+    QSkinnedPanel *m_panel = nullptr;
     QHBoxLayout *m_layout = nullptr;
     QMovie m_movie;
     QKXLabel *m_indicator = nullptr;

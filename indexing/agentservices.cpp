@@ -3,8 +3,11 @@
 #include "indexing/indexpool.h"
 #include "platform/volumes.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <mutex>
 #include <sys/statvfs.h>
 
 bool AgentServices::hasFreeDiskSpace(quint64 required)
@@ -13,6 +16,10 @@ bool AgentServices::hasFreeDiskSpace(quint64 required)
 }
 
 namespace {
+
+constexpr quint64 kBaseReserve = 10485760;
+constexpr quint64 kSystemReserve = 314572800;
+constexpr quint64 kFixedReserve = 52428800;
 
 // The volume a path lies on: the one with the longest mount root above it.
 const plat::Volume *volumeOf(const QList<plat::Volume> &volumes, const QString &path)
@@ -26,28 +33,64 @@ const plat::Volume *volumeOf(const QList<plat::Volume> &volumes, const QString &
     return best;
 }
 
+std::mutex g_sourceMutex;
+FreeSpaceSource g_source;
+
 } // namespace
+
+quint64 diskReserveOf(const QString &path, const QList<plat::Volume> &volumes)
+{
+    if (const plat::Volume *volume = volumeOf(volumes, path)) {
+        if (volume->root == QLatin1String("/"))
+            return kSystemReserve;
+        if (volume->kind == plat::VolumeKind::Fixed || volume->kind == plat::VolumeKind::Removable)
+            return kFixedReserve;
+    }
+    return kBaseReserve;
+}
+
+bool statvfsFreeSpace(const QString &path, quint64 *available)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    QString probe = QDir::cleanPath(path);
+    while (!QFileInfo::exists(probe) && probe != QLatin1String("/"))
+        probe = QFileInfo(probe).path();
+    struct statvfs st;
+    if (::statvfs(QFile::encodeName(probe).constData(), &st) != 0)
+        return false;
+    *available = quint64(st.f_bavail) * quint64(st.f_frsize);
+    return true;
+}
+
+bool hasFreeDiskSpace(quint64 required, const QStringList &paths, const QList<plat::Volume> &volumes,
+                      const FreeSpaceSource &freeSpace)
+{
+    for (const QString &path : paths) {
+        quint64 available = 0;
+        if (!freeSpace(path, &available))
+            continue;
+        if (available < required + diskReserveOf(path, volumes))
+            return false;
+    }
+    return true;
+}
 
 bool hasFreeDiskSpace(quint64 required)
 {
     const QStringList paths = IndexPool::instance()->storagePaths();
     if (paths.isEmpty())
         return true;
-    const QList<plat::Volume> volumes = plat::listVolumes();
-    quint64 reserve = 10485760;
-    for (const QString &path : paths) {
-        if (const plat::Volume *volume = volumeOf(volumes, path)) {
-            if (volume->root == QLatin1String("/"))
-                reserve = 314572800;
-            else if (volume->kind == plat::VolumeKind::Fixed || volume->kind == plat::VolumeKind::Removable)
-                reserve = 52428800;
-        }
-        struct statvfs st;
-        if (path.isEmpty() || ::statvfs(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        const quint64 available = quint64(st.f_bavail) * quint64(st.f_frsize);
-        if (available < required + reserve)
-            return false;
+    FreeSpaceSource source;
+    {
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
+        source = g_source;
     }
-    return true;
+    return hasFreeDiskSpace(required, paths, plat::listVolumes(), source ? source : statvfsFreeSpace);
+}
+
+void setFreeSpaceSource(const FreeSpaceSource &source)
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    g_source = source;
 }

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+#include <time.h>
+
 using lucene::document::Document;
 
 // ---- node kinds installed by higher libraries
@@ -351,14 +353,27 @@ bool WalkingTask::isStopped()
     return stop_;
 }
 
+namespace {
+
+// The object time limits are minutes and are checked for every token: the coarse clock
+// (a few milliseconds) costs a fraction of the precise one.
+qint64 coarseMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
+
 int WalkingTask::remainingTime() const
 {
     if (!timerArmed_)
         return -1;
-    const int limit = const_cast<WalkingTask *>(this)->fileTimeLimit();
+    const int limit = armedLimit_;
     if (limit < 0)
         return -1;
-    qint64 left = qint64(limit) + pausedTotal_.load() - objectTimer_.elapsed();
+    qint64 left = qint64(limit) + pausedTotal_.load() - (coarseMs() - objectStartMs_);
     if (pauseRunning_)
         left += pauseTimer_.elapsed();
     return left > 0 ? int(qMin<qint64>(left, INT_MAX)) : 0;
@@ -375,7 +390,8 @@ void WalkingTask::preNode(WalkLink *link)
 {
     if (!timerArmed_ && link->timed) {
         pausedTotal_ = 0;
-        objectTimer_.start();
+        armedLimit_ = fileTimeLimit();
+        objectStartMs_ = coarseMs();
         timerArmed_ = true;
         timedLink_ = link;
     }

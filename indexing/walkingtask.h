@@ -267,8 +267,9 @@ private:
     QThread::Priority priority_ = QThread::InheritPriority;
     bool deferredWalk_ = false;
     bool topLevel_ = false;
-    QElapsedTimer objectTimer_;
+    qint64 objectStartMs_ = 0; // coarseMs() when the timer was armed
     bool timerArmed_ = false;
+    int armedLimit_ = -1; // fileTimeLimit() when the timer was armed: read for every token
     WalkLink *timedLink_ = nullptr;
     std::atomic<qint64> pausedTotal_{0};
     QElapsedTimer pauseTimer_;

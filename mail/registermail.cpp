@@ -2,6 +2,7 @@
 
 #include "indexing/walknodekinds.h"
 #include "mail/filemailplugins.h"
+#include "mail/lotus/lotusplugin.h"
 #include "mail/mailnodes.h"
 #include "mail/outlook/mapiprovider.h"
 #include "mail/thunderbird/thunderbirdplugin.h"
@@ -17,4 +18,5 @@ void registerMailPlugins()
     registerPluginFactory("WindowsMail", &createWindowsMailPlugin);
     registerPluginFactory("Thunderbird", &createThunderbirdPlugin);
     registerPluginFactory("outlook", &createOutlookPlugin);
+    registerPluginFactory("lotusNotes", &lotus::createLotusNotesPlugin);
 }

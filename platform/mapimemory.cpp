@@ -464,6 +464,8 @@ public:
         std::shared_ptr<FolderData> f = current();
         if (!f)
             return MAPI_E_NOT_FOUND;
+        if (f->loadContents())
+            m_store->changeIndex();
         if (f->contentsFails)
             return MAPI_E_CORRUPT_DATA;
         std::vector<PropMap> rows;
@@ -576,35 +578,16 @@ public:
 
 };
 
-std::shared_ptr<FolderData> findIn(const std::shared_ptr<FolderData> &folder, const QByteArray &entryId,
-                                   std::shared_ptr<FolderData> *parent, int depth)
+void indexTree(const std::shared_ptr<FolderData> &folder, QHash<QByteArray, std::shared_ptr<FolderData>> &folders,
+               QHash<QByteArray, std::shared_ptr<MessageData>> &messages, int depth)
 {
     if (!folder || depth > 64)
-        return nullptr;
-    for (const auto &sub : folder->folders) {
-        if (sub->entryId == entryId) {
-            if (parent)
-                *parent = folder;
-            return sub;
-        }
-        if (auto found = findIn(sub, entryId, parent, depth + 1))
-            return found;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<MessageData> findMessageIn(const std::shared_ptr<FolderData> &folder, const QByteArray &entryId,
-                                           int depth)
-{
-    if (!folder || depth > 64)
-        return nullptr;
+        return;
+    folders.insert(folder->entryId, folder);
     for (const auto &m : folder->messages)
-        if (m->entryId == entryId)
-            return m;
+        messages.insert(m->entryId, m);
     for (const auto &sub : folder->folders)
-        if (auto found = findMessageIn(sub, entryId, depth + 1))
-            return found;
-    return nullptr;
+        indexTree(sub, folders, messages, depth + 1);
 }
 
 } // namespace
@@ -629,20 +612,50 @@ const NameId *StoreData::idToName(ULONG id) const
     return nullptr;
 }
 
-std::shared_ptr<FolderData> StoreData::findFolder(const QByteArray &entryId, std::shared_ptr<FolderData> *parent)
+void StoreData::reindex()
 {
-    if (!root || entryId.isEmpty())
+    m_folderIndex.clear();
+    m_messageIndex.clear();
+    indexTree(root, m_folderIndex, m_messageIndex, 0);
+    m_indexed = true;
+}
+
+std::shared_ptr<FolderData> StoreData::findFolder(const QByteArray &entryId)
+{
+    if (entryId.isEmpty())
         return nullptr;
-    if (root->entryId == entryId)
-        return root;
-    return findIn(root, entryId, parent, 0);
+    if (!m_indexed)
+        reindex();
+    return m_folderIndex.value(entryId);
 }
 
 std::shared_ptr<MessageData> StoreData::findMessage(const QByteArray &entryId)
 {
     if (entryId.isEmpty())
         return nullptr;
-    return findMessageIn(root, entryId, 0);
+    if (!m_indexed)
+        reindex();
+    std::shared_ptr<MessageData> m = m_messageIndex.value(entryId);
+    if (m)
+        return m;
+    bool loaded = false;
+    for (const auto &f : m_folderIndex)
+        loaded = f->loadContents() || loaded;
+    if (!loaded)
+        return nullptr;
+    reindex();
+    return m_messageIndex.value(entryId);
+}
+
+bool FolderData::loadContents()
+{
+    if (contentsLoaded)
+        return false;
+    contentsLoaded = true;
+    if (contentsLoader && !contentsLoader(*this))
+        contentsFails = true;
+    contentsLoader = nullptr;
+    return true;
 }
 
 // --- MemorySession ---
@@ -891,6 +904,7 @@ void MemorySession::changeStore(const std::shared_ptr<StoreData> &store, const s
 {
     std::lock_guard<std::recursive_mutex> lock(store->mutex);
     change(*store);
+    store->changeIndex();
 }
 
 int MemorySession::liveSinks() const

@@ -9,6 +9,7 @@
 
 #include "platform/mapi.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <functional>
@@ -59,6 +60,14 @@ struct FolderData
     bool hierarchyFails = false;
     bool hierarchyThrows = false;
     bool contentsFails = false;
+    // Reads the messages when the contents are first asked for (the data-file back end).
+    std::function<bool(FolderData &)> contentsLoader;
+    bool contentsLoaded = true;
+    // What identifies the contents without reading them (the data-file back end).
+    QByteArray contentsKey;
+
+    // Runs the loader once; the caller holds the store's mutex.
+    bool loadContents();
 };
 
 struct StoreSink
@@ -92,14 +101,23 @@ struct StoreData
     const NameId *idToName(ULONG id) const;
     void setNameBase(ULONG base) { m_nextId = base; }
 
-    std::shared_ptr<FolderData> findFolder(const QByteArray &entryId, std::shared_ptr<FolderData> *parent = nullptr);
+    // Looked up in an index of the tree, made again after changeIndex().
+    std::shared_ptr<FolderData> findFolder(const QByteArray &entryId);
+    // Reads folders not yet read when the message is not found in those that are.
     std::shared_ptr<MessageData> findMessage(const QByteArray &entryId);
+    // The tree changed (MemorySession::changeStore calls it).
+    void changeIndex() { m_indexed = false; }
 
     std::vector<StoreSink> sinks;
     ULONG nextConnection = 1;
 
 private:
+    void reindex();
+
     QList<QPair<NameId, ULONG>> m_names;
+    QHash<QByteArray, std::shared_ptr<FolderData>> m_folderIndex;
+    QHash<QByteArray, std::shared_ptr<MessageData>> m_messageIndex;
+    bool m_indexed = false;
     ULONG m_nextId = 0x8000;
 };
 

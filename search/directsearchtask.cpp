@@ -398,7 +398,7 @@ SearchSnippet DirectSearchTask::makeSnippet(const QString &text) const
             c = QLatin1Char(' ');
     }
     SnippetMaker maker;
-    maker.setHighlighter(highlighter_->highlighter());
+    maker.setHighlighter(highlighter_.get());
     return maker.bestFragment(QStringList(clean), analyzer_.get());
 }
 

@@ -51,6 +51,29 @@ Query *termQuery(const TCHAR *field, const QString &text)
     return q;
 }
 
+// A mask's pattern in Qt's wildcard syntax. A set that makes no valid pattern (a "[" never
+// closed, a range written backwards) is no set: its brackets are plain characters, so the
+// name the user typed still matches.
+QRegularExpression maskPattern(const QString &mask)
+{
+    QRegularExpression re(QRegularExpression::wildcardToRegularExpression(mask));
+    if (re.isValid())
+        return re;
+    QString rx;
+    QString literal;
+    for (const QChar c : mask) {
+        if (c != QLatin1Char('*') && c != QLatin1Char('?')) {
+            literal += c;
+            continue;
+        }
+        // Escaped as runs, so that no surrogate pair is split.
+        rx += QRegularExpression::escape(literal) + QLatin1String(c == QLatin1Char('*') ? "[^/]*" : "[^/]");
+        literal.clear();
+    }
+    rx += QRegularExpression::escape(literal);
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx));
+}
+
 } // namespace
 
 QString FileMaskFilter::extractMasks(QString piece)
@@ -110,7 +133,7 @@ void FileMaskFilter::parse(const QString &text, bool buildQuery)
         hasMasks_ = true;
     }
     for (const QString &mask : maskTexts_)
-        patterns_ << QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask));
+        patterns_ << maskPattern(mask);
     if (!patterns_.isEmpty())
         hasMasks_ = true;
     if (buildQuery && hasMasks_)

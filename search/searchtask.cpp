@@ -427,7 +427,7 @@ SearchTask::Step SearchTask::runMainQuery()
         }
         runQuery_ = q;
         highlighter_ = std::make_unique<SnippetHighlighter>(q);
-        snippets_.setHighlighter(highlighter_->highlighter());
+        snippets_.setHighlighter(highlighter_.get());
         hitIndex_ = 0;
         releaseLift();
     } catch (...) {

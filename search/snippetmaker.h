@@ -37,12 +37,19 @@ public:
     SnippetHighlighter &operator=(const SnippetHighlighter &) = delete;
 
     lucene::search::highlight::Highlighter *highlighter() const { return highlighter_.get(); }
+    // A score no fragment can exceed, reached only by fragments holding every term of
+    // the query; 0 when it is not known (more than maxOrderedTerms terms).
+    float fullScore() const { return fullScore_; }
 
 private:
+    static constexpr size_t maxOrderedTerms = 7;
+    float fullScoreOf(const lucene::search::Query *query) const;
+
     std::unique_ptr<lucene::search::highlight::QueryScorer> scorer_;
     std::unique_ptr<lucene::search::highlight::Formatter> formatter_;
     std::unique_ptr<lucene::search::highlight::Fragmenter> fragmenter_;
     std::unique_ptr<lucene::search::highlight::Highlighter> highlighter_;
+    float fullScore_ = 0.0f;
 };
 
 struct SnippetToken
@@ -70,7 +77,11 @@ public:
     static constexpr int analysisLimit = 51200;
 
     // The highlighter gives the scorer and the fragmenter; not owned.
-    void setHighlighter(lucene::search::highlight::Highlighter *highlighter) { highlighter_ = highlighter; }
+    void setHighlighter(const SnippetHighlighter *highlighter)
+    {
+        highlighter_ = highlighter ? highlighter->highlighter() : nullptr;
+        fullScore_ = highlighter ? highlighter->fullScore() : 0.0f;
+    }
     lucene::search::highlight::Highlighter *highlighter() const { return highlighter_; }
 
     // The best fragment over the candidates; ties go to the earlier text. Empty without
@@ -82,10 +93,11 @@ public:
     SearchSnippet snippetOf(const lucene::document::Document *doc, const QStringList &fieldNames,
                             bool caseSensitive);
 
-    // The best fragment of one text.
+    // The best fragment of one text. With a fullScore above 0 the text is read only
+    // until a fragment reaches it.
     static FragmentResult bestTextFragment(lucene::search::highlight::Highlighter *highlighter,
                                            lucene::analysis::Analyzer *analyzer, const TCHAR *fieldName,
-                                           const QString &text);
+                                           const QString &text, float fullScore = 0.0f);
 
     // The stored texts of doc that may feed a snippet: fields named "plugin:item" (not
     // "file:", "unc:", "unca:", not ":Date"), in fieldNames order, control characters
@@ -94,4 +106,5 @@ public:
 
 private:
     lucene::search::highlight::Highlighter *highlighter_ = nullptr;
+    float fullScore_ = 0.0f;
 };

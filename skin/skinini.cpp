@@ -26,7 +26,9 @@ void SkinIniFile::parse(const QByteArray &text)
 {
     m_sections.clear();
     QString section;
-    const QString all = QString::fromUtf8(text);
+    QString all = QString::fromUtf8(text);
+    if (all.startsWith(QChar(0xfeff)))
+        all.remove(0, 1); // a byte-order mark written by Windows editors
     const auto lines = all.splitRef('\n');
     for (const QStringRef &raw : lines) {
         const QString line = trimBlanks(raw.toString());

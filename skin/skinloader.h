@@ -34,7 +34,9 @@ public:
     bool setSkinName(const QString &skinName);
     QString skinFolder() const { return m_skinFolder; }
 
-    // Empties the elements, then the pictures (deleting both).
+    // Empties the elements, then the pictures (deleting both). The owner first emits
+    // before_all_skins_clear() so that its panels drop their zone pointers; widgets that
+    // still hold an element find it expired and paint nothing.
     void clear();
     // clear(), then loadSkinImages, the shared "missingskin.skn", loadSkinElements.
     bool loadSkin(const QString &skinName);

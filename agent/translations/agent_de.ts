@@ -95,12 +95,158 @@
         <translation>Indizierungsfortschritt</translation>
     </message>
     <message>
-        <source>No index is being indexed</source>
-        <translation>Kein Index wird indiziert</translation>
+        <source> day(s) and</source>
+        <translation> Tag(e) und </translation>
     </message>
     <message>
-        <source>Objects: %1, skipped: %2</source>
-        <translation>Objekte: %1, übersprungen: %2</translation>
+        <source>Index:</source>
+        <translation>Index:</translation>
+    </message>
+    <message>
+        <source>Filter:</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>Objects processed:</source>
+        <translation>Verarbeitete Objekte:</translation>
+    </message>
+    <message>
+        <source>Skipped objects:</source>
+        <translation>Übersprungene Objekte:</translation>
+    </message>
+    <message>
+        <source>Processed objects size:</source>
+        <translation>Größe der verarbeiteten Objekte:</translation>
+    </message>
+    <message>
+        <source>Index size:</source>
+        <translation>Indexgröße:</translation>
+    </message>
+    <message>
+        <source>Show Log</source>
+        <translation>Protokoll anzeigen</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>Fortsetzen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Foreground mode</source>
+        <translation>Vordergrundmodus</translation>
+    </message>
+    <message>
+        <source>Background mode</source>
+        <translation>Hintergrundmodus</translation>
+    </message>
+    <message>
+        <source>Filter is not specified</source>
+        <translation>Kein Filter angegeben</translation>
+    </message>
+    <message>
+        <source>All available files</source>
+        <translation>Alle verfügbaren Dateien</translation>
+    </message>
+    <message>
+        <source>Waiting completion</source>
+        <translation>Warte auf Abschluss</translation>
+    </message>
+    <message>
+        <source>Last indexed object:</source>
+        <translation>Zuletzt indiziertes Objekt:</translation>
+    </message>
+    <message>
+        <source>Now indexing</source>
+        <translation>Indizierung läuft</translation>
+    </message>
+    <message>
+        <source>Indexing completed</source>
+        <translation>Indizierung abgeschlossen</translation>
+    </message>
+    <message>
+        <source>Indexing failed</source>
+        <translation>Indizierung fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Indexing aborted</source>
+        <translation>Indizierung abgebrochen</translation>
+    </message>
+    <message>
+        <source>Indexing stopped</source>
+        <translation>Indizierung gestoppt</translation>
+    </message>
+    <message>
+        <source>Now paused</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Packing indexing</source>
+        <translation>Index wird komprimiert</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>Dauer:</translation>
+    </message>
+    <message>
+        <source>Begin at:</source>
+        <translation>Beginn:</translation>
+    </message>
+    <message>
+        <source>Recent indexing date:</source>
+        <translation>Letzte Indizierung:</translation>
+    </message>
+</context>
+<context>
+    <name>LargeFileIndexingQuery</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>&lt;B&gt;Attention.&lt;/B&gt;&lt;br&gt;Indexing of the file</source>
+        <translation>&lt;B&gt;Achtung.&lt;/B&gt;&lt;br&gt;Die Indizierung der Datei</translation>
+    </message>
+    <message>
+        <source>may take a long time.&lt;br&gt;You can go on indexing it, skip this file for now, or never index it. This choice can be made for all files with similar indexing times. To index such files again, use the «Indexing parameters» dialog of the «Index» menu.</source>
+        <translation>kann lange dauern.&lt;br&gt;Sie können sie weiter indizieren, die Datei jetzt überspringen oder nie indizieren. Diese Wahl kann für alle Dateien mit ähnlicher Indizierungsdauer gelten. Um solche Dateien wieder zu indizieren, verwenden Sie den Dialog «Indizierungsparameter» im Menü «Index».</translation>
+    </message>
+    <message>
+        <source>Indexing of the file will be stopped or continued automatically in &lt;B&gt;%1&lt;/B&gt; seconds.</source>
+        <translation>Die Indizierung der Datei wird in &lt;B&gt;%1&lt;/B&gt; Sekunden automatisch abgebrochen oder fortgesetzt.</translation>
+    </message>
+    <message>
+        <source>Please choose:</source>
+        <translation>Bitte wählen Sie:</translation>
+    </message>
+    <message>
+        <source>&amp;Skip indexing</source>
+        <translation>&amp;Überspringen</translation>
+    </message>
+    <message>
+        <source>&amp;Index the file</source>
+        <translation>Datei &amp;indizieren</translation>
+    </message>
+    <message>
+        <source>Apply to all files whose indexing takes more than %1 minutes.</source>
+        <translation>Für alle Dateien anwenden, deren Indizierung länger als %1 Minuten dauert.</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Indexing aborted. There is no free space on a disk</source>
+        <translation>Indizierung abgebrochen. Kein freier Speicherplatz auf einem Datenträger</translation>
     </message>
 </context>
 </TS>

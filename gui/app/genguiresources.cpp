@@ -272,7 +272,7 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(dir))
         return 1;
     bool ok = splash().save(dir + QStringLiteral("/splash.png"));
-    ok = ok && logo().save(dir + QStringLiteral("/logo.png"));
+    ok = ok && logo().save(dir + QStringLiteral("/kexora-logo-mag.png"));
     ok = ok && actualIcon().save(dir + QStringLiteral("/index_is_actual.png"));
     ok = ok && writeFile(dir + QStringLiteral("/search_indicator.mng"), mng(searching(), 10));
     ok = ok && writeFile(dir + QStringLiteral("/indexator_working.mng"),

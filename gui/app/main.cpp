@@ -6,6 +6,7 @@
 #include "formats/registerformats.h"
 #include "indexing/indexdata.h"
 #include "mail/registermail.h"
+#include "skin/skinpictures.h"
 #include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     setFormatErrorJournal(ErrorJournal::programInstance());
     // The search program only reads indexes; the agent writes them.
     IndexData::setReadOnlyModules(true);
+    initSkinPictures();
 
     int result = -1;
     try {

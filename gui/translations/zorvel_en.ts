@@ -12,17 +12,17 @@
 <context>
     <name>HomePanelPlaceholder</name>
     <message>
-        <location filename="../homepanelplaceholder.cpp" line="80"/>
+        <location filename="../homepanelplaceholder.cpp" line="116"/>
         <source>Trovarex</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../homepanelplaceholder.cpp" line="81"/>
+        <location filename="../homepanelplaceholder.cpp" line="117"/>
         <source>Desktop search for your files and mail</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../homepanelplaceholder.cpp" line="82"/>
+        <location filename="../homepanelplaceholder.cpp" line="118"/>
         <source>Documents, archives and mail are found by the words they contain. The indexing agent keeps the indexes up to date in the background.</source>
         <translation type="unfinished"></translation>
     </message>
@@ -38,163 +38,173 @@
 <context>
     <name>QKXHomeMainWindow</name>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="32"/>
+        <location filename="../qkxhomemainwindow.cpp" line="31"/>
         <source>English</source>
         <comment>Language name. For example, &apos;Dansk&apos; for &apos;:/kxhome_dk.ts&apos;</comment>
         <translation>English</translation>
     </message>
     <message>
         <location filename="../qkxhomemainwindow.cpp" line="53"/>
-        <location filename="../qkxhomemainwindow.cpp" line="188"/>
+        <location filename="../qkxhomemainwindow.cpp" line="196"/>
         <source>Kexora Home</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="189"/>
+        <location filename="../qkxhomemainwindow.cpp" line="197"/>
         <source>&amp;File</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="190"/>
-        <source>E&amp;xit</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="191"/>
-        <source>&amp;Index</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="192"/>
-        <source>Agent auto start up</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="193"/>
-        <source>&amp;View</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="194"/>
-        <source>&amp;Status bar</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="195"/>
-        <source>Show s&amp;nippets</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="196"/>
-        <source>Show &amp;preview</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../qkxhomemainwindow.cpp" line="197"/>
-        <source>&amp;Interface Language</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <location filename="../qkxhomemainwindow.cpp" line="198"/>
-        <source>&amp;Help</source>
+        <source>Delete net location</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <location filename="../qkxhomemainwindow.cpp" line="199"/>
-        <source>&amp;Contents</source>
+        <source>&amp;Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="203"/>
+        <source>&amp;Status Bar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="204"/>
+        <source>Show S&amp;nippets</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="205"/>
+        <source>Show &amp;Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="208"/>
+        <source>Contents and &amp;Index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="209"/>
+        <source>F1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="200"/>
+        <source>&amp;Index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="201"/>
+        <source>Agent auto start up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="202"/>
+        <source>&amp;View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="206"/>
+        <source>&amp;Interface Language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp" line="207"/>
+        <source>&amp;Help</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
-        <location filename="../statusbarmanager.cpp" line="55"/>
+        <location filename="../statusbarmanager.cpp" line="62"/>
         <source>&lt;b&gt;Now performing:&lt;/b&gt; You&apos;re about start searching files on Your PC and LAN. Enter keyword
  and press &quot;Find&quot; to start searching.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="58"/>
-        <location filename="../statusbarmanager.cpp" line="189"/>
-        <location filename="../statusbarmanager.cpp" line="219"/>
+        <location filename="../statusbarmanager.cpp" line="66"/>
+        <location filename="../statusbarmanager.cpp" line="197"/>
+        <location filename="../statusbarmanager.cpp" line="227"/>
         <source>Now searching</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="60"/>
+        <location filename="../statusbarmanager.cpp" line="68"/>
         <source>&lt;b&gt;Search&lt;/b&gt; paused</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="62"/>
-        <location filename="../statusbarmanager.cpp" line="209"/>
+        <location filename="../statusbarmanager.cpp" line="70"/>
+        <location filename="../statusbarmanager.cpp" line="217"/>
         <source>&lt;b&gt;Search&lt;/b&gt; continue</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="64"/>
+        <location filename="../statusbarmanager.cpp" line="72"/>
         <source>&lt;b&gt;Search&lt;/b&gt; aborted.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="66"/>
+        <location filename="../statusbarmanager.cpp" line="74"/>
         <source>&lt;b&gt;Search&lt;/b&gt; done. Search time: %1, display time: %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="69"/>
+        <location filename="../statusbarmanager.cpp" line="77"/>
         <source>&lt;b&gt;Search&lt;/b&gt; done.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="71"/>
+        <location filename="../statusbarmanager.cpp" line="79"/>
         <source>Search failed.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="73"/>
+        <location filename="../statusbarmanager.cpp" line="81"/>
         <source>&lt;b&gt;Search&lt;/b&gt; failed with %1 at %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="78"/>
-        <location filename="../statusbarmanager.cpp" line="80"/>
-        <location filename="../statusbarmanager.cpp" line="296"/>
+        <location filename="../statusbarmanager.cpp" line="86"/>
+        <location filename="../statusbarmanager.cpp" line="88"/>
+        <location filename="../statusbarmanager.cpp" line="304"/>
         <source>Now indexing</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="82"/>
+        <location filename="../statusbarmanager.cpp" line="90"/>
         <source>Indexing aborted</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="84"/>
+        <location filename="../statusbarmanager.cpp" line="92"/>
         <source>Indexing stopped</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="86"/>
+        <location filename="../statusbarmanager.cpp" line="94"/>
         <source>Packing indexing</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="88"/>
+        <location filename="../statusbarmanager.cpp" line="96"/>
         <source>Indexing completed</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="90"/>
+        <location filename="../statusbarmanager.cpp" line="98"/>
         <source>Index is deleted</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="92"/>
+        <location filename="../statusbarmanager.cpp" line="100"/>
         <source>Waiting completion</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="419"/>
+        <location filename="../statusbarmanager.cpp" line="427"/>
         <source>Indexing aborted. There is no free space on a disk</source>
         <translation type="unfinished"></translation>
     </message>

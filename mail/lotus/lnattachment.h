@@ -1,7 +1,13 @@
 #pragma once
-// One attachment of a Notes document, as its item lists it: the item and the file name.
+// One attachment of a Notes document, as its item lists it: the file name, the item's
+// "From", "Subject", "To", "Date" and "ReceivedTime" seen through the attachment, its
+// size, and its bytes written to a file the caller names. Nothing of Notes is kept
+// between calls: every size read and extraction opens the document again.
 
+#include <QMutex>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace lotus {
 
@@ -10,13 +16,25 @@ class LNItem;
 class LNAttachment
 {
 public:
-    LNAttachment(LNItem *item, const QString &name) : item_(item), name_(name) {}
+    LNAttachment(LNItem *item, const QString &name);
     LNItem *item() const { return item_; }
     const QString &name() const { return name_; }
+
+    // The attribute of that name, ignoring case: "Name", or one of the item's linked
+    // attributes the item has; invalid otherwise.
+    QVariant value(const QString &name);
+    bool hasAttribute(const QString &name) const;
+    // The size Notes reports, or 0.
+    qint64 size();
+    // Writes the bytes to path, replacing a file there. False when the reader has
+    // failed, the old file cannot be removed, or nothing was written.
+    bool saveTo(const QString &path);
 
 private:
     LNItem *item_;
     QString name_;
+    QStringList linked_; // the item's attribute names this attachment forwards
+    QMutex mutex_;
 };
 
 } // namespace lotus

@@ -3,9 +3,18 @@
 #include "mail/mime/mimechar.h"
 #include "mail/mime/mimecode.h"
 
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -142,22 +151,24 @@ qint64 CMimeHeaderField::Load(const char *data, qint64 size)
     return end + 2;
 }
 
-QByteArray CMimeHeaderField::GetParameter(const char *name) const
+namespace {
+
+// Where the parameter's value lies in a field value (quotes included): true when found.
+bool findParameter(const QByteArray &v, const char *name, int *from, int *to)
 {
     if (!name || !*name)
-        return {};
-    const QByteArray &v = m_value;
+        return false;
     const int nameLen = int(qstrlen(name));
     int pos = v.indexOf(';');
     if (pos < 0)
-        return {};
+        return false;
     while (pos < v.size()) {
         while (pos < v.size() && (mimechar::isSpace(uchar_t(v[pos])) || v[pos] == ';'))
             ++pos;
         const int start = pos;
         const int eq = v.indexOf('=', start);
         if (start >= v.size() || eq < 0)
-            return {};
+            return false;
         const int valueStart = eq + 1;
         int valueEnd = valueStart;
         const int closing =
@@ -176,16 +187,50 @@ QByteArray CMimeHeaderField::GetParameter(const char *name) const
         const bool match = startsWithNoCase(v, start, name) && start + nameLen < v.size() &&
                            (v[start + nameLen] == ' ' || v[start + nameLen] == '=');
         if (match) {
-            QByteArray r = v.mid(valueStart, valueEnd - valueStart);
-            if (r.startsWith('"'))
-                r.remove(0, 1);
-            if (r.endsWith('"'))
-                r.chop(1);
-            return r;
+            *from = valueStart;
+            *to = valueEnd;
+            return true;
         }
         pos = qMax(valueEnd, start + 1);
     }
-    return {};
+    return false;
+}
+
+} // namespace
+
+QByteArray CMimeHeaderField::GetParameter(const char *name) const
+{
+    int from = 0, to = 0;
+    if (!findParameter(m_value, name, &from, &to))
+        return {};
+    QByteArray r = m_value.mid(from, to - from);
+    if (r.startsWith('"'))
+        r.remove(0, 1);
+    if (r.endsWith('"'))
+        r.chop(1);
+    return r;
+}
+
+qint64 CMimeHeaderField::GetLength() const
+{
+    auto coder = MimeCoderRegistry::headerCoder(m_name.constData());
+    coder->setCharset(m_charset);
+    coder->setInput(m_value.constData(), m_value.size());
+    return m_name.size() + 2 + coder->encodedLength() + 2;
+}
+
+qint64 CMimeHeaderField::Store(char *buffer, qint64 size) const
+{
+    if (!buffer || size < m_name.size() + 4)
+        return 0;
+    auto coder = MimeCoderRegistry::headerCoder(m_name.constData());
+    coder->setCharset(m_charset);
+    coder->setInput(m_value.constData(), m_value.size());
+    const QByteArray text = m_name + ": " + coder->encoded() + "\r\n";
+    if (text.size() > size)
+        return 0;
+    std::memcpy(buffer, text.constData(), size_t(text.size()));
+    return text.size();
 }
 
 // --- CMimeHeader ---
@@ -195,6 +240,45 @@ CMimeHeader::~CMimeHeader() = default;
 void CMimeHeader::Clear()
 {
     m_fields.clear();
+}
+
+qint64 CMimeHeader::GetLength() const
+{
+    qint64 n = 2;
+    for (const CMimeHeaderField &f : m_fields)
+        n += f.GetLength();
+    return n;
+}
+
+qint64 CMimeHeader::Store(char *buffer, qint64 size) const
+{
+    if (!buffer)
+        return 0;
+    qint64 o = 0;
+    for (const CMimeHeaderField &f : m_fields) {
+        const qint64 n = f.Store(buffer + o, size - o);
+        if (n <= 0)
+            return 0;
+        o += n;
+    }
+    if (size - o < 2)
+        return 0;
+    buffer[o++] = '\r';
+    buffer[o++] = '\n';
+    return o;
+}
+
+QByteArray CMimeHeader::StoreToBytes() const
+{
+    const qint64 bound = GetLength();
+    if (bound <= 0 || bound > INT_MAX - 16)
+        return {};
+    QByteArray text(int(bound), Qt::Uninitialized);
+    const qint64 n = Store(text.data(), bound);
+    if (n <= 0)
+        return {};
+    text.truncate(int(n));
+    return text;
 }
 
 qint64 CMimeHeader::Load(const char *data, qint64 size)
@@ -332,6 +416,134 @@ CMimeHeader::MediaType CMimeHeader::GetMediaType() const
     return Other;
 }
 
+namespace {
+
+// A parameter value as written: quoted unless it is one token.
+QByteArray parameterText(const QByteArray &value)
+{
+    bool token = !value.isEmpty();
+    for (char c : value)
+        token = token && mimechar::isToken(uchar_t(c));
+    return token ? value : '"' + value + '"';
+}
+
+// The type the extension of a file name suggests.
+QByteArray typeOfName(const QByteArray &name)
+{
+    static const struct
+    {
+        const char *extension;
+        const char *type;
+    } types[] = {
+        {"xml", "application/xml"},
+        {"doc", "application/msword"},
+        {"rtf", "application/rtf"},
+        {"xls", "application/vnd.ms-excel"},
+        {"ppt", "application/vnd.ms-powerpoint"},
+        {"pdf", "application/pdf"},
+        {"zip", "application/zip"},
+        {"jpeg", "image/jpeg"},
+        {"jpg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"tif", "image/tiff"},
+        {"tiff", "image/tiff"},
+        {"wav", "audio/basic"},
+        {"mp3", "audio/basic"},
+        {"mpg", "video/mpeg"},
+        {"mpeg", "video/mpeg"},
+    };
+    const int dot = name.lastIndexOf('.');
+    if (dot >= 0) {
+        const QByteArray extension = name.mid(dot + 1);
+        for (const auto &t : types)
+            if (qstricmp(extension.constData(), t.extension) == 0)
+                return t.type;
+    }
+    return "application/octet-stream";
+}
+
+QAtomicInt g_boundaryCounter;
+
+} // namespace
+
+void CMimeHeader::setContentTypeParameter(const char *parameter, const QByteArray &value,
+                                          const char *defaultType)
+{
+    const CMimeHeaderField *field = GetField("Content-Type");
+    QByteArray text = field ? field->GetValue() : QByteArray(defaultType);
+    const QByteArray charset = field ? field->GetCharset() : QByteArray();
+    int from = 0, to = 0;
+    if (findParameter(text, parameter, &from, &to))
+        text.replace(from, to - from, parameterText(value));
+    else
+        text += QByteArray("; ") + parameter + '=' + parameterText(value);
+    SetField(CMimeHeaderField("Content-Type", text, charset));
+}
+
+void CMimeHeader::SetCharset(const char *charset)
+{
+    setContentTypeParameter("charset", QByteArray(charset), "text/plain");
+}
+
+void CMimeHeader::SetContentType(const char *type, const char *charset)
+{
+    SetFieldValue("Content-Type", type, charset);
+}
+
+void CMimeHeader::SetName(const char *name)
+{
+    const QByteArray n(name);
+    setContentTypeParameter("name", n, typeOfName(n).constData());
+}
+
+void CMimeHeader::SetBoundary(const char *boundary)
+{
+    QByteArray b(boundary);
+    if (!boundary) {
+        // 1 to 9, then 1 again.
+        int count = 0;
+        for (;;) {
+            const int was = g_boundaryCounter.loadRelaxed();
+            count = was % 9 + 1;
+            if (g_boundaryCounter.testAndSetRelaxed(was, count))
+                break;
+        }
+        QRandomGenerator *random = QRandomGenerator::global();
+        b = QString::asprintf("__=_Part_Boundary_%03d_%06d.%06d", count, int(random->bounded(1000000)),
+                              int(random->bounded(1000000)))
+                .toLatin1();
+    }
+    const CMimeHeaderField *field = GetField("Content-Type");
+    if (!field || !startsWithNoCase(field->GetValue().trimmed(), 0, "multipart"))
+        SetFieldValue("Content-Type", "multipart/mixed");
+    setContentTypeParameter("boundary", b, "multipart/mixed");
+}
+
+void CMimeHeader::SetDate(int year, int month, int day, int hour, int minute, int second)
+{
+    static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return;
+    const int offset = QDateTime(date, time, Qt::LocalTime).offsetFromUtc() / 60;
+    const int away = offset < 0 ? -offset : offset;
+    const QByteArray text = QString::asprintf("%s, %d %s %d %02d:%02d:%02d %c%02d%02d",
+                                              days[date.dayOfWeek() % 7], day, months[month - 1], year, hour,
+                                              minute, second, offset < 0 ? '-' : '+', away / 60, away % 60)
+                                .toLatin1();
+    SetFieldValue("Date", text.constData());
+}
+
+void CMimeHeader::SetDate()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    SetDate(now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute(),
+            now.time().second());
+}
+
 QByteArray CMimeHeader::GetMainType() const
 {
     const char *value = GetFieldValue("Content-Type");
@@ -351,6 +563,60 @@ void CMimeBody::Clear()
     CMimeHeader::Clear();
     m_parts.clear();
     m_content.clear();
+}
+
+qint64 CMimeBody::GetLength() const
+{
+    qint64 n = CMimeHeader::GetLength();
+    auto coder = MimeCoderRegistry::transferCoder(GetTransferEncoding().constData());
+    coder->setInput(m_content.constData(), m_content.size());
+    n += coder->encodedLength();
+    if (!m_parts.empty()) {
+        const qint64 boundary = GetBoundary().size();
+        for (const auto &part : m_parts)
+            n += boundary + 6 + part->GetLength();
+        n += boundary + 8;
+    }
+    return n;
+}
+
+qint64 CMimeBody::Store(char *buffer, qint64 size) const
+{
+    const QByteArray boundary = GetBoundary();
+    if (!m_parts.empty() && boundary.isEmpty())
+        return -1;
+    qint64 o = CMimeHeader::Store(buffer, size);
+    if (o <= 0)
+        return o;
+    auto put = [&](const QByteArray &bytes) {
+        if (bytes.size() > size - o)
+            return false;
+        std::memcpy(buffer + o, bytes.constData(), size_t(bytes.size()));
+        o += bytes.size();
+        return true;
+    };
+    auto coder = MimeCoderRegistry::transferCoder(GetTransferEncoding().constData());
+    coder->setInput(m_content.constData(), m_content.size());
+    if (!put(coder->encoded()))
+        return 0;
+    if (m_parts.empty())
+        return o;
+    bool first = true;
+    for (const auto &part : m_parts) {
+        // The line end just before the first delimiter is the delimiter's own.
+        if (first && o >= 2 && buffer[o - 2] == '\r' && buffer[o - 1] == '\n')
+            o -= 2;
+        first = false;
+        if (!put("\r\n--" + boundary + "\r\n"))
+            return 0;
+        const qint64 n = part->Store(buffer + o, size - o);
+        if (n <= 0)
+            return n;
+        o += n;
+    }
+    if (!put("\r\n--" + boundary + "--\r\n"))
+        return 0;
+    return o;
 }
 
 qint64 CMimeBody::Load(const char *data, qint64 size)
@@ -464,6 +730,55 @@ int CMimeBody::GetLeafParts(std::vector<CMimeBody *> &list)
     for (auto &p : m_parts)
         n += p->GetLeafParts(list);
     return n;
+}
+
+CMimeBody *CMimeBody::AddPart()
+{
+    m_parts.push_back(std::make_unique<CMimeBody>());
+    return m_parts.back().get();
+}
+
+bool CMimeBody::SetMessage(const CMimeBody &message)
+{
+    const QByteArray text = message.StoreToBytes();
+    if (text.isEmpty() || SetContent(text.constData(), text.size()) < 0)
+        return false;
+    const CMimeHeaderField *field = GetField("Content-Type");
+    if (!field || !startsWithNoCase(field->GetValue().trimmed(), 0, "message"))
+        SetFieldValue("Content-Type", "message/rfc822");
+    return true;
+}
+
+bool CMimeBody::ReadContentFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > INT_MAX - 16)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    m_content = bytes;
+    const int cut = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    SetName(QFile::encodeName(path.mid(cut + 1)).constData());
+    return true;
+}
+
+bool CMimeBody::WriteContentToFile(const QString &path) const
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (int o = 0; ok && o < m_content.size();) {
+        const int block = qMin(512, m_content.size() - o);
+        const ssize_t n = ::write(fd, m_content.constData() + o, size_t(block));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        o += ok ? int(n) : 0;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 void CMimeBody::DeletePart(CMimeBody *part)

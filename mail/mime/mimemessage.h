@@ -1,9 +1,15 @@
 #pragma once
 // Internet messages (RFC 2822 header fields, MIME bodies of RFC 2045/2046) parsed into
-// header fields, decoded contents and parts. Values are bytes in their character set;
-// mail/mailcharset.h turns them into text.
+// header fields, decoded contents and parts, and composed back into message text. Values
+// are bytes in their character set; mail/mailcharset.h turns them into text.
+//
+// Composing: GetLength() gives an upper bound of the text, Store() writes it into a
+// buffer of that size and gives the bytes written (0 or less on failure, never writing
+// past the buffer). A field's value is written with its header coder and charset (RFC
+// 2047 encoded words), an entity's content with the coder of its transfer encoding.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 #include <vector>
@@ -23,6 +29,11 @@ public:
     const QByteArray &GetValue() const { return m_value; }
     const QByteArray &GetCharset() const { return m_charset; }
     void SetValue(const QByteArray &value, const QByteArray &charset = {});
+
+    // "name: " encoded value CR LF; Store fails (0) when the buffer is shorter than the
+    // name and 4 bytes, or than the whole field.
+    qint64 GetLength() const;
+    qint64 Store(char *buffer, qint64 size) const;
 
     // A parameter of the value ("name" in `text/plain; name="a.txt"`); empty when missing.
     QByteArray GetParameter(const char *name) const;
@@ -51,9 +62,14 @@ public:
     CMimeHeader &operator=(const CMimeHeader &) = delete;
 
     virtual void Clear();
+    // Every field, then the blank line; Store stops at the first field that fails.
+    virtual qint64 GetLength() const;
+    virtual qint64 Store(char *buffer, qint64 size) const;
     // Parses the fields up to the blank line; gives the header's length with that line,
     // or 0 when a field is incomplete (the fields before it stay).
     virtual qint64 Load(const char *data, qint64 size);
+    // The whole text Store writes; empty when it fails.
+    QByteArray StoreToBytes() const;
 
     const std::vector<CMimeHeaderField> &fields() const { return m_fields; }
     const CMimeHeaderField *GetField(const char *name) const;
@@ -77,7 +93,23 @@ public:
     MediaType GetMediaType() const;
     QByteArray GetMainType() const;
 
+    // Composing.
+    // The "charset" parameter of Content-Type; without that field, "text/plain" with it.
+    void SetCharset(const char *charset);
+    void SetContentType(const char *type, const char *charset = nullptr);
+    // The "name" parameter of Content-Type; without that field, a type chosen by the
+    // name's extension with it.
+    void SetName(const char *name);
+    // The "boundary" parameter of Content-Type, which becomes "multipart/mixed" unless it
+    // is multipart already; a null boundary is generated.
+    void SetBoundary(const char *boundary = nullptr);
+    // The "Date" field, "Thu, 29 Feb 2024 13:05:09 +0100", in the local time zone.
+    void SetDate(int year, int month, int day, int hour, int minute, int second);
+    void SetDate();
+
 private:
+    void setContentTypeParameter(const char *parameter, const QByteArray &value, const char *defaultType);
+
     std::vector<CMimeHeaderField> m_fields;
 };
 
@@ -92,6 +124,10 @@ public:
     ~CMimeBody() override;
 
     void Clear() override;
+    // Header, encoded content and, with parts, each part after a delimiter line and the
+    // closing delimiter; Store fails with -1 for parts without a boundary.
+    qint64 GetLength() const override;
+    qint64 Store(char *buffer, qint64 size) const override;
     // Parses header, content and parts; gives the bytes consumed, 0 for an incomplete
     // header, -1 when the content cannot be allocated.
     qint64 Load(const char *data, qint64 size) override;
@@ -106,6 +142,18 @@ public:
     // gives the number appended.
     int GetLeafParts(std::vector<CMimeBody *> &list);
     void DeletePart(CMimeBody *part);
+    // A new empty part, owned by this entity.
+    CMimeBody *AddPart();
+
+    // Composing.
+    // The content becomes the message's text; Content-Type "message/rfc822" unless it is
+    // a message type already. False when the message cannot be written.
+    bool SetMessage(const CMimeBody &message);
+    // The content becomes the file's bytes and the name its last path component.
+    bool ReadContentFromFile(const QString &path);
+    // Writes the content unchanged, creating or truncating the file (never through a
+    // link); an empty content writes nothing and succeeds.
+    bool WriteContentToFile(const QString &path) const;
 
 protected:
     qint64 loadEntity(const char *data, qint64 size, int depth);

@@ -5,14 +5,6 @@
 #include "mail/maildate.h"
 #include "mail/mime/mimemessage.h"
 
-#include <QTextDocument>
-
-QString htmlToPlainText(const QString &html)
-{
-    QTextDocument document;
-    document.setHtml(html);
-    return document.toPlainText();
-}
 
 QString readableBodyText(const QString &body)
 {

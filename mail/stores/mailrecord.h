@@ -3,6 +3,7 @@
 // "From", "Subject" and "To", the readable body and the named parts as attachments; and
 // the mail-model objects that hand a record's content out.
 
+#include "mail/htmltext.h"
 #include "mail/mailmodel.h"
 
 #include <QByteArray>
@@ -40,8 +41,6 @@ struct MailMessageRecord
 // The body as readable text: line feeds stay line breaks, HTML mark-up and entities of an
 // HTML body are already resolved, a plain body's "<" and "&" stay text.
 QString readableBodyText(const QString &body);
-// HTML to plain text through Qt's text document.
-QString htmlToPlainText(const QString &html);
 
 // An attachment of a record. It keeps its record alive, and removes the file it wrote when
 // released.

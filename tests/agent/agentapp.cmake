@@ -4,6 +4,8 @@ add_executable(test_agent_app
   ${CMAKE_CURRENT_SOURCE_DIR}/app/app_main.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/leakcheck.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/app/test_application.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_dialogs.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/app/test_progress.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/isolate.cpp
   ${PROJECT_SOURCE_DIR}/tests/common/testutil.cpp)
 target_link_libraries(test_agent_app PRIVATE trx_agent GTest::gtest Qt5::Test)

@@ -181,6 +181,41 @@ TEST(TokenFilters, TypesTheTokenizerNeverMakes)
               "PHONENUMBER«ABC» NUMBER_GROUP«1,5E» PUNCTUATION«X» STOPWORD«THE» EMAILPART«äb»");
 }
 
+// The quick test by length and first character never turns a stop word away: the
+// filter drops exactly the words of the set, the marker marks exactly them.
+TEST(TokenFilters, StopWordFilterDropsExactlyTheSetsWords)
+{
+    const std::wstring longWord(40, L'x');
+    const std::wstring nearLong = std::wstring(39, L'x') + L"y";
+    lucene::analysis::CLTCSetList words(true);
+    for (const wchar_t *w : {L"the", L"a", L"\u00FCber", L"\U0001F600x", longWord.c_str()})
+        words.insert(wcsdup(w));
+    const std::vector<std::pair<std::wstring, bool>> cases = {
+        {L"the", true},      {L"tha", false},           {L"The", false},          {L"thee", false},
+        {L"a", true},        {L"b", false},             {L"\u00FCber", true},     {L"\u00FCbel", false},
+        {L"\U0001F600x", true}, {L"\U0001F600y", false}, {longWord, true},      {nearLong, false},
+        {L"\u00FC", false},  {L"x", false},
+    };
+    std::vector<FixedStream::Item> items;
+    for (const auto &c : cases)
+        items.push_back({c.first.c_str(), kxtypes::Word});
+    std::unique_ptr<TokenStream> filter(new StopWordFilter(new FixedStream(items), true, &words));
+    std::vector<std::wstring> kept, expected;
+    for (const auto &t : tokenhelp::drain(filter.get()))
+        kept.push_back(t.text);
+    for (const auto &c : cases) {
+        if (!c.second)
+            expected.push_back(c.first);
+    }
+    EXPECT_EQ(kept, expected);
+
+    std::unique_ptr<TokenStream> marker(new StopWordMarker(new FixedStream(items), true, &words));
+    const auto marked = tokenhelp::drain(marker.get());
+    ASSERT_EQ(marked.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(marked[i].type, cases[i].second ? L"STOPWORD" : L"WORD") << narrow(cases[i].first);
+}
+
 TEST(TokenFilters, StopWordMarkerComparesTextAsItIs)
 {
     lucene::analysis::CLTCSetList words(true);

@@ -29,5 +29,8 @@ extern "C" const char *__asan_default_options()
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
-           "leak:libqoffscreen.so\n";
+           "leak:libqoffscreen.so\n"
+           // CLucene 2.3 leaks the query it is rewriting when a prefix expansion passes
+           // the clause limit (the search program's tests meet it on purpose).
+           "leak:lucene::search::PrefixQuery::rewrite\n";
 }

@@ -34,6 +34,11 @@ TEST(FileFilterMask, MaskTable)
         {"[!ab]*.log", "", "c1.log", true},
         {"a+b(1).txt", "", "a+b(1).txt", true}, // regular-expression characters are literal
         {"[x.txt", "", "[x.txt", true},         // an unclosed bracket is literal
+        {"[z-a].txt", "", "[z-a].txt", true},   // so are the brackets of a backward range
+        {"[z-a].txt", "", "z.txt", false},
+        // A character outside the Basic Multilingual Plane is one literal character.
+        {"\xF0\x9F\x98\x80*.txt", "", "\xF0\x9F\x98\x80 plan.txt", true},
+        {"\xF0\x9F\x98\x80[z-a].txt", "", "\xF0\x9F\x98\x80[z-a].txt", true},
         {"*.txt", "", "dir/a.txt", true},
         {"", "", "a.txt", false}, // no masks match nothing
     };

@@ -80,7 +80,7 @@ TEST(ReportFiles, DefaultCrashDirIsThePrivateRuntimeFolder)
     EnvGuard guard("XDG_RUNTIME_DIR");
     QTemporaryDir tmp;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp.path()));
-    const QString fallback = QStringLiteral("/tmp/trovarex-%1/crash").arg(::getuid());
+    const QString fallback = QDir::tempPath() + QStringLiteral("/trovarex-%1/crash").arg(::getuid());
 
     // Not there yet, then private, then readable by others.
     EXPECT_EQ(fm::defaultCrashDir(), fallback);
@@ -92,6 +92,30 @@ TEST(ReportFiles, DefaultCrashDirIsThePrivateRuntimeFolder)
 
     qunsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(fm::defaultCrashDir(), fallback);
+}
+
+// Another user made /tmp/trovarex-<uid> first: the crash files are in the folder the
+// programs noted in the user's cache folder, never in the other user's.
+TEST(ReportFiles, FolderOfAnotherUserIsNeverTheCrashFolder)
+{
+    EnvGuard xdg("XDG_RUNTIME_DIR"), tmpdir("TMPDIR"), cache("XDG_CACHE_HOME");
+    QTemporaryDir tmp, home;
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
+    const QString planted = tmp.path() + QStringLiteral("/trovarex-%1").arg(::getuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(planted).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(planted).constData(), 0777), 0);
+    EXPECT_TRUE(fm::defaultCrashDir().isEmpty());
+
+    const QString made = tmp.path() + QStringLiteral("/trovarex-%1-Ab12Cd").arg(::getuid());
+    ASSERT_EQ(::mkdir(QFile::encodeName(made).constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(QFile::encodeName(home.path() + "/trovarex").constData(), 0700), 0);
+    ASSERT_TRUE(testutil::writeFile(home.path() + "/trovarex/runtime-folder", QFile::encodeName(made)));
+    EXPECT_EQ(fm::defaultCrashDir(), made + "/crash");
+    // A note that names a folder not ours is not followed.
+    ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0755), 0);
+    EXPECT_TRUE(fm::defaultCrashDir().isEmpty());
 }
 
 TEST(ReportFiles, AcceptsOnlyBareCrashFileNames)

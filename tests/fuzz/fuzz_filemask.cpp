@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 using lucene::document::Document;
@@ -26,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (data[0] & 1) {
         FileMaskFilter filter(nullptr, lines.value(0));
         filter.hasAllPassMask();
+        // Every mask must make a pattern that can match: an invalid one matches nothing.
+        // Text with a lone surrogate (Qt decodes encoded surrogates so) has no pattern.
+        const bool wellFormed = QStringView(lines.value(0)).isValidUtf16();
+        for (const QRegularExpression &pattern : filter.patterns())
+            if (wellFormed && !pattern.isValid()) {
+                fprintf(stderr, "invalid pattern %s: %s\n", qPrintable(pattern.pattern()),
+                        qPrintable(pattern.errorString()));
+                __builtin_trap();
+            }
         for (int i = 1; i < lines.size() && i < 64; ++i) {
             const QString &name = lines.at(i);
             const int dot = name.lastIndexOf(QLatin1Char('.'));

@@ -83,9 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         KXTokenizer tokenizer(&reader);
         drain(&tokenizer);
     }
-    KXAnalyzer index(false);
-    TRXSnippetAnalyzer snippet(true);
-    TRXQueryVisualizerAnalyzer display(false);
+    // Made once, as the programs make theirs once per index writer or search: building
+    // their stop-word sets would otherwise take most of the time.
+    static KXAnalyzer index(false);
+    static TRXSnippetAnalyzer snippet(true);
+    static TRXQueryVisualizerAnalyzer display(false);
     for (lucene::analysis::Analyzer *a : {static_cast<lucene::analysis::Analyzer *>(&index),
                                           static_cast<lucene::analysis::Analyzer *>(&snippet),
                                           static_cast<lucene::analysis::Analyzer *>(&display)}) {

@@ -5,11 +5,14 @@
 #include "search/directsearchtask.h"
 #include "search/searchengine.h"
 #include "search/searchtask.h"
+#include "tests/indexing/support/walkindex.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -85,22 +88,43 @@ TEST(CoreComponents, TeardownStopsAPausedSearchAndAnnouncesIt)
 
 TEST(CoreComponents, TeardownDuringARunningSearchWaitsForIt)
 {
+    // A search that is surely running: it waits for the answer to its clause-limit
+    // question, which never comes.
     QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/docs");
+    QFile words(dir.path() + "/docs/words.txt");
+    ASSERT_TRUE(words.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1100; ++i)
+        words.write("zq" + QByteArray::number(1000 + i) + ' ');
+    words.close();
+    const QString indexDir = dir.path() + "/docs.index";
+    {
+        walktest::FolderIndexer indexer(indexDir);
+        ASSERT_GT(indexer.index({dir.path() + "/docs"}), 0);
+    }
+
     auto components = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir.path());
     SearchTask *task = components->searchTask();
+    task->setIndexPaths({indexDir});
+    QSemaphore asked;
+    QObject::connect(
+        task, &SearchTask::tooManyClauses, task, [&] { asked.release(); }, Qt::DirectConnection);
     int announced = 0;
     bool threadGone = false;
-    QObject::connect(task, &SearchTask::searchStopped, [&] {
-        ++announced;
-        threadGone = !task->isRunning();
-    });
-    task->startSearch({}, "needle*", false, false, 0.0, false);
+    QObject::connect(
+        task, &SearchTask::searchStopped, task,
+        [&] {
+            ++announced;
+            threadGone = task->isFinished();
+        },
+        Qt::DirectConnection);
+    task->startSearch({}, "zq*", true, false, 0.0, false);
+    ASSERT_TRUE(asked.tryAcquire(1, 60000));
+    ASSERT_TRUE(task->isRunning());
+
     components.reset();
-    // A search still under way when teardown began was stopped once, after its thread
-    // had ended; one that had finished already is not announced.
-    EXPECT_LE(announced, 1);
-    if (announced)
-        EXPECT_TRUE(threadGone);
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(threadGone);
 }
 
 } // namespace

@@ -50,18 +50,23 @@ public:
 TEST(TermClassification, TokenRule)
 {
     DataCloud cloud(nullptr);
-    const struct { const char *text; const char *type; const char *cls; } cases[] = {
-        {"und", "<WORD>", "<STOPWORD>"},         // connective, first
-        {"hinter", "<WORD>", "<PUNCTUATION>"},   // in the stop-word list
-        {"with", "<STOPWORD>", "<STOPWORD>"},    // connective beats the analyzer's mark
+    const struct
+    {
+        const char *text;
+        const char *type;
+        const char *cls;
+    } cases[] = {
+        {"und", "<WORD>", "<STOPWORD>"},       // connective, first
+        {"hinter", "<WORD>", "<PUNCTUATION>"}, // in the stop-word list
+        {"with", "<STOPWORD>", "<STOPWORD>"},  // connective beats the analyzer's mark
         {"xylophone", "<STOPWORD>", "<PUNCTUATION>"},
-        {"ab", "<WORD>", "<PUNCTUATION>"},       // 2 letters
-        {"abc", "<WORD>", "<WORD>"},             // 3 letters
-        {"abcdefghijklmnopqrs", "<WORD>", "<WORD>"},   // 19
+        {"ab", "<WORD>", "<PUNCTUATION>"},                   // 2 letters
+        {"abc", "<WORD>", "<WORD>"},                         // 3 letters
+        {"abcdefghijklmnopqrs", "<WORD>", "<WORD>"},         // 19
         {"abcdefghijklmnopqrst", "<WORD>", "<PUNCTUATION>"}, // 20
         {"abc1", "<WORD>", "<PUNCTUATION>"},
         {"abc\u0663x", "<WORD>", "<PUNCTUATION>"}, // an Arabic-Indic digit
-        {"About", "<WORD>", "<WORD>"},           // lists are case-sensitive
+        {"About", "<WORD>", "<WORD>"},             // lists are case-sensitive
         {"xylophone", "<NUMBER>", "<PUNCTUATION>"},
         {"ann@example.org", "<EMAIL>", "<PUNCTUATION>"},
     };
@@ -80,7 +85,8 @@ TEST(TermClassification, WordListFilesAndMissingFiles)
     stop.load(":/Resources/stopwords/stopwords.txt");
     EXPECT_GT(stop.size(), 0);
     EXPECT_TRUE(stop.match("the"));
-    EXPECT_FALSE(stop.match(QChar(0xFEFF) + QStringLiteral("de"))) << "the byte-order mark is no part of a word";
+    EXPECT_FALSE(stop.match(QChar(0xFEFF) + QStringLiteral("de")))
+        << "the byte-order mark is no part of a word";
 }
 
 TEST(DataCloud, SingleDocumentWeighsTfTimesOneHalf)
@@ -161,8 +167,8 @@ TEST(DataCloud, SameNormalFormIsOneTerm)
     FakeForms forms;
     TermNormalizer normalizer(&forms);
     DataCloudModel model(&normalizer);
-    std::unique_ptr<SnippetDocument> d(SnippetDocument::create({"apple", "apples", "pie"},
-                                                               {"<WORD>", "<WORD>", "<WORD>"}));
+    std::unique_ptr<SnippetDocument> d(
+        SnippetDocument::create({"apple", "apples", "pie"}, {"<WORD>", "<WORD>", "<WORD>"}));
     EXPECT_EQ(model.addDocument(*d), 0);
     model.compute();
     CloudEntryBuilder builder(&model);

@@ -3,6 +3,7 @@
 #include "gui/contentpages.h"
 #include "gui/infochannel.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
 #include "search/corecomponents.h"
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTranslator>
 
 #include <memory>
@@ -432,14 +434,18 @@ TEST_F(HomePanelTest, ReapplyingTheSkinKeepsGeometryAndTestflatPaintsEveryElemen
     p->resize(1000, 700);
     p->show();
     QApplication::processEvents();
+    // The first application after construction settles the status bar's height; from
+    // then on an application of the same skin must not move anything.
     p->applySkin(&config_);
-    QApplication::processEvents();
+    QTest::qWait(100);
+    p->applySkin(&config_);
+    QTest::qWait(100);
     QMap<QWidget *, QRect> before;
     for (QWidget *w : p->findChildren<QWidget *>())
         if (!p->panelToolbar()->isAncestorOf(w)) // the tool buttons are built anew
             before[w] = w->geometry();
     p->applySkin(&config_);
-    QApplication::processEvents();
+    QTest::qWait(100);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         EXPECT_EQ(it.key()->geometry(), it.value())
             << it.key()->metaObject()->className() << " " << it.key()->parentWidget()->metaObject()->className()

@@ -4,9 +4,11 @@
 #include "gui/qkxhomemainwindow.h"
 
 #include "core/namedhandle.h"
+#include "core/rdstorage.h"
 #include "core/settingsfiles.h"
 #include "ipc/endpoints.h"
 #include "platform/namedmutex.h"
+#include "platform/volumes.h"
 #include "search/corecomponents.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,5 +245,40 @@ TEST_F(Program, TheAgentIsStartedWhenItIsNotRunning)
     QDir(kit).removeRecursively();
 }
 #endif
+
+} // namespace
+
+namespace {
+
+TEST(Drives, EveryVolumeIsRegisteredRemovableOnesWithTheirSerial)
+{
+    plat::FakeVolumeSource fake;
+    plat::Volume root;
+    root.root = "/";
+    root.kind = plat::VolumeKind::Fixed;
+    root.serial = 0x11112222;
+    plat::Volume stick;
+    stick.root = "/media/u/STICK";
+    stick.kind = plat::VolumeKind::Removable;
+    stick.serial = 0xABCDEF01;
+    plat::Volume disc;
+    disc.root = "/media/u/CD";
+    disc.kind = plat::VolumeKind::CdRom;
+    disc.serial = 0x0BADF00D;
+    fake.add(root);
+    fake.add(stick);
+    fake.add(disc);
+    plat::setVolumeSource(&fake);
+    QSignalSpy added(&RdStorage::instance(), &RdStorage::driveAdded);
+    trxgui::QKXApplication::registerDrives();
+    plat::setVolumeSource(nullptr);
+    EXPECT_EQ(RdStorage::instance().serialOfLetter("/media/u/STICK"), 0xABCDEF01u);
+    EXPECT_EQ(RdStorage::instance().serialOfLetter("/media/u/CD"), 0x0BADF00Du);
+    // Fixed volumes are registered without a serial.
+    ASSERT_EQ(added.count(), 3);
+    EXPECT_EQ(added.at(0).at(0).toString(), "/");
+    EXPECT_EQ(added.at(0).at(1).toUInt(), 0u);
+    EXPECT_EQ(RdStorage::instance().letterOfSerial(0xABCDEF01), "/media/u/STICK");
+}
 
 } // namespace

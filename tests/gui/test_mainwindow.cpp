@@ -5,6 +5,8 @@
 #include "gui/qkxhomemainwindow.h"
 #include "gui/statusbarmanager.h"
 
+#include "skin/skinnedwidget.h"
+
 #include "core/settingsfiles.h"
 #include "search/corecomponents.h"
 
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMoveEvent>
 #include <QResizeEvent>
@@ -37,8 +40,6 @@ protected:
         user->clear();
         user->setValue("SETTINGS/agentautostartup", false);
         user->sync();
-        SettingsPtr config = configSettings();
-        config->remove("SKINS/skinlist");
         ASSERT_TRUE(dir_.isValid());
         components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
     }
@@ -46,9 +47,6 @@ protected:
     {
         window_.reset();
         components_.reset();
-        SettingsPtr config = configSettings();
-        config->remove("SKINS/skinlist");
-        config->sync();
     }
     QKXHomeMainWindow *makeWindow()
     {
@@ -103,8 +101,8 @@ TEST_F(MainWindowTest, FirstStartIsMaximisedWithTheRestoreSizeAndEnglish)
     EXPECT_EQ(w->centralWidget(), w->homePanel());
     EXPECT_FALSE(w->homePanel()->showSnippets());
     EXPECT_TRUE(w->homePanel()->showPreview());
-    // The shipped skins when no list is configured.
-    EXPECT_EQ(w->config().skins, QStringList({"default", "contrast"}));
+    // One empty skin name when no list is configured.
+    EXPECT_EQ(w->config().skins, QStringList({""}));
     EXPECT_EQ(w->config().currentSkin, 0);
     // A maximised window leaves the restore place alone and records its state at the end.
     EXPECT_FALSE(userSettings()->contains("SIZE_POS/X"));
@@ -170,33 +168,34 @@ TEST_F(MainWindowTest, StoredLanguageWithoutATranslationShowsTheSourceTexts)
     EXPECT_EQ(w->languageMenu()->title(), "&Interface Language");
 }
 
-TEST_F(MainWindowTest, SkinListAndCurrentSkin)
+TEST(MainWindowSkins, SkinListAndCurrentSkin)
 {
-    SettingsPtr config = configSettings();
-    config->setValue("SKINS/skinlist", "Blue,,Dark");
-    userSettings()->setValue("SKINS/currentskin", "Dark");
-    QKXHomeMainWindow *w = makeWindow();
-    EXPECT_EQ(w->config().skins, QStringList({"Blue", "", "Dark"}));
-    EXPECT_EQ(w->config().currentSkin, 2);
-
-    // A choice in range is stored; one out of range only re-applies the current skin.
-    QKXHomeMainWindowSkinnedPartConfig chosen = w->config();
-    chosen.currentSkin = 1;
-    w->event_ConfigChanged(&chosen);
-    EXPECT_EQ(w->config().currentSkin, 1);
-    EXPECT_EQ(userSettings()->value("SKINS/currentskin").toString(), "");
-    chosen.currentSkin = 7;
-    w->event_ConfigChanged(&chosen);
-    EXPECT_EQ(w->config().currentSkin, 1);
-    EXPECT_EQ(w->homePanel()->config().currentSkin, 1);
+    // Quoted in the file (one text) or not (a list): the same names.
+    EXPECT_EQ(QKXHomeMainWindow::skinListOf(QString("Blue,,Dark")), QStringList({"Blue", "", "Dark"}));
+    EXPECT_EQ(QKXHomeMainWindow::skinListOf(QStringList({"default", "contrast"})),
+              QStringList({"default", "contrast"}));
+    EXPECT_EQ(QKXHomeMainWindow::skinListOf(QVariant()), QStringList({""}));
+    const QStringList skins({"Blue", "", "Dark"});
+    EXPECT_EQ(QKXHomeMainWindow::skinIndexOf(skins, "Dark"), 2);
+    EXPECT_EQ(QKXHomeMainWindow::skinIndexOf(skins, ""), 1);
+    // A name that is not in the list selects the first skin.
+    EXPECT_EQ(QKXHomeMainWindow::skinIndexOf(skins, "Green"), 0);
+    EXPECT_EQ(QKXHomeMainWindow::skinIndexOf(skins, "dark"), 0);
 }
 
-TEST_F(MainWindowTest, AnUnknownCurrentSkinSelectsTheFirst)
+TEST_F(MainWindowTest, ASkinChoiceInRangeIsStored)
 {
-    configSettings()->setValue("SKINS/skinlist", "Blue,Dark");
-    userSettings()->setValue("SKINS/currentskin", "Green");
     QKXHomeMainWindow *w = makeWindow();
+    // No list configured: one empty name.
+    QKXHomeMainWindowSkinnedPartConfig chosen = w->config();
+    chosen.currentSkin = 7;
+    w->event_ConfigChanged(&chosen);
     EXPECT_EQ(w->config().currentSkin, 0);
+    EXPECT_FALSE(userSettings()->contains("SKINS/currentskin"));
+    chosen.currentSkin = 0;
+    w->event_ConfigChanged(&chosen);
+    EXPECT_TRUE(userSettings()->contains("SKINS/currentskin"));
+    EXPECT_EQ(w->homePanel()->config().currentSkin, 0);
 }
 
 TEST_F(MainWindowTest, GeometryIsWrittenOnlyWhileNotMaximised)
@@ -303,6 +302,27 @@ TEST_F(MainWindowTest, KeysBackspaceAndF5AreSwallowed)
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(w, &f5);
     EXPECT_TRUE(f5.isAccepted());
+}
+
+} // namespace
+
+namespace {
+
+TEST(HomePanel, LoadsTheChosenSkinAndRefusesANameLeavingTheSkinsFolder)
+{
+    QKXHomeMainWindowSkinnedPartConfig config;
+    config.skins = QStringList({"default", "../outside"});
+    QKXHomeMainWindowSkinnedPart::setSkinsRoot(QString(TRX_BINARY_DIR) + "/bin/skins");
+    QKXHomeMainWindowSkinnedPart panel(&config, nullptr);
+    EXPECT_EQ(panel.skin().skinFolder(), QString(TRX_BINARY_DIR) + "/bin/skins/default/");
+    EXPECT_NE(panel.statusBar()->panel()->currentSkin(), nullptr);
+
+    // A name that would leave the skins folder is refused; the panel keeps working.
+    config.currentSkin = 1;
+    panel.applySkin(&config);
+    EXPECT_EQ(panel.skin().skinFolder(), QString());
+    panel.statusBar()->searchStarted({});
+    EXPECT_EQ(panel.statusBar()->textCode(), 1);
 }
 
 } // namespace

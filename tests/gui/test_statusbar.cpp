@@ -3,6 +3,9 @@
 #include "gui/qkxlabel.h"
 #include "gui/statusbarmanager.h"
 
+#include "skin/skinelement.h"
+#include "skin/skinnedwidget.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -245,6 +248,23 @@ TEST_F(StatusBarTest, TheIndicatorsDoubleClickDoesNothing)
     bar_->indicator()->setMode(1);
     QTest::mouseDClick(bar_->indicator(), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(StatusBarTest, TheSkinGivesTheStripItsElementAndTheTextItsStyle)
+{
+    TWidgetSkin style;
+    style.setParameter("text_statusbar", {"#123456", "255", "11", "0"});
+    TWidgetSkin strip;
+    StatusBarManager skinned(panel_.get(), layout_, &style, &strip);
+    EXPECT_EQ(skinned.panel()->currentSkin(), &strip);
+    const QLabel *label = skinned.panel()->findChild<QLabel *>("text_statusbar");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor("#123456"));
+    EXPECT_EQ(label->font().pointSize(), 11);
+
+    TWidgetSkin other;
+    skinned.setSkin(&other);
+    EXPECT_EQ(skinned.panel()->currentSkin(), &other);
 }
 
 } // namespace

@@ -142,7 +142,8 @@ TEST(WordCloud, AfterTwentyTicksTheWordsRestWithoutOverlap)
         for (int j = i + 1; j < items.size(); ++j) {
             const QRectF a(items[i]->sceneItem->pos(), items[i]->sceneItem->boundingRect().size());
             const QRectF b(items[j]->sceneItem->pos(), items[j]->sceneItem->boundingRect().size());
-            EXPECT_FALSE(a.intersects(b)) << items[i]->text.toStdString() << " / " << items[j]->text.toStdString();
+            EXPECT_FALSE(a.intersects(b))
+                << items[i]->text.toStdString() << " / " << items[j]->text.toStdString();
         }
     // The twenty-first tick changes nothing.
     const double x = items[0]->shown.x;

@@ -205,6 +205,23 @@ TEST_F(OutlookWatch, BusyStoresAreRetriedWithAPause)
     EXPECT_GE(timer.elapsed(), 10 + 20 + 40) << "the pauses grow";
 }
 
+TEST_F(OutlookWatch, AStoreThatNeverOpensIsSkippedAfterItsTime)
+{
+    // The first store always fails; the second, listed after it, still opens.
+    {
+        std::lock_guard<std::recursive_mutex> lock(s0->mutex);
+        s0->openFails = true;
+    }
+    auto s1 = store(1, QStringLiteral("Archive"));
+    session->addStore(s1, false);
+    QElapsedTimer timer;
+    timer.start();
+    open();
+    EXPECT_GE(timer.elapsed(), MAPIStoreList::OpenTimeoutMs - 300);
+    EXPECT_LT(timer.elapsed(), 2 * MAPIStoreList::OpenTimeoutMs) << "bounded, with room for a busy machine";
+    EXPECT_EQ(walk(), QStringList{"Archive"});
+}
+
 TEST_F(OutlookWatch, LogoffIsBounded)
 {
     {

@@ -99,6 +99,28 @@ TEST(FileMasks, PatternsTestTheName)
             << (c.base ? c.base : "-") << "." << (c.ext ? c.ext : "-");
 }
 
+// Brackets that make no set (found by the file-mask fuzz target: the pattern was invalid
+// and matched nothing) are plain characters of the name.
+TEST(FileMasks, BracketsThatMakeNoSetAreCharacters)
+{
+    FileMaskFilter filter(nullptr, QString());
+    filter.parse(QString::fromUtf8("a[1.txt b[z-a].doc c[xy].pdf \xF0\x9F\x98\x80[2.txt"), false);
+    ASSERT_EQ(filter.patterns().size(), 4);
+    for (const QRegularExpression &pattern : filter.patterns())
+        EXPECT_TRUE(pattern.isValid()) << pattern.pattern().toStdString();
+    const struct
+    {
+        const char *base, *ext;
+        bool passes;
+    } cases[] = {
+        {"a[1", "txt", true}, {"a1", "txt", false},  {"b[z-a]", "doc", true},
+        {"bz", "doc", false}, {"cx", "pdf", true},   {"c[xy]", "pdf", false},
+        {"\xF0\x9F\x98\x80[2", "txt", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(filter.matches(named(c.base, c.ext).get()), c.passes) << c.base << "." << c.ext;
+}
+
 TEST(FileMasks, IndexServesWhatItCan)
 {
     MemoryIndex index;

@@ -18,7 +18,7 @@ public:
         query_.setText(text);
         query_.prepare({"c:text"}, {}, nullptr, false, 0.5, false);
         highlighter_.reset(new SnippetHighlighter(query_.rewrittenQuery()));
-        maker_.setHighlighter(highlighter_->highlighter());
+        maker_.setHighlighter(highlighter_.get());
     }
 
     SearchSnippet of(const QStringList &candidates)
@@ -93,6 +93,45 @@ TEST(Snippets, BestTextWinsAndTiesGoToTheFirst)
     // ...and of equal scores the earlier text's.
     EXPECT_EQ(s.of({"b word", "c word"}).text, "b <B>word</B>");
     EXPECT_EQ(s.of({"no", "none"}).text, "no");
+}
+
+// Several terms: the fragment with the most of them wins, whichever fragment holds them
+// and however far the text goes on after a fragment with all of them.
+TEST(Snippets, FragmentWithTheMostTermsWins)
+{
+    // Texts of about 200 characters: one fragment each.
+    auto fragment = [](const QString &words) {
+        QString text = words;
+        while (text.size() < 230)
+            text += QStringLiteral(" xx");
+        return text + QLatin1Char(' ');
+    };
+    const struct
+    {
+        const char *query;
+        QStringList fragments;
+        int best;
+    } cases[] = {
+        {"alpha beta", {"one alpha", "two alpha beta", "three beta alpha"}, 1},
+        {"alpha beta", {"one alpha beta", "two beta alpha", "three alpha"}, 0},
+        {"alpha beta gamma", {"one alpha beta", "two gamma", "three gamma beta alpha"}, 2},
+        {"alpha beta gamma", {"one gamma beta", "two alpha", "three alpha gamma beta", "four beta gamma alpha"}, 2},
+    };
+    const char *marks[] = {"one", "two", "three", "four"};
+    for (const auto &c : cases) {
+        Snippets s(QString::fromUtf8(c.query));
+        QString text;
+        for (const QString &f : c.fragments)
+            text += fragment(f);
+        const QString snippet = s.of({text}).text;
+        for (int i = 0; i < int(c.fragments.size()); ++i)
+            EXPECT_EQ(snippet.contains(QString::fromUtf8(marks[i])), i == c.best) << c.query << ": " << snippet.toStdString();
+        // Of two texts with every term the first one's snippet stays.
+        if (c.best == int(c.fragments.size()) - 1) {
+            const QString all = fragment(c.fragments.last());
+            EXPECT_EQ(s.of({"a " + all, "b " + all}).text, s.of({"a " + all}).text) << c.query;
+        }
+    }
 }
 
 TEST(Snippets, TokensOfTheFragment)

@@ -192,7 +192,16 @@ TEST(GeneratedSkins, CompiledInPictures)
                                  "index_wizard_step_02.bmp",
                                  "index_wizard_step_03.bmp",
                                  "ico_background_indexer.png",
-                                 "logo.png"};
+                                 "logo.png",
+                                 "leftPanel/active_icon_left_toolbar_bg.png",
+                                 "leftPanel/icons24_folder.png",
+                                 "leftPanel/icons24_datacloud.png",
+                                 "leftPanel/icons24_adv_search.png",
+                                 "leftPanel/icons24_query_builder.png",
+                                 "leftPanel/mouse_over/icons24_folder.png",
+                                 "leftPanel/mouse_over/icons24_datacloud.png",
+                                 "leftPanel/mouse_over/icons24_adv_search.png",
+                                 "leftPanel/mouse_over/icons24_query_builder.png"};
     for (const char *p : paths) {
         const QPixmap pic(QString(":/Resources/") + p);
         EXPECT_FALSE(pic.isNull()) << p;

@@ -59,6 +59,9 @@ TEST(SkinIni, ValuesKeepTheirBlanksAndCommas)
     EXPECT_EQ(ini.value("B", "k1"), "1");
     EXPECT_FALSE(ini.contains("a", "k1")); // sections compare exactly
     EXPECT_TRUE(ini.keys("missing").isEmpty());
+
+    ini.parse("\xEF\xBB\xBF[IMAGES]\r\nname=pic.png\r\n");
+    EXPECT_EQ(ini.value("IMAGES", "name"), "pic.png");
 }
 
 // The centre rectangle of a 30x20 picture gives the nine zones; 1-pixel strips are not made.
@@ -204,7 +207,7 @@ TEST_F(SkinFiles, PicturesAreLoadedOnce)
     writeText(skin + "images.ini", "[IMAGES]\nnamed.png=listed.png\nbad=broken.png\n"
                                    "toolbar/mouseover/email=listed.png\n[OTHER]\nx=shared.png\n");
     element("a.skn", "[IMAGES]\ni=shared.png\nj=named.png\n");
-    element("b.skn", "[IMAGES]\ni=shared.png\nk=bad\n");
+    element("b.skn", "[IMAGES]\ni=shared.png\nk=bad\nguessed=shared\nupper=SHARED.PNG\n");
     loader.loadSkin("one");
     const TWidgetSkin *a = loader.skinElement("a");
     const TWidgetSkin *b = loader.skinElement("b");
@@ -217,7 +220,11 @@ TEST_F(SkinFiles, PicturesAreLoadedOnce)
     // A listed picture that fails to load is kept as an empty one.
     ASSERT_TRUE(b->image("k"));
     EXPECT_TRUE(b->image("k")->isNull());
+    // Names are exact: no guessed suffix, no other letter case.
+    EXPECT_FALSE(b->image("guessed"));
+    EXPECT_FALSE(b->image("upper"));
     EXPECT_TRUE(loader.images().find("toolbar/mouseover/email"));
+    EXPECT_FALSE(loader.images().find("Toolbar/Mouseover/Email"));
     EXPECT_FALSE(loader.images().find("x"));
     EXPECT_EQ(loader.images().count(), 4);
 }

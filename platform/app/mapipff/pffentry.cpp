@@ -197,13 +197,7 @@ private:
         if (fresh->name != oldName)
             renameStore(now.instanceKey, fresh->name);
         // Each folder whose own contents differ is reported as the parent of a change.
-        QList<QByteArray> changed;
-        for (auto it = after.constBegin(); it != after.constEnd(); ++it)
-            if (before.value(it.key()) != it.value())
-                changed << it.key();
-        for (auto it = before.constBegin(); it != before.constEnd(); ++it)
-            if (!after.contains(it.key()) && !changed.contains(it.key()))
-                changed << it.key();
+        const QList<QByteArray> changed = pffstore::changedFolders(before, after);
         for (const QByteArray &id : changed)
             notifyObject(old, fnevObjectCreated, id);
     }

@@ -382,14 +382,41 @@ struct Reader
                     f->folders.push_back(readFolder(sub.item, depth + 1));
             }
         }
+        // Only the messages' identifiers now; their rows when the contents are asked for.
         int messages = 0;
         if (libpff_folder_get_number_of_sub_messages(item, &messages, nullptr) != 1) {
             f->contentsFails = true;
+            f->contentsKey = "failed";
             return f;
         }
         for (int i = 0; i < messages; ++i) {
             ItemRef msg;
-            if (libpff_folder_get_sub_message(item, i, &msg.item, nullptr) != 1 || !msg.item)
+            uint32_t mid = 0;
+            if (libpff_folder_get_sub_message(item, i, &msg.item, nullptr) == 1 && msg.item &&
+                libpff_item_get_identifier(msg.item, &mid, nullptr) == 1)
+                f->contentsKey += QByteArray::number(mid, 16) + ' ';
+        }
+        f->contentsLoaded = false;
+        std::shared_ptr<PffFile> handle = file;
+        const QByteArray uid = storeUid;
+        QTextCodec *fallback = codec;
+        f->contentsLoader = [handle, nid, uid, fallback](FolderData &data) {
+            return loadContents(handle, nid, uid, fallback, data);
+        };
+        return f;
+    }
+
+    static bool loadContents(const std::shared_ptr<PffFile> &file, uint32_t nid, const QByteArray &storeUid,
+                             QTextCodec *codec, FolderData &f)
+    {
+        ItemRef item;
+        int messages = 0;
+        if (libpff_file_get_item_by_identifier(file->file, nid, &item.item, nullptr) != 1 || !item.item ||
+            libpff_folder_get_number_of_sub_messages(item.item, &messages, nullptr) != 1)
+            return false;
+        for (int i = 0; i < messages; ++i) {
+            ItemRef msg;
+            if (libpff_folder_get_sub_message(item.item, i, &msg.item, nullptr) != 1 || !msg.item)
                 continue;
             uint32_t mid = 0;
             if (libpff_item_get_identifier(msg.item, &mid, nullptr) != 1)
@@ -398,15 +425,14 @@ struct Reader
                                                          ID_LAST_MODIFICATION_TIME, ID_MESSAGE_SIZE,
                                                          ID_MESSAGE_CODEPAGE, ID_INTERNET_CPID});
             auto m = std::make_shared<MessageData>();
-            m->entryId = entryId(mid);
+            m->entryId = makeEntryId(storeUid, mid);
             addEntries(*m, row, codecOf(row, codec));
             m->loaded = false;
             std::shared_ptr<PffFile> handle = file;
-            QTextCodec *fallback = codec;
-            m->loader = [handle, mid, fallback](MessageData &data) { return loadMessage(handle, mid, fallback, data); };
-            f->messages.push_back(m);
+            m->loader = [handle, mid, codec](MessageData &data) { return loadMessage(handle, mid, codec, data); };
+            f.messages.push_back(m);
         }
-        return f;
+        return true;
     }
 
     static bool loadMessage(const std::shared_ptr<PffFile> &file, uint32_t nid, QTextCodec *fallback, MessageData &m)
@@ -508,13 +534,8 @@ void signaturesOf(const std::shared_ptr<FolderData> &f, QMap<QByteArray, QByteAr
     QByteArray sig = f->name.toUtf8() + '\n';
     for (const auto &sub : f->folders)
         sig += "F" + sub->entryId.toHex() + ' ' + sub->name.toUtf8() + '\n';
-    for (const auto &m : f->messages) {
-        const PropValue t = m->props.value(ID_LAST_MODIFICATION_TIME);
-        sig += "M" + m->entryId.toHex() + ' ' + QByteArray::number(t.ft.dwHighDateTime) + ':' +
-               QByteArray::number(t.ft.dwLowDateTime) + '\n';
-    }
-    if (f->contentsFails)
-        sig += "contents failed\n";
+    // Messages by identifier: a change of content alone is not reported anyway.
+    sig += "M " + f->contentsKey + '\n';
     out.insert(f->entryId, sig);
     for (const auto &sub : f->folders)
         signaturesOf(sub, out, depth + 1);
@@ -525,6 +546,19 @@ void signaturesOf(const std::shared_ptr<FolderData> &f, QMap<QByteArray, QByteAr
 QString decode8Bit(const QByteArray &bytes, uint32_t codePage)
 {
     return from8Bit(bytes, codecForCodePage(codePage));
+}
+
+QList<QByteArray> changedFolders(const QMap<QByteArray, QByteArray> &before,
+                                 const QMap<QByteArray, QByteArray> &after)
+{
+    QList<QByteArray> changed;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        if (!before.contains(it.key()) || before.value(it.key()) != it.value())
+            changed << it.key();
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (!after.contains(it.key()))
+            changed << it.key();
+    return changed;
 }
 
 QByteArray instanceKeyOf(const QString &path)
@@ -589,8 +623,10 @@ std::shared_ptr<StoreData> readStore(const QString &path, QString *error)
     store->root = top;
     if (ipmNid) {
         const QByteArray ipm = reader.entryId(ipmNid);
-        if (auto found = store->findFolder(ipm))
+        if (auto found = store->findFolder(ipm)) {
             store->root = found;
+            store->changeIndex();
+        }
     }
     return store;
 }

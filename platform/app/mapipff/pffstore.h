@@ -1,7 +1,7 @@
 #pragma once
 // One Outlook data file (.pst, .ost) read through libpff into the in-memory store form of
-// the message-store layer: the folder tree and the contents rows at once, each message's
-// properties, recipients and attachments when it is first opened.
+// the message-store layer: the folder tree at once, a folder's contents rows when first
+// listed, each message's properties, recipients and attachments when it is first opened.
 
 #include "platform/mapimemory.h"
 
@@ -19,6 +19,11 @@ QMap<QByteArray, QByteArray> folderSignatures(const mapi::mem::StoreData &store)
 
 // 8-bit text of a Windows code page (0 or an unknown one: Western European).
 QString decode8Bit(const QByteArray &bytes, uint32_t codePage);
+
+// The folders to report as parents of a change: those whose signature differs, and those
+// that came or went.
+QList<QByteArray> changedFolders(const QMap<QByteArray, QByteArray> &before,
+                                 const QMap<QByteArray, QByteArray> &after);
 
 // The 16-byte key naming the store of a path in the stores table.
 QByteArray instanceKeyOf(const QString &path);

@@ -234,18 +234,12 @@ QWidget *Gallery::build()
     }
     // Side tabs and the compiled-in pictures beside the table.
     auto *side = new ExpandableTabWidget(content);
-    const char *tabPics[][3] = {
-        {":/Resources/TreeView/folder_closed_16.png", ":/Resources/TreeView/folder_opened_16.png", nullptr},
-        {":/Resources/entities/website.png", ":/Resources/entities/website.png", nullptr},
-        {":/Resources/clock.png", ":/Resources/clock.png", nullptr},
-    };
-    for (const auto &t : tabPics) {
-        QPixmap sel(42, 32);
-        sel.fill(QColor("#dce8fb"));
+    for (const char *t : {"folder", "datacloud", "adv_search", "query_builder"}) {
         auto *page = new QLabel(QApplication::translate("Gallery", "side page"));
         page->setAlignment(Qt::AlignCenter);
-        side->addIconTab(page, QPixmap(t[0]).scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-                         QPixmap(t[1]).scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation), sel);
+        side->addIconTab(page, QPixmap(QString(":/Resources/leftPanel/icons24_%1.png").arg(t)),
+                         QPixmap(QString(":/Resources/leftPanel/mouse_over/icons24_%1.png").arg(t)),
+                         QPixmap(":/Resources/leftPanel/active_icon_left_toolbar_bg.png"));
     }
     side->setMinimumSize(200, 130);
     grid->addWidget(side, 1, 7, 4, 1);

@@ -593,6 +593,46 @@ void drawGlyphInto(G &g, const QString &n)
         }
         if (n == "alias_global" || n == "alias_both")
             g.globe(QRectF(13, 12.5, 10, 10), kWord);
+    } else if (n == "datacloud") {
+        QPainterPath cloud;
+        cloud.setFillRule(Qt::WindingFill);
+        cloud.addEllipse(QRectF(2.5, 9.5, 8.5, 8.5));
+        cloud.addEllipse(QRectF(6.5, 4.5, 11, 11));
+        cloud.addEllipse(QRectF(13, 8.5, 8.5, 8.5));
+        cloud.addRoundedRect(QRectF(6, 12, 12, 6), 2, 2);
+        cloud = cloud.simplified();
+        g.fill(cloud, k.mono ? k.paper : QColor(0xe8, 0xf1, 0xfe));
+        g.stroke(cloud, g.c(k.accent), 1.5);
+        QPainterPath dots;
+        dots.addEllipse(QPointF(8.5, 13.5), 1.3, 1.3);
+        dots.addEllipse(QPointF(12, 12.5), 1.6, 1.6);
+        dots.addEllipse(QPointF(15.5, 13.5), 1.1, 1.1);
+        g.fill(dots, k.ink);
+    } else if (n == "adv_search") {
+        g.magnifier(QPointF(8.5, 8.5), 4.8, k.ink);
+        QPainterPath sliders;
+        sliders.moveTo(4, 18.5);
+        sliders.lineTo(21, 18.5);
+        sliders.moveTo(4, 22);
+        sliders.lineTo(21, 22);
+        g.stroke(sliders, k.ink, 1.2);
+        QPainterPath knobs;
+        knobs.addEllipse(QPointF(17.5, 18.5), 1.8, 1.8);
+        knobs.addEllipse(QPointF(9, 22), 1.8, 1.8);
+        g.fill(knobs, g.c(k.accent));
+    } else if (n == "query_builder") {
+        const QColor cols[3] = {kWord, kExcel, kPoint};
+        for (int i = 0; i < 3; ++i) {
+            QPainterPath block;
+            block.addRoundedRect(QRectF(3 + i * 2.5, 3.5 + i * 6.5, 11 + (i == 1 ? 4 : 0), 4.5), 1.2, 1.2);
+            g.fill(block, g.c(cols[i]));
+        }
+        QPainterPath link;
+        link.moveTo(5, 8);
+        link.lineTo(5, 13.5);
+        link.moveTo(8, 14.5);
+        link.lineTo(8, 20);
+        g.stroke(link, k.ink, 1.2);
     } else if (n == "indexer") {
         g.drawPage(4, 2, 16, 19);
         g.lines(6.5, 13.5, {7, 9.5, 12}, k.ink);

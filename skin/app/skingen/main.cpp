@@ -62,7 +62,7 @@ const Row kRows[] = {
     {"web_url", "edit", 40, 28, "", 0, false, "text_normal={text};content_margins=9,2,9,2;minimum_height=28"},
 
     {"search_button", "accent", 96, 32, "", 0, false, "{searchbutton}", "hover=overlay"},
-    {"search_button_pressed", "accentPressed", 96, 32, "", 0, false, "{searchbutton}", "hover=overlay"},
+    {"search_button_pressed", "accentPressed", 96, 32, "", 0, false, "{searchbuttonpressed}", "hover=overlay"},
     {"search_button_checked", "accentChecked", 96, 32, "", 0, false, "{searchbutton}", "hover=overlay"},
     {"search_button_disabled", "accentDisabled", 96, 32, "", 0, false, "{searchbuttonoff}"},
 
@@ -182,6 +182,11 @@ QMap<QString, QString> commonTexts()
                         "text_mouseover={onaccent};textover_adjust=0,7;"
                         "textover_adjust_mouseover=0,7;icon_mouseover=hover;"
                         "cursor_normal=hand;cursor_mouseover=hand";
+    // Pressed, the caption sinks by one pixel.
+    t["searchbuttonpressed"] = "minimum_size=96,32;size_hint=96,32;text_normal={onaccent};"
+                               "text_mouseover={onaccent};textover_adjust=0,8;"
+                               "textover_adjust_mouseover=0,8;icon_mouseover=hover;"
+                               "cursor_normal=hand;cursor_mouseover=hand";
     t["searchbuttonoff"] = "minimum_size=96,32;size_hint=96,32;text_normal={onaccentoff};"
                            "text_mouseover={onaccentoff};textover_adjust=0,7;"
                            "textover_adjust_mouseover=0,7";
@@ -575,6 +580,27 @@ void writeResources(const QString &root, bool *ok)
         put(QString("Resources/index_wizard_step_%1.bmp").arg(step, 2, 10, QChar('0')),
             renderWizardSide(164, 314, step), "BMP");
     glyph("Resources/ico_background_indexer.png", "indexer", 48);
+    // The side tabs of the result pages: a selected cell and 24-pixel icons.
+    const struct
+    {
+        const char *file, *glyph;
+    } sideTabs[] = {{"folder", "folder_closed"},
+                    {"datacloud", "datacloud"},
+                    {"adv_search", "adv_search"},
+                    {"query_builder", "query_builder"}};
+    for (const auto &t : sideTabs) {
+        glyph(QString("Resources/leftPanel/icons24_%1.png").arg(t.file), t.glyph, 24);
+        glyph(QString("Resources/leftPanel/mouse_over/icons24_%1.png").arg(t.file), t.glyph, 24,
+              GlyphVariant::MouseOver);
+    }
+    {
+        QRect unused;
+        QImage cell = drawLook(rounded("#e3edfc", "#d9e7fb", "#b3cdf4", 5), 42, 32, &unused);
+        QPainter p(&cell);
+        p.fillRect(QRect(0, 5, 3, 22), QColor("#2f7cf6"));
+        p.end();
+        put("Resources/leftPanel/active_icon_left_toolbar_bg.png", cell);
+    }
     put("Resources/logo.png", renderBanner(554, 73));
 
     QString qrc = "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";

@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "tests/common/isolate.h"
 #include "tests/common/testutil.h"
+#include "vfs/vfsregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -33,5 +34,6 @@ int main(int argc, char **argv)
     }
     snd::SenderZorvel::releaseRef();
     snd::ReceiverAgent::releaseRef();
+    VFSPluginRegistry::destroyInstance();
     return code;
 }

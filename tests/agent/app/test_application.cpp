@@ -2,10 +2,16 @@
 // actions send their requests, auto-start writes and hides the XDG entry, exit asks
 // while indexing runs (also on the search program's finish request), the language
 // switch installs its translator, and the search program is asked to show its window.
+#include "agent/drives.h"
 #include "agent/qkxapplication.h"
+#include "core/filefiltermask.h"
 #include "core/namedhandle.h"
+#include "core/rdstorage.h"
 #include "core/settingsfiles.h"
+#include "indexing/agentservices.h"
+#include "indexing/applauncher.h"
 #include "indexing/indexingstate.h"
+#include "indexing/indexpool.h"
 #include "ipc/endpoints.h"
 #include "tests/common/testutil.h"
 
@@ -15,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMovie>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -23,7 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -340,7 +350,7 @@ TEST(AgentExit, TheSearchProgramsFinishRequestDuringIndexingAsksInstead)
 TEST(AgentLanguage, OnlyTheChosenLanguageIsInstalledAndASwitchRetranslates)
 {
     app()->loadTranslators(testutil::binDir() + "/Lang/agent");
-    EXPECT_EQ(app()->translatorLanguages(), QStringList{"de"});
+    EXPECT_EQ(app()->translatorLanguages(), (QStringList{"de", "ru"}));
     QSignalSpy changed(app(), &QKXApplication::languageChanged);
 
     app()->changeLanguage();
@@ -383,4 +393,134 @@ TEST(AgentShowMainWindow, ARunningSearchProgramIsAskedToShowItsWindow)
     started.close();
     snd::ReceiverZorvel::releaseRef();
     exists.close();
+}
+
+namespace {
+
+QString tool(const char *name)
+{
+    return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+}
+
+bool run(const QString &program, const QStringList &args, QString *output = nullptr)
+{
+    if (program.isEmpty())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return ok;
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
+TEST(AgentDrives, MountedVolumesAreRegisteredAndFollowed)
+{
+    // Every volume present at start is registered under its mount root.
+    EXPECT_FALSE(RdStorage::instance().letterOfSerial(0).isNull());
+    for (const plat::Volume &v : plat::listVolumes())
+        EXPECT_EQ(RdStorage::instance().serialOfLetter(v.root), removableVolumeSerial(v))
+            << v.root.toStdString();
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    if (tool("mount").isEmpty() || tool("umount").isEmpty() || tool("mkfs.vfat").isEmpty())
+        GTEST_SKIP() << "mount, umount or mkfs.vfat is missing";
+    QTemporaryDir dir;
+    const QString image = dir.filePath("stick.img"), mountPoint = dir.filePath("mnt");
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    {
+        QFile f(image);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(8 * 1024 * 1024));
+    }
+    QString out;
+    ASSERT_TRUE(run(tool("mkfs.vfat"), {"-i", "1234ABCD", image}, &out)) << out.toStdString();
+    QSignalSpy added(&RdStorage::instance(), &RdStorage::driveAdded);
+    QSignalSpy removed(&RdStorage::instance(), &RdStorage::driveRemoved);
+    if (!run(tool("mount"), {"-o", "loop", image, mountPoint}, &out))
+        GTEST_SKIP() << "this machine cannot loop-mount the image (" << out.toStdString() << ")";
+    const QString root = QFileInfo(mountPoint).canonicalFilePath();
+    const bool arrived = waitUntil([&] { return !added.isEmpty(); }, 20000);
+    plat::Volume seen;
+    for (const plat::Volume &v : plat::listVolumes())
+        if (v.root == root)
+            seen = v;
+    run(tool("umount"), {mountPoint});
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(added.at(0).at(0).toString(), root);
+    // A loop device is no removable medium: it is registered, with the serial its kind gives.
+    EXPECT_EQ(added.at(0).at(1).value<quint32>(), removableVolumeSerial(seen));
+    ASSERT_TRUE(waitUntil([&] { return !removed.isEmpty(); }, 20000));
+    EXPECT_EQ(removed.at(0).at(0).toString(), root);
+    EXPECT_EQ(RdStorage::instance().serialOfLetter(root), 0u);
+}
+
+TEST(AgentDiskGuard, ADiskRunningShortStopsIndexingWithItsTextAndTheNextRunGoesOn)
+{
+    QTemporaryDir home(QDir::homePath() + "/guard-XXXXXX");
+    const QString docs = home.path() + "/docs";
+    for (int i = 0; i < 400; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/f%1.txt").arg(i), "guarded words"));
+    IndexDataCPtr index = IndexPool::instance()->createIndex(home.path() + "/guard.dat", "guard", QString());
+    ASSERT_TRUE(index);
+    FileFilterMask all(FileFilterMask::Custom);
+    all.setIncludeMasks({QStringLiteral("*")});
+    FileFilterMask::saveAll(index->settings(), {all}, all.id());
+    vfs::VFSLoc loc;
+    loc.setPath(QStringLiteral("file"), docs);
+    IndexPool::instance()->setLocations(index->id(), {loc});
+    index = IndexDataCPtr();
+
+    std::atomic<quint64> freeMiB{100000};
+    setFreeSpaceSource([&](const QString &, quint64 *available) {
+        *available = freeMiB * 1048576;
+        return true;
+    });
+    AppLauncher launcher;
+    QObject::connect(app(), &QKXApplication::stopAllTasks, &launcher, &AppLauncher::stopAllTasks);
+    // The walk stops short as soon as it has begun.
+    QObject::connect(foregroundIndexingState(), &IndexingStateT::changed, app(), [&](IndexState s) {
+        if (s == IndexState::Indexing)
+            freeMiB = 1;
+    });
+    QSignalSpy stops(app(), &QKXApplication::stopAllTasks);
+    launcher.start();
+    ASSERT_TRUE(waitUntil([] { return foregroundIndexingState()->state() == IndexState::Idle; }, 30000));
+    launcher.startIndexing({});
+    ASSERT_TRUE(waitUntil([] { return foregroundIndexingState()->state() == IndexState::Aborted; }, 60000));
+    EXPECT_EQ(foregroundIndexingState()->text(), "Indexing aborted. There is no free space on a disk");
+    // The tray takes the state queued.
+    EXPECT_TRUE(waitUntil(
+        [] { return app()->tray()->tooltip() == "Indexing aborted. There is no free space on a disk"; },
+        10000));
+    ASSERT_GE(stops.count(), 1);
+    EXPECT_EQ(stops.at(0).at(0).toString(), "Indexing aborted. There is no free space on a disk");
+    // Idle, the ticks ask nothing.
+    const int asked = stops.count();
+    app()->checkDiskFreeSpace();
+    EXPECT_EQ(stops.count(), asked);
+
+    QObject::disconnect(foregroundIndexingState(), &IndexingStateT::changed, app(), nullptr);
+    QObject::connect(foregroundIndexingState(), &IndexingStateT::changed, app(),
+                     &QKXApplication::changeState);
+    freeMiB = 100000;
+    launcher.startIndexing({});
+    ASSERT_TRUE(
+        waitUntil([] { return foregroundIndexingState()->state() == IndexState::Completed; }, 120000));
+    launcher.indexingQuit();
+    EXPECT_TRUE(waitUntil([&] { return launcher.isFinished(); }, 30000));
+    setFreeSpaceSource(nullptr);
 }

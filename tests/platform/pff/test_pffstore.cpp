@@ -11,11 +11,14 @@ using namespace mapi::mem;
 
 namespace {
 
+// The folder of that name below f, with its contents read.
 std::shared_ptr<FolderData> childNamed(const std::shared_ptr<FolderData> &f, const QString &name)
 {
     for (const auto &sub : f->folders)
-        if (sub->name == name)
+        if (sub->name == name) {
+            sub->loadContents();
             return sub;
+        }
     return nullptr;
 }
 
@@ -115,4 +118,39 @@ TEST(PffStore, EntryIdentifiersNameTheStoreAndTheNode)
     ASSERT_TRUE(notes);
     EXPECT_EQ(notes->messages.size(), 3u);
     EXPECT_EQ(a->findFolder(notes->entryId), notes);
+}
+
+TEST(PffStore, ChangedFoldersAreThoseWhoseContentsDiffer)
+{
+    const QMap<QByteArray, QByteArray> before{{"root", "F inbox\nF sent\n"}, {"inbox", "M 1\n"}, {"sent", ""},
+                                              {"gone", "M 9\n"}};
+    const QMap<QByteArray, QByteArray> after{{"root", "F inbox\nF sent\n"}, {"inbox", "M 1\nM 2\n"}, {"sent", ""},
+                                             {"new", ""}};
+    EXPECT_EQ(pffstore::changedFolders(before, after), (QList<QByteArray>{"inbox", "new", "gone"}));
+    EXPECT_TRUE(pffstore::changedFolders(after, after).isEmpty());
+}
+
+TEST(PffStore, ContentsAreReadWhenFirstNeeded)
+{
+    SKIP_WITHOUT_PST_FIXTURES();
+    QString error;
+    const QString path = pstFixturesDir() + "/aspose_Outlook_part2_unicode.pst";
+    auto first = pffstore::readStore(path, &error);
+    auto second = pffstore::readStore(path, &error);
+    ASSERT_TRUE(first && second);
+    QByteArray sentId;
+    for (const auto &f : second->root->folders)
+        if (f->name == QStringLiteral("Sent Items"))
+            sentId = f->entryId;
+    auto sent = second->findFolder(sentId);
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->contentsLoaded) << "only the folder tree is read at first";
+    EXPECT_TRUE(sent->messages.empty());
+    auto loaded = childNamed(first->root, QStringLiteral("Sent Items"));
+    ASSERT_EQ(loaded->messages.size(), 1u);
+    // A message asked for by its identifier is found in a store that read no contents yet.
+    std::lock_guard<std::recursive_mutex> lock(second->mutex);
+    auto m = second->findMessage(loaded->messages[0]->entryId);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->props.value(0x001A).str, QStringLiteral("IPM.Note"));
 }

@@ -1,0 +1,70 @@
+#pragma once
+// The one thread that lists the children of locations for every folder tree of the
+// search program. A model hands it a request record; the thread resolves the location
+// through its own provider set, fills the record's children and sends the record back
+// by a queued signal. Every model gets every answer and keeps those it owns.
+
+#include "core/commontypes.h"
+#include "core/cptr.h"
+#include "core/threadexcept.h"
+#include "core/vfsloc.h"
+
+#include <QVector>
+
+class VFSProviders;
+class BrowseTaskState;
+
+struct BrowseTaskItem
+{
+    const void *owner = nullptr;      // compared, never dereferenced
+    cmnt::NodeIdList nodePath;        // from the tree's root down to the item
+    vfs::VFSLoc location;
+    int childLimit = -1;              // negative: no limit
+    QVector<vfs::VFSTypedRef> children; // written by the thread only
+};
+
+// Shared between a model and the thread; the last holder frees the record.
+using BrowseTaskItemCPtr = trx::SharedHolder<BrowseTaskItem>;
+Q_DECLARE_METATYPE(BrowseTaskItemCPtr)
+
+enum BrowseTaskEvent : int { BrowseChildren = 0 };
+
+class BrowseTaskEvents : public trd::BaseEvents<BrowseTaskEvent>
+{
+public:
+    BrowseTaskEvents(BrowseTaskEvent kind, const BrowseTaskItemCPtr &item) : BaseEvents(kind), item(item) {}
+    BrowseTaskItemCPtr item;
+};
+
+class BrowseTask : public trdexcept::ThreadEventLoop<BrowseTaskEvents>
+{
+    Q_OBJECT
+public:
+    // The process-wide thread, created and started on first use.
+    static BrowseTask *instance();
+    // Stops the thread, waits for the listing in hand and deletes it. The program calls
+    // it before its application object goes; instance() makes a new one afterwards.
+    static void shutdown();
+
+signals:
+    void children(BrowseTaskItemCPtr item);
+
+public slots:
+    void browseLocation(BrowseTaskItemCPtr item);
+    void deleteFakeItems(void *owner, const cmnt::NodeIdList &path);
+    void deleteLocationsById(void *owner);
+    void stopBrowsing();
+    void startBrowsing() {}
+
+protected:
+    void tryRun() override;
+    void handle(BrowseTaskEvents *event) override;
+    void threadStop(trdexcept::ThreadExcept *failed) override;
+
+private:
+    BrowseTask();
+    ~BrowseTask() override;
+
+    VFSProviders *m_providers = nullptr;
+    BrowseTaskState *m_state;
+};

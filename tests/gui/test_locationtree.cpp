@@ -1,0 +1,295 @@
+#include "fakebrowseplugin.h"
+
+#include "gui/qkxtreeview.h"
+#include "gui/vfsbrowsemodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using fakebrowse::Tree;
+
+namespace {
+
+// Lets queued answers arrive until the predicate holds (at most 5 s).
+template <class Pred> bool waitFor(Pred pred)
+{
+    return QTest::qWaitFor(pred, 5000);
+}
+
+bool idle(const VFSBrowseModel &m)
+{
+    QList<VFSBrowseItem *> stack{m.rootItem()};
+    while (!stack.isEmpty()) {
+        VFSBrowseItem *i = stack.takeLast();
+        if (i->isLoading())
+            return false;
+        stack += i->children();
+    }
+    return BrowseTask::instance()->queuedCount() == 0;
+}
+
+void settle(const VFSBrowseModel &m)
+{
+    // Answers make probes of their children: wait until nothing is outstanding for a while.
+    for (int quiet = 0; quiet < 3;) {
+        QTest::qWait(20);
+        quiet = idle(m) ? quiet + 1 : 0;
+    }
+}
+
+VFSBrowseItem *child(VFSBrowseItem *parent, const QString &name)
+{
+    for (VFSBrowseItem *c : parent->children())
+        if (c->name() == name)
+            return c;
+    return nullptr;
+}
+
+QStringList names(const VFSBrowseItem *item)
+{
+    QStringList out;
+    for (const VFSBrowseItem *c : item->children())
+        out << c->displayText();
+    return out;
+}
+
+vfs::VFSLoc loc(const QString &path)
+{
+    vfs::VFSLoc l = fakebrowse::root();
+    for (const QString &p : path.split('/', Qt::SkipEmptyParts))
+        l.append(vfs::VFSLocElement(QByteArray(), p.toUtf8()));
+    return l;
+}
+
+} // namespace
+
+TEST(LocationTree, ModelTesterPassesWhileLoadingExpandingAndCollapsing)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    t.delayMs = 3;
+    for (const char *p : {"b", "a", "a/x", "a/y", "a/y/deep", "c", "c/z"})
+        t.add(p);
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    model.setColumnCount(2);
+    VFSBrowseFilter filter(&model);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester filterTester(&filter, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    settle(model);
+    EXPECT_EQ(names(model.rootItem()), QStringList({"a", "b", "c"})) << "sorted";
+
+    VFSBrowseItem *a = child(model.rootItem(), "a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->children().size(), 1) << "a probe gives one child";
+    model.treeViewExpanded(model.indexOf(a));
+    settle(model);
+    EXPECT_EQ(names(a), QStringList({"x", "y"}));
+
+    // A folder deleted on disk leaves an expanded parent at its next answer.
+    t.remove("a/x");
+    t.add("a/w");
+    model.itemChildRefresh(a->nodeId(), 200);
+    settle(model);
+    EXPECT_EQ(names(a), QStringList({"w", "y"}));
+    model.treeViewCollapsed(model.indexOf(a));
+    EXPECT_FALSE(a->isExpanded());
+
+    // Show only indexed: rows, indexes and expansion marks of the filter agree.
+    model.setShowOnlyFlag(2);
+    settle(model);
+    EXPECT_EQ(filter.rowCount(), 0) << "nothing is indexed";
+    EXPECT_FALSE(filter.hasChildren(filter.index(0, 0)));
+    a->setIndexingState(2);
+    EXPECT_EQ(filter.rowCount(), 1);
+    EXPECT_EQ(filter.index(0, 0).data().toString(), "a");
+    model.setShowOnlyFlag(0);
+    EXPECT_EQ(filter.rowCount(), 3);
+}
+
+TEST(LocationTree, ExpandingListsAtMost200)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    for (int i = 0; i < 250; ++i)
+        t.add(QStringLiteral("big/f%1").arg(i, 3, 10, QLatin1Char('0')));
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    settle(model);
+    VFSBrowseItem *big = child(model.rootItem(), "big");
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->children().size(), 1);
+    model.treeViewExpanded(model.indexOf(big));
+    settle(model);
+    EXPECT_EQ(big->children().size(), 200);
+    EXPECT_TRUE(child(big, "f000")) << "the probe's child is kept";
+}
+
+TEST(LocationTree, AnswersOfOtherModelsAndFailuresAreIgnored)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    t.add("ok");
+    t.add("bad");
+    t.add("bad/half");
+    t.failing.insert("bad");
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    VFSBrowseModel other(nullptr, {}, fakebrowse::root());
+    settle(model);
+    settle(other);
+    VFSBrowseItem *bad = child(model.rootItem(), "bad");
+    ASSERT_TRUE(bad);
+    EXPECT_TRUE(bad->children().isEmpty()) << "a failed listing answers with nothing";
+
+    // An answer for the root addressed to the other model changes nothing here.
+    BrowseTaskItemCPtr stray(new BrowseTaskItem);
+    stray->owner = &other;
+    stray->nodePath = model.rootItem()->nodePath();
+    stray->children.append(vfs::VFSTypedRef{vfs::VFSLocElement(QByteArray(), "intruder"), "inode/directory"});
+    model.updateChildren(stray);
+    EXPECT_FALSE(child(model.rootItem(), "intruder"));
+}
+
+TEST(LocationTree, PendingRequestsOfOneOwnerAreDropped)
+{
+    fakebrowse::Scope scope;
+    BrowseTask *task = BrowseTask::instance();
+    QSignalSpy answers(task, &BrowseTask::children);
+    int a = 1, b = 2;
+    // Once the thread has answered, it runs its loop and a pause holds it.
+    BrowseTaskItemCPtr first(new BrowseTaskItem);
+    first->owner = &b;
+    first->location = fakebrowse::root();
+    task->browseLocation(first);
+    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+    task->pause();
+    for (void *owner : {static_cast<void *>(&a), static_cast<void *>(&b), static_cast<void *>(&a)}) {
+        BrowseTaskItemCPtr item(new BrowseTaskItem);
+        item->owner = owner;
+        item->location = fakebrowse::root();
+        task->browseLocation(item);
+    }
+    QTest::qWait(20);
+    EXPECT_EQ(task->queuedCount(), 3);
+    task->deleteLocationsById(&a);
+    EXPECT_EQ(task->queuedCount(), 1);
+    task->stopBrowsing();
+    EXPECT_EQ(task->queuedCount(), 0);
+    task->resume();
+    // The thread still takes requests afterwards.
+    answers.clear();
+    BrowseTaskItemCPtr item(new BrowseTaskItem);
+    item->owner = &b;
+    item->location = loc("nowhere");
+    task->browseLocation(item);
+    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+    EXPECT_TRUE(answers[0][0].value<BrowseTaskItemCPtr>()->children.isEmpty()) << "unresolved: empty answer";
+}
+
+TEST(LocationTree, ChecksPropagateAndMerge)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    for (const char *p : {"A", "A/B", "A/B2", "D"})
+        t.add(p);
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    settle(model);
+    VFSBrowseItem *A = child(model.rootItem(), "A");
+    model.treeViewExpanded(model.indexOf(A));
+    settle(model);
+    VFSBrowseItem *B = child(A, "B"), *B2 = child(A, "B2");
+    ASSERT_TRUE(B && B2);
+
+    EXPECT_TRUE(model.setData(model.indexOf(A), 2, Qt::CheckStateRole));
+    EXPECT_EQ(B->checkState(), 2) << "children follow";
+    EXPECT_TRUE(model.setData(model.indexOf(B), 0, Qt::CheckStateRole));
+    EXPECT_EQ(A->checkState(), 1) << "the parent turns partial";
+    EXPECT_TRUE(B2->setCheckState(1, false));
+    EXPECT_TRUE(A->setCheckState(1, false) == false) << "same state: nothing to do";
+    EXPECT_FALSE(model.setData(model.indexOf(B), 0, Qt::CheckStateRole));
+
+    // A location checked before its item exists.
+    model.resetCheckStates();
+    model.folderAddedToIndex_setItemChecked(loc("D/later"), 2);
+    EXPECT_EQ(child(model.rootItem(), "D")->checkState(), 1);
+    EXPECT_EQ(model.checkStateFor(loc("D/later")), 2);
+    EXPECT_EQ(model.checkStateFor(loc("D")), 1);
+    t.add("D/later");
+    VFSBrowseItem *D = child(model.rootItem(), "D");
+    model.treeViewExpanded(model.indexOf(D));
+    settle(model);
+    ASSERT_TRUE(child(D, "later"));
+    EXPECT_EQ(child(D, "later")->checkState(), 2) << "checked once loaded";
+
+    // A, B (inside A) and D merge to A and D, in either order.
+    model.resetCheckStates();
+    for (const char *order : {"ABD", "BAD"}) {
+        VFSBrowseModel m(nullptr, {}, fakebrowse::root());
+        vfs::VFSLocQList list;
+        for (const char *c = order; *c; ++c)
+            list << (*c == 'A' ? loc("A") : *c == 'B' ? loc("A/B") : loc("D"));
+        VFSBrowseModel withList(nullptr, list, fakebrowse::root());
+        const vfs::VFSLocQList merged = withList.checkedLocationsMerged();
+        ASSERT_EQ(merged.size(), 2) << order;
+        EXPECT_TRUE(merged.contains(loc("A")));
+        EXPECT_TRUE(merged.contains(loc("D")));
+    }
+}
+
+TEST(LocationTree, ResultCountersRiseAlongThePath)
+{
+    fakebrowse::Scope scope;
+    Tree::instance().add("C");
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    model.setColumnCount(2);
+    model.newResultReceived(loc("C/A/B/hit1.txt"));
+    model.newResultReceived(loc("C/A/hit2.txt"));
+    EXPECT_EQ(model.resultCount(loc("C")), 2);
+    EXPECT_EQ(model.resultCount(loc("C/A")), 2);
+    EXPECT_EQ(model.resultCount(loc("C/A/B")), 1);
+    EXPECT_EQ(model.resultCount(loc("elsewhere")), 0);
+    settle(model);
+    VFSBrowseItem *C = child(model.rootItem(), "C");
+    EXPECT_EQ(model.indexOf(C, 1).data().toString(), "2");
+    model.clearResultsCounter();
+    EXPECT_EQ(model.indexOf(C, 1).data().toString(), "");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Results");
+}
+
+TEST(LocationTree, LoadingItemsShowTheClockAndStatesTheirStyle)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    t.add("slow");
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    settle(model);
+    VFSBrowseItem *slow = child(model.rootItem(), "slow");
+    const QIcon folder = model.indexOf(slow).data(Qt::DecorationRole).value<QIcon>();
+    BrowseTask::instance()->pause();
+    model.requestChildren(slow, 200);
+    const QIcon clock = model.indexOf(slow).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_FALSE(clock.isNull());
+    EXPECT_NE(clock.cacheKey(), folder.cacheKey());
+    BrowseTask::instance()->resume();
+    settle(model);
+    EXPECT_EQ(model.indexOf(slow).data(Qt::DecorationRole).value<QIcon>().cacheKey(), folder.cacheKey());
+
+    EXPECT_EQ(model.indexOf(slow).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    slow->setIndexingState(1);
+    EXPECT_TRUE(model.indexOf(slow).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(model.indexOf(slow).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+}
+
+TEST(LocationTree, FileRootListsTheMountPoints)
+{
+    BrowseTask::shutdown();
+    VFSBrowseModel model(nullptr, {}, vfs::VFSLoc(QStringLiteral("file"), QString()));
+    ASSERT_TRUE(waitFor([&] { return !model.rootItem()->children().isEmpty(); }));
+    QStringList shown;
+    for (const VFSBrowseItem *c : model.rootItem()->children())
+        shown << c->displayText();
+    EXPECT_TRUE(shown.contains("/")) << shown.join(", ").toStdString();
+    for (const VFSBrowseItem *c : model.rootItem()->children())
+        EXPECT_FALSE(c->displayText().isEmpty());
+    BrowseTask::shutdown();
+}

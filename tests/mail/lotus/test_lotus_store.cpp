@@ -1,0 +1,554 @@
+// The Lotus Notes store: the folder tree of the user's databases, folder items, the
+// mail model, attachments, the client, the plug-in and change watching, over a data
+// folder of DXL exports copied for each test.
+
+#include "core/filefiltermask.h"
+#include "indexing/lucenemodule.h"
+#include "mail/attachmentfile.h"
+#include "mail/lotus/lnattachment.h"
+#include "mail/lotus/lnitem.h"
+#include "mail/lotus/lotusbase.h"
+#include "mail/lotus/lotusmodel.h"
+#include "mail/lotus/lotusplugin.h"
+#include "mail/lotus/nxdxl.h"
+#include "mail/registermail.h"
+#include "formats/registerformats.h"
+#include "tests/indexing/support/walkindex.h"
+#include "tests/mail/lotus/lotustestutil.h"
+#include "tests/mail/storewalk.h"
+#include "vfs/fileplugin.h"
+#include "vfs/vfsregistry.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace lotus;
+using namespace lotus::test;
+
+namespace {
+
+QString storeFixture(const QString &rel)
+{
+    return testutil::fixture(QStringLiteral("dxl/data/") + rel);
+}
+
+void setUserSetting(const QString &key, const QVariant &value)
+{
+    SettingsPtr settings = userSettings();
+    QMutexLocker lock(&settings->mutex());
+    if (value.isNull())
+        settings->remove(key);
+    else
+        settings->setValue(key, value);
+    settings->sync();
+}
+
+// Replaces a file so that the back end reads it again (new size or new time).
+void replaceFile(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    ASSERT_TRUE(QFile::copy(from, to));
+    QFile f(to);
+    f.open(QIODevice::ReadWrite);
+    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+}
+
+// A database record (those are not in the folder index), or null.
+LNFolder *databaseRecord(LotusNotesBase &base, const QString &viewName)
+{
+    for (LNFolder *root : base.rootFolders())
+        for (const auto &db : root->subFolders)
+            if (db->viewName == viewName)
+                return db.get();
+    return nullptr;
+}
+
+QString unidOf(int n)
+{
+    // The fixture script's unid(): a fixed base plus n, 32 hex digits.
+    const QString base = QStringLiteral("8FD8E55C12D1A9764F03FE20DF2");
+    return base + QStringLiteral("%1").arg(0x00000 + n, 5, 16, QLatin1Char('0')).toUpper();
+}
+
+nx::NVariant dxlDate(const char *text)
+{
+    double days = 0;
+    EXPECT_TRUE(nx::dxl::parseDxlDateTime(QLatin1String(text), days)) << text;
+    return nx::NVariant::fromDate(days);
+}
+
+// A copy of the store's data folder, used as the sessions' folder while it lives.
+class LotusStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        LotusNotesBase::setCheckIntervalMs(0);
+        dir = tmp.path() + QStringLiteral("/data");
+        QDir().mkpath(dir + QStringLiteral("/mail"));
+        for (const char *f : {"notes.ini", "mail/ann.dxl", "names.dxl", "journal.dxl"})
+            ASSERT_TRUE(QFile::copy(storeFixture(QStringLiteral("store/") + QLatin1String(f)),
+                                    dir + QLatin1Char('/') + QLatin1String(f)));
+        sessions = std::make_unique<FixtureSessions>(dir);
+    }
+    void TearDown() override
+    {
+        sessions.reset();
+        LotusNotesBase::setCheckIntervalMs(10000);
+    }
+
+    QStringList tree(LotusNotesBase &base)
+    {
+        QStringList out;
+        LotusNotesFolder root(&base, {});
+        collectFolders(&root, QString(), out);
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    QString dir;
+    std::unique_ptr<FixtureSessions> sessions;
+};
+
+} // namespace
+
+TEST_F(LotusStore, TreeOfOutlinesViewsAndUserFolders)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    ASSERT_TRUE(base.structureLoaded());
+    const QString u = QStringLiteral("($UserName)/");
+    const QString f = u + QStringLiteral("($Mail)/($Folders)/");
+    // Left out: ($All), Threads, ($Trash), JunkMail, ($Follow-Up), a view entry, the
+    // calendar's ($Meetings), to-do and contacts entries but "Tasks" and "People", the
+    // journal's but ($All), X\Y without X, and "(Hidden)".
+    EXPECT_EQ(tree(base), (QStringList{
+                              QStringLiteral("($UserName)"),
+                              u + QStringLiteral("($Mail)"),
+                              u + QStringLiteral("($Mail)/($Inbox)"),
+                              u + QStringLiteral("($Mail)/($Sent)"),
+                              u + QStringLiteral("($Mail)/($Folders)"),
+                              f + QStringLiteral("A"),
+                              f + QStringLiteral("A/A\\B"),
+                              f + QStringLiteral("A/A\\B/A\\B\\C"),
+                              f + QStringLiteral("Проекты"),
+                              u + QStringLiteral("($Contacts)"),
+                              u + QStringLiteral("($Contacts)/People"),
+                              u + QStringLiteral("($Calendar)"),
+                              u + QStringLiteral("($Calendar)/Calendar"),
+                              u + QStringLiteral("($ToDo)"),
+                              u + QStringLiteral("($ToDo)/Tasks"),
+                              u + QStringLiteral("($JournalOutline)"),
+                              u + QStringLiteral("($JournalOutline)/($All)"),
+                          }));
+    // Labels: the user without "CN=" and the organisation; the entry's own label.
+    EXPECT_EQ(base.rootFolders().at(0)->label, "Ann Lee");
+    const auto label = [&base](const QString &view) {
+        LNFolder *f = base.folderByViewName(view);
+        return f ? f->label : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(label(QStringLiteral("($Sent)")), "Sent");
+    EXPECT_EQ(label(QStringLiteral("Tasks")), "To Do");
+    EXPECT_EQ(label(QStringLiteral("A\\B\\C")), "C");
+    ASSERT_NE(databaseRecord(base, QStringLiteral("($JournalOutline)")), nullptr);
+    EXPECT_EQ(databaseRecord(base, QStringLiteral("($JournalOutline)"))->label, "Personal Journal");
+    ASSERT_NE(base.folderByViewName(QStringLiteral("People")), nullptr);
+    EXPECT_EQ(base.folderByViewName(QStringLiteral("People"))->formula, "SELECT Form = \"Person\"");
+
+    // The root model object: no name, no path, no items.
+    LotusNotesFolder root(&base, {});
+    EXPECT_EQ(root.identifier(), nullptr);
+    EXPECT_EQ(root.displayName(), nullptr);
+    EXPECT_EQ(root.nextItem(true), nullptr);
+}
+
+TEST_F(LotusStore, JournalFallsBackToTheNotebook)
+{
+    ASSERT_TRUE(QFile::rename(dir + QStringLiteral("/journal.dxl"), dir + QStringLiteral("/notebook.dxl")));
+    {
+        LotusNotesBase base;
+        base.loadStructure();
+        LNFolder *journal = databaseRecord(base, QStringLiteral("($JournalOutline)"));
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->label, "Notebook");
+    }
+    ASSERT_TRUE(QFile::remove(dir + QStringLiteral("/notebook.dxl")));
+    LotusNotesBase base;
+    base.loadStructure();
+    EXPECT_EQ(databaseRecord(base, QStringLiteral("($JournalOutline)")), nullptr);
+    EXPECT_NE(base.folderByViewName(QStringLiteral("People")), nullptr) << "the other kinds still load";
+}
+
+TEST_F(LotusStore, AStoppedLoadIsRepeatedAndItemsStayInTheFirstFolder)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    LNFolder *inbox = base.folderByViewName(QStringLiteral("($Inbox)"));
+    ASSERT_NE(inbox, nullptr);
+    int asked = 0;
+    base.loadItems(inbox, [&asked] { return ++asked >= 1; });
+    EXPECT_FALSE(inbox->itemsLoaded);
+    EXPECT_EQ(asked, 1);
+    base.loadItems(inbox);
+    EXPECT_TRUE(inbox->itemsLoaded);
+    ASSERT_EQ(inbox->items.size(), 1);
+    EXPECT_EQ(inbox->items.at(0)->identifier(), unidOf(200));
+
+    // The calendar's appointment is listed by two calendar views; only the first
+    // loaded keeps it.
+    LNFolder *calendar = base.folderByViewName(QStringLiteral("Calendar"));
+    base.loadItems(calendar);
+    EXPECT_EQ(calendar->items.size(), 1);
+
+    // Forgetting: every folder unloaded, every item without folder; the next demand
+    // loads again.
+    base.clearAllItems({});
+    EXPECT_FALSE(inbox->itemsLoaded);
+    EXPECT_TRUE(inbox->items.isEmpty());
+    EXPECT_EQ(base.findItem(unidOf(200))->folder, nullptr);
+    base.loadItems(inbox);
+    EXPECT_EQ(inbox->items.size(), 1);
+}
+
+TEST_F(LotusStore, MailModelPropertiesAndAttachments)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    EXPECT_EQ(QString::fromUtf8(inbox.identifier()), "($Inbox)");
+    EXPECT_EQ(QString::fromUtf8(inbox.displayName()), "Inbox");
+    MailItemInterface *memo = inbox.nextItem(true);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(inbox.nextItem(false), nullptr);
+    MailItemInterface *again = inbox.nextItem(true);
+    ASSERT_NE(again, nullptr) << "first restarts the cursor";
+    again->release();
+
+    EXPECT_STREQ(memo->kind(), "MailItem");
+    EXPECT_EQ(QString::fromUtf8(memo->identifier()), unidOf(200));
+    const auto props = properties(memo);
+    QStringList names;
+    for (const auto &p : props)
+        names << p.first;
+    EXPECT_EQ(names, (QStringList{"From", "To", "Subject", "Date", ""}));
+    EXPECT_EQ(property(memo, "Subject"), "Budget review");
+    EXPECT_TRUE(property(memo, "").contains("aardvark"));
+
+    // Attachments: Name, From, To, Subject, Date as a decimal number; the content in
+    // the private folder under a new UUID name each time, removed on release.
+    MailAttachmentInterface *a = memo->nextAttachment(true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->name(), "notes.txt");
+    const auto ap = properties(a);
+    ASSERT_EQ(ap.size(), 5);
+    EXPECT_EQ(ap[0], qMakePair(QString("Name"), QString("notes.txt")));
+    EXPECT_EQ(ap[3].second, "Budget review");
+    EXPECT_TRUE(QRegularExpression("^-?\\d+$").match(ap[4].second).hasMatch()) << ap[4].second.toStdString();
+    EXPECT_EQ(a->size(), 23);
+    const QString first = QString::fromUtf8(a->saveToTempFile());
+    const QString second = QString::fromUtf8(a->saveToTempFile());
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(QFileInfo::exists(first)) << "the earlier file goes with the next extraction";
+    const QFileInfo saved(second);
+    EXPECT_EQ(saved.absolutePath(), QFileInfo(mailtemp::attachmentFolder()).absoluteFilePath());
+    EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f-]{36}\\}$").match(saved.fileName()).hasMatch())
+        << saved.fileName().toStdString();
+    EXPECT_EQ(int(QFileInfo(saved.absolutePath()).permissions() & 0x0777), 0x0700) << "mode 0700";
+    EXPECT_EQ(testutil::readFile(second), "kumquat harvest totals\n");
+    a->release();
+    EXPECT_FALSE(QFileInfo::exists(second));
+
+    MailAttachmentInterface *docx = memo->nextAttachment(false);
+    MailAttachmentInterface *odd = memo->nextAttachment(false);
+    ASSERT_TRUE(docx && odd);
+    EXPECT_STREQ(odd->name(), "../../x");
+    const QString oddPath = QString::fromUtf8(odd->saveToTempFile());
+    EXPECT_EQ(QFileInfo(oddPath).absolutePath(), QFileInfo(mailtemp::attachmentFolder()).absoluteFilePath());
+    EXPECT_EQ(memo->nextAttachment(false), nullptr);
+    docx->release();
+    odd->release();
+    memo->release();
+
+    // A contact: its visible attributes with values, under their labels, then the body.
+    LotusNotesFolder people(base.folderByViewName(QStringLiteral("People")), {});
+    MailItemInterface *contact = people.nextItem(true);
+    ASSERT_NE(contact, nullptr);
+    EXPECT_STREQ(contact->kind(), "ContactItem");
+    const auto cp = properties(contact);
+    ASSERT_FALSE(cp.isEmpty());
+    EXPECT_TRUE(cp.last().first.isEmpty());
+    bool company = false;
+    for (const auto &p : cp) {
+        EXPECT_FALSE(p.first.isEmpty() && &p != &cp.last());
+        company = company || p.second == "Frobozz Corporation";
+        if (!p.first.isEmpty()) {
+            EXPECT_FALSE(p.second.trimmed().isEmpty()) << p.first.toStdString();
+        }
+    }
+    EXPECT_TRUE(company);
+    contact->release();
+}
+
+TEST_F(LotusStore, SaveToWritesOnlyWhatExists)
+{
+    LotusNotesBase base;
+    nx::NRef<nx::Database> db =
+        base.session().session()->openDatabase(QString(), QStringLiteral("mail/ann.nsf"), nx::kVTrue);
+    ASSERT_TRUE(db);
+    LNItem item(&base, db->getDocumentByPrimaryId(unidOf(200)));
+    ASSERT_EQ(item.attachments().count(), 3);
+    LNAttachment *notes = item.attachments().at(0);
+    EXPECT_EQ(notes->value(QStringLiteral("subject")).toString(), "Budget review") << "names ignore case";
+    EXPECT_TRUE(notes->hasAttribute(QStringLiteral("To")));
+
+    const QString target = tmp.path() + QStringLiteral("/out.txt");
+    testutil::writeFile(target, "old content that is longer");
+    EXPECT_TRUE(notes->saveTo(target)) << "an existing file is replaced";
+    EXPECT_EQ(testutil::readFile(target), "kumquat harvest totals\n");
+
+    // The document has no attachment of that name: nothing written, false.
+    LNAttachment missing(&item, QStringLiteral("gone.txt"));
+    const QString none = tmp.path() + QStringLiteral("/none.txt");
+    EXPECT_FALSE(missing.saveTo(none));
+    EXPECT_FALSE(QFileInfo::exists(none));
+    EXPECT_EQ(missing.size(), 0);
+
+    // An item that has no "To" gives its attachments none either.
+    LNItem task(&base, db->getDocumentByPrimaryId(unidOf(203)));
+    LNAttachment fromTask(&task, QStringLiteral("x.txt"));
+    EXPECT_FALSE(fromTask.hasAttribute(QStringLiteral("To")));
+    EXPECT_FALSE(fromTask.value(QStringLiteral("To")).isValid());
+}
+
+TEST_F(LotusStore, OpeningAnAttachmentLocationStartsTheClientWithTheItemsLink)
+{
+    const QString record = tmp.path() + QStringLiteral("/args.txt");
+    const QString client = tmp.path() + QStringLiteral("/notes client");
+    testutil::writeFile(client, QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
+                                    .arg(record)
+                                    .toUtf8());
+    QFile::setPermissions(client, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setUserSetting(QStringLiteral("LOTUS/client_path"), client);
+    LotusNotesBase base;
+    setUserSetting(QStringLiteral("LOTUS/client_path"), QVariant());
+    ASSERT_EQ(base.clientPath(), client);
+    base.loadStructure();
+    base.loadItems(base.folderByViewName(QStringLiteral("($Inbox)")));
+
+    vfs::VFSLoc loc(QStringLiteral("lotusNotes"), QString());
+    for (const char *id : {"($UserName)", "($Mail)", "($Inbox)"})
+        loc.appendElement(QString(), QLatin1String(id));
+    loc.appendElement(QString(), unidOf(200));
+    loc.appendElement(QString(), QStringLiteral("#mailattachment:1"));
+    base.openLocation(loc);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(record) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    EXPECT_EQ(QString::fromUtf8(testutil::readFile(record)),
+              QStringLiteral("1|Notes:///85257C43005FB001/0/%1|").arg(unidOf(200)));
+
+    // An unknown item, or no client: nothing happens.
+    QFile::remove(record);
+    vfs::VFSLoc unknown(QStringLiteral("lotusNotes"), QString());
+    unknown.appendElement(QString(), QStringLiteral("NOSUCHITEM"));
+    base.openLocation(unknown);
+    QThread::msleep(300);
+    EXPECT_FALSE(QFileInfo::exists(record));
+}
+
+TEST_F(LotusStore, ChangesAt1005And1003And1007AreAllAnnounced)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    QList<QStringList> announced;
+    QObject::connect(
+        &base, &LotusNotesBase::elementChanged, &base,
+        [&announced](vfs::VFSLocCPtr loc) {
+            QStringList ids;
+            for (const auto &e : loc->elements())
+                ids << QString::fromUtf8(e.id);
+            announced << ids;
+        },
+        Qt::DirectConnection);
+    base.lastCheckTime()->setDateValue(dxlDate("20141010T100000,00Z"));
+    replaceFile(storeFixture(QStringLiteral("store-watch.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+
+    // Not while indexing runs.
+    base.indexingStarted();
+    base.checkDatabaseUpdate();
+    EXPECT_TRUE(announced.isEmpty());
+    base.indexingFinished();
+
+    base.checkDatabaseUpdate();
+    ASSERT_EQ(announced.size(), 3);
+    const QStringList folder{"($UserName)", "($Mail)", "($Inbox)"};
+    EXPECT_EQ(announced[0], folder + QStringList{unidOf(231)});
+    EXPECT_EQ(announced[1], folder + QStringList{unidOf(232)}) << "10:03 after 10:05 is announced too";
+    EXPECT_EQ(announced[2], folder + QStringList{unidOf(233)});
+    EXPECT_DOUBLE_EQ(base.lastCheckTime()->getDateValue().toDouble(),
+                     dxlDate("20141010T100701,00Z").toDouble())
+        << "the newest time, shifted once";
+
+    // Nothing newer: nothing announced, the time stays.
+    announced.clear();
+    base.checkDatabaseUpdate();
+    EXPECT_TRUE(announced.isEmpty());
+    EXPECT_DOUBLE_EQ(base.lastCheckTime()->getDateValue().toDouble(),
+                     dxlDate("20141010T100701,00Z").toDouble());
+}
+
+TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    MessageRecorder messages;
+    nx::Faults::instance().failNext("searchDocuments", nx::kFail, QStringLiteral("<b>gone</b>"));
+    base.checkDatabaseUpdate();
+    EXPECT_TRUE(base.failed());
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].contains("&lt;b&gt;gone")) << "the description is escaped";
+    nx::Faults::instance().clear();
+    base.checkDatabaseUpdate();
+    base.loadItems(base.folderByViewName(QStringLiteral("($Inbox)")));
+    EXPECT_EQ(nx::Faults::instance().calls(), 0);
+    EXPECT_EQ(messages.texts.size(), 1);
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    EXPECT_EQ(inbox.nextItem(true), nullptr) << "item lists come back empty";
+}
+
+TEST(LotusPlugin, WithoutADataFolderThereIsNoPluginAndTheOthersWork)
+{
+    QTemporaryDir tmp;
+    setUserSetting(QStringLiteral("LOTUS/data_dir"), tmp.path() + QStringLiteral("/nothing-here"));
+    EXPECT_EQ(createLotusNotesPlugin(), nullptr);
+    {
+        VFSPluginRegistry registry({createLotusNotesPlugin, createFilePlugin});
+        EXPECT_EQ(registry.pluginById("lotusNotes"), nullptr);
+        VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
+        EXPECT_NE(set->providerForScheme("file"), nullptr);
+    }
+    setUserSetting(QStringLiteral("LOTUS/data_dir"), QVariant());
+}
+
+TEST_F(LotusStore, PluginProvidersShareTheStructureAndRelayChanges)
+{
+    auto plugin = std::unique_ptr<VFSPlugin>(createLotusNotesPlugin());
+    ASSERT_NE(plugin, nullptr);
+    auto *lotusPlugin = static_cast<LotusNotesPlugin *>(plugin.get());
+    EXPECT_EQ(plugin->mainExtensions(), QString());
+    EXPECT_EQ(plugin->extraExtensions(), QString());
+    std::unique_ptr<VFSProvider> one(plugin->createProvider());
+    ASSERT_NE(one, nullptr);
+    EXPECT_TRUE(plugin->loaded);
+    LNFolder *root = lotusPlugin->base()->rootFolders().at(0);
+    std::unique_ptr<VFSProvider> two(plugin->createProvider());
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(lotusPlugin->base()->rootFolders().size(), 1u);
+    EXPECT_EQ(lotusPlugin->base()->rootFolders().at(0), root) << "the second provider opens the same tree";
+
+    VFSNode *node = nullptr;
+    ASSERT_EQ(two->openRoot(nullptr, &node), VFS_OK);
+    EXPECT_STREQ(node->mimeType(), "lotusnotes/folder");
+    delete node;
+
+    QList<vfs::VFSLocCPtr> changed;
+    QObject::connect(
+        plugin.get(), &VFSPlugin::elementChanged, plugin.get(), [&changed](vfs::VFSLocCPtr l) { changed << l; },
+        Qt::DirectConnection);
+    lotusPlugin->base()->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
+    replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+    lotusPlugin->base()->checkDatabaseUpdate();
+    ASSERT_EQ(changed.size(), 1);
+    const vfs::VFSLoc &loc = *changed[0];
+    ASSERT_EQ(loc.count(), 5);
+    EXPECT_EQ(loc.at(0).scheme, "lotusNotes");
+    EXPECT_TRUE(loc.at(0).id.isEmpty());
+    EXPECT_TRUE(loc.at(0).name.isEmpty());
+    EXPECT_EQ(loc.at(1).id, "($UserName)");
+    EXPECT_EQ(loc.at(3).id, "($Inbox)");
+    EXPECT_EQ(QString::fromUtf8(loc.at(4).id), unidOf(239));
+}
+
+TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
+{
+    registerFormatPlugins();
+    registerMailPlugins();
+    VFSPluginRegistry::destroyInstance();
+    QList<vfs::VFSLocCPtr> changed;
+    {
+        walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
+        FileFilterMask all(FileFilterMask::Custom);
+        all.setIncludeMasks({QStringLiteral("*")});
+        {
+            walktest::ModuleWalk walk(indexer.module());
+            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+            walk.addLocation(vfs::VFSLoc(QStringLiteral("lotusNotes"), QString()));
+            walk.startWalking();
+            walk.wait();
+            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+        }
+        indexer.module()->commit();
+        indexer.module()->reopen();
+
+        const QStringList memo = indexer.search(QStringLiteral("aardvark"));
+        ASSERT_EQ(memo.size(), 1) << memo.join('\n').toStdString();
+        EXPECT_EQ(indexer.storedField(memo[0], "mimetype"), "lotusnotes/message");
+        EXPECT_FALSE(indexer.search(QStringLiteral("kumquat")).isEmpty()) << "the text attachment";
+        EXPECT_FALSE(indexer.search(QStringLiteral("quokka")).isEmpty()) << "the .docx attachment";
+        const QStringList contact = indexer.search(QStringLiteral("frobozz"));
+        ASSERT_FALSE(contact.isEmpty()) << "a contact field";
+        EXPECT_EQ(indexer.storedField(contact[0], "mimetype"), "lotusnotes/contact");
+        const QStringList appointment = indexer.search(QStringLiteral("narwhal"));
+        ASSERT_FALSE(appointment.isEmpty()) << "an appointment's subject";
+        EXPECT_EQ(indexer.storedField(appointment[0], "mimetype"), "lotusnotes/appointment");
+        EXPECT_FALSE(indexer.search(QStringLiteral("marmalade")).isEmpty()) << "the journal";
+        EXPECT_FALSE(indexer.search(QStringLiteral("platypus")).isEmpty()) << "a memo in a user folder";
+        const QStringList odd = indexer.search(QStringLiteral("wombat"));
+        ASSERT_FALSE(odd.isEmpty()) << "the attachment named ../../x";
+        EXPECT_EQ(indexer.storedField(odd[0], "Name"), "../../x") << "under its own name";
+        EXPECT_TRUE(indexer.search(QStringLiteral("привет")).size() >= 1) << "a non-ASCII subject";
+        const QStringList folderHits = indexer.search(QStringLiteral("проекты"));
+        ASSERT_FALSE(folderHits.isEmpty()) << "a non-ASCII folder name is indexed intact";
+        EXPECT_EQ(indexer.storedField(folderHits[0], "mimetype"), "lotusnotes/folder");
+        EXPECT_TRUE(QDir(mailtemp::attachmentFolder()).entryList(QDir::Files).isEmpty())
+            << "every extracted attachment is removed";
+
+        // A new memo in the rewritten mail file: the check announces it, and the
+        // background task indexes the announced location.
+        auto *plugin = static_cast<LotusNotesPlugin *>(VFSPluginRegistry::instance()->pluginById("lotusNotes"));
+        ASSERT_NE(plugin, nullptr);
+        QObject::connect(
+            plugin, &VFSPlugin::elementChanged, plugin, [&changed](vfs::VFSLocCPtr l) { changed << l; },
+            Qt::DirectConnection);
+        plugin->base()->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
+        replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+        plugin->base()->checkDatabaseUpdate();
+        ASSERT_EQ(changed.size(), 1);
+        {
+            walktest::ModuleWalk walk(indexer.module(), VFS_TASK_BACKGROUND);
+            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+            walk.addLocation(*changed[0]);
+            walk.startWalking();
+            walk.wait();
+            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+        }
+        indexer.module()->commit();
+        indexer.module()->reopen();
+        const QStringList added = indexer.search(QStringLiteral("gazelle"));
+        ASSERT_EQ(added.size(), 1) << "the new memo is indexed";
+        EXPECT_EQ(indexer.storedField(added[0], "mimetype"), "lotusnotes/message");
+    }
+    VFSPluginRegistry::destroyInstance();
+    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip", "rtf",
+                           "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+        registerPluginFactory(id, nullptr);
+}
