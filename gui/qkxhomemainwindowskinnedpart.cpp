@@ -778,6 +778,10 @@ void QKXHomeMainWindowSkinnedPart::buildCentralArea()
     m_frameLeftPanel->setFrameShadow(QFrame::Raised);
     m_frameLeftPanel->setLineWidth(1);
     m_frameLeftPanel->setMidLineWidth(0);
+    // The left panel is not skinned: it keeps the light system background in every skin,
+    // so its grey header and its button stay readable on a dark skin.
+    m_frameLeftPanel->setAutoFillBackground(true);
+    m_frameLeftPanel->setBackgroundRole(QPalette::Window);
     m_layoutLeftPanel = new QVBoxLayout(m_frameLeftPanel);
     m_layoutLeftPanel->setContentsMargins(0, 0, 0, 0);
     m_layoutLeftPanel->setSpacing(0);
