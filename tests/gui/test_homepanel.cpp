@@ -517,3 +517,17 @@ TEST_F(HomePanelTest, APseudoTranslationChangesEveryCaptionAndTooltip)
     EXPECT_EQ(p->toolItems().at(1)->button()->text(), "[E-mails]");
     EXPECT_TRUE(p->toolItems().at(0)->button()->isChecked());
 }
+
+TEST_F(HomePanelTest, TheRussianTranslationReachesThePanel)
+{
+    QKXHomeMainWindowSkinnedPart *p = make();
+    QTranslator ru;
+    ASSERT_TRUE(ru.load(testutil::binDir() + "/Lang/zorvel/zorvel_ru.qm"));
+    QCoreApplication::installTranslator(&ru);
+    p->config().language = "ru";
+    p->retranslate();
+    QCoreApplication::removeTranslator(&ru);
+    EXPECT_EQ(p->buttonSearchCancel()->toolTip(), QString::fromUtf8("Стоп"));
+    EXPECT_EQ(p->buttonSearch()->text(), QString::fromUtf8("Найти"));
+    EXPECT_EQ(p->toolItems().at(0)->button()->text(), QString::fromUtf8("Файлы на ПК"));
+}
