@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFrame>
@@ -530,4 +531,60 @@ TEST_F(HomePanelTest, TheRussianTranslationReachesThePanel)
     EXPECT_EQ(p->buttonSearchCancel()->toolTip(), QString::fromUtf8("Стоп"));
     EXPECT_EQ(p->buttonSearch()->text(), QString::fromUtf8("Найти"));
     EXPECT_EQ(p->toolItems().at(0)->button()->text(), QString::fromUtf8("Файлы на ПК"));
+}
+
+TEST_F(HomePanelTest, TheToolbarReadsContentXmlAndOpensAChannelOnTheWebPage)
+{
+    // The fallback "content/content.xml" of the working folder, with lower-case outer
+    // tags (accepted) and a lower-case item tag (ignored).
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir(work.path()).mkpath("content"));
+    QFile xml(work.path() + "/content/content.xml");
+    ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+    xml.write("<content><toolbar>"
+              "<ITEM id='web' name='Web' icon='website' url='http://s.example/' "
+              "searchurl='http://s.example/s?q=QQ' searchparam='QQ' searchparamconcat='!4'/>"
+              "<item id='ignored' name='Ignored'/>"
+              "</toolbar></content>");
+    xml.close();
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QKXHomeMainWindowSkinnedPart *p = make();
+    QDir::setCurrent(previous);
+
+    ASSERT_EQ(p->toolItems().size(), 3);
+    EXPECT_EQ(p->toolItems().at(2)->button()->text(), "Web");
+    EXPECT_FALSE(p->checkReloadWebPage("x"));
+
+    p->m_listToolButtons_clicked(true, p->toolItems().at(2)->button());
+    EXPECT_EQ(p->currentPage(), 2);
+    EXPECT_EQ(p->currentToolItem(), 2);
+    EXPECT_TRUE(p->toolItems().at(2)->button()->isChecked());
+    EXPECT_FALSE(p->toolItems().at(0)->button()->isChecked());
+    auto *web = qobject_cast<QKXContentPageWeb *>(p->contentPages().at(2));
+    ASSERT_TRUE(web);
+    EXPECT_EQ(web->address().toString(), "http://s.example/");
+    EXPECT_TRUE(p->panelFilterBar()->isHidden());
+
+    EXPECT_TRUE(p->checkReloadWebPage("a&b"));
+    EXPECT_EQ(web->address().toString(QUrl::FullyEncoded), "http://s.example/s?q=a%26b");
+
+    // A channel opened without its tool button does not count as the current channel.
+    p->channelClicked(p->toolItems().at(2));
+    EXPECT_FALSE(p->toolItems().at(2)->button()->isChecked());
+}
+
+TEST_F(HomePanelTest, WithoutContentFilesTheToolbarHoldsFilesAndMail)
+{
+    QTemporaryDir work;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(work.path());
+    QKXHomeMainWindowSkinnedPart *p = make();
+    QDir::setCurrent(previous);
+    ASSERT_EQ(p->toolItems().size(), 2);
+    EXPECT_TRUE(p->toolItems().at(0)->button()->isChecked());
+    EXPECT_EQ(p->toolItems().at(0)->id(), "files_on_pc");
+    EXPECT_EQ(p->toolItems().at(1)->id(), "email");
+    EXPECT_FALSE(p->checkReloadWebPage("x"));
 }
