@@ -395,7 +395,11 @@ void QKXApplication::checkDiskFreeSpace()
 {
     if (!isRunning(foregroundIndexingState()->state()) && !isRunning(backgroundIndexingState()->state()))
         return;
-    if (!hasFreeDiskSpace(0))
+    // The watcher's volume list: ten checks a second read no mount table.
+    QList<plat::Volume> volumes = m_volumes.knownVolumes();
+    if (volumes.isEmpty())
+        volumes = plat::listVolumes();
+    if (!hasFreeDiskSpace(0, volumes))
         emit stopAllTasks(
             QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk"));
 }

@@ -5,14 +5,20 @@
 #include "gui/screenshothook.h"
 
 #include "core/crashhandler.h"
+#include "core/errorjournal.h"
 #include "core/exceptions.h"
 #include "core/rdstorage.h"
 #include "core/threadexcept.h"
+#include "formats/registerformats.h"
+#include "indexing/indexdata.h"
 #include "ipc/endpoints.h"
+#include "mail/registermail.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/volumewatcher.h"
 #include "search/corecomponents.h"
+#include "skin/skinpictures.h"
+#include "vfs/locationplugins.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -168,6 +174,16 @@ int HandledMain(int argc, char **argv)
         installMutex.close();
         return 0;
     }
+
+    // Only the one instance: the error journal starts afresh when it is opened.
+    // Before the plug-in registry and the index pool are first used:
+    registerFormatPlugins();
+    registerMailPlugins();
+    registerLocationPlugins();
+    setFormatErrorJournal(ErrorJournal::programInstance());
+    // The search program only reads indexes; the agent writes them.
+    IndexData::setReadOnlyModules(true);
+    initSkinPictures();
 
     int result = 0;
     try {

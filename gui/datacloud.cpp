@@ -45,7 +45,8 @@ void MatcherFromFile::load(const QString &path)
 
 bool DefaultTermValidator::isValid(const QString &word) const
 {
-    static const QRegularExpression digit(QStringLiteral("\\d"), QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression digit(QStringLiteral("\\d"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
     return word.size() >= 3 && word.size() <= 19 && !digit.match(word).hasMatch();
 }
 
@@ -144,7 +145,8 @@ void CloudPhraseTable::clear()
 void DataCloudEntry::addLink(double strength, int position)
 {
     // Strongest first; a link of equal strength goes before the existing ones.
-    auto at = std::find_if(links.begin(), links.end(), [strength](const CloudLink &l) { return l.strength <= strength; });
+    auto at = std::find_if(links.begin(), links.end(),
+                           [strength](const CloudLink &l) { return l.strength <= strength; });
     links.insert(at, CloudLink{strength, position});
 }
 

@@ -54,7 +54,7 @@ void QKXTreeView::getIndexingState(const vfs::VFSLoc &location, int state)
     }
     if (m_model->showOnlyIndexed() && (state == 2 || (state == 1 && item->children().isEmpty()))) {
         if (item->setCheckState(2, true))
-            emit m_model->layoutChanged();
+            m_model->announceAllChanged();
     }
     relayout();
 }
@@ -106,7 +106,7 @@ void QKXTreeView::checkIndexedRoots()
             changed = c->setCheckState(2, true) || changed;
     }
     if (changed)
-        emit m_model->layoutChanged();
+        m_model->announceAllChanged();
     relayout();
 }
 

@@ -134,6 +134,22 @@ void VFSBrowseItem::insertChild(VFSBrowseItem *child)
         m_model->itemRegistered(child);
 }
 
+int VFSBrowseItem::sortedRowFor(const VFSBrowseItem *child) const
+{
+    const int ordinary = m_children.size() - m_shortcutCount;
+    int row = 0;
+    while (row < ordinary && m_children.at(row)->m_displayText.compare(child->m_displayText, Qt::CaseInsensitive) <= 0)
+        ++row;
+    return row;
+}
+
+void VFSBrowseItem::insertChildAt(VFSBrowseItem *child, int row)
+{
+    m_children.insert(row, child);
+    if (m_model)
+        m_model->itemRegistered(child);
+}
+
 void VFSBrowseItem::removeChild(VFSBrowseItem *child)
 {
     if (m_children.removeOne(child) && child->m_shortcut)
@@ -364,7 +380,7 @@ bool VFSBrowseModel::setData(const QModelIndex &index, const QVariant &value, in
         if (atOrBelow(m_locations.at(i), item->location()))
             m_locations.removeAt(i);
     }
-    emit layoutChanged();
+    announceAllChanged();
     return true;
 }
 
@@ -451,7 +467,7 @@ void VFSBrowseModel::removeLocation(const vfs::VFSLoc &location)
         return;
     emit deleteFakeItems(this, item->nodePath());
     removeItem(item);
-    emit layoutChanged();
+    announceAllChanged();
 }
 
 void VFSBrowseModel::loadItem(VFSBrowseItem *item, int limit)
@@ -539,28 +555,16 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
             if (!item->isExpanded())
                 break;
         }
-        if (!fresh.isEmpty()) {
-            // New rows go in front of the existing ones; then the children are sorted.
-            beginInsertRows(indexOf(item), 0, fresh.size() - 1);
-            for (int i = fresh.size() - 1; i >= 0; --i) {
-                VFSBrowseItem *c = fresh.at(i);
-                item->insertChild(c);
-                const int state = checkStateFor(c->location());
-                if (state != 0 && c->setCheckState(state, false))
-                    checkChanged = true;
-            }
+        // Each new child goes straight to its sorted row, so the views see plain
+        // insertions and never a layout change under their feet.
+        for (VFSBrowseItem *c : fresh) {
+            const int row = item->sortedRowFor(c);
+            beginInsertRows(indexOf(item), row, row);
+            item->insertChildAt(c, row);
             endInsertRows();
-            emit layoutAboutToBeChanged({indexOf(item)}, QAbstractItemModel::VerticalSortHint);
-            const QModelIndexList before = persistentIndexList();
-            QList<VFSBrowseItem *> beforeItems;
-            for (const QModelIndex &i : before)
-                beforeItems << itemOf(i);
-            item->sortChildren();
-            QModelIndexList after;
-            for (int i = 0; i < before.size(); ++i)
-                after << indexOf(beforeItems.at(i), before.at(i).column());
-            changePersistentIndexList(before, after);
-            emit layoutChanged({indexOf(item)}, QAbstractItemModel::VerticalSortHint);
+            const int state = checkStateFor(c->location());
+            if (state != 0 && c->setCheckState(state, false))
+                checkChanged = true;
             structureChanged = true;
         }
     }
@@ -579,7 +583,7 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
     }
     finalizeUpdating(item);
     if (checkChanged || (item->isExpanded() && structureChanged))
-        emit layoutChanged();
+        announceAllChanged();
     if (item->isExpanded())
         refreshChildren(item);
 }
@@ -625,7 +629,7 @@ void VFSBrowseModel::folderAddedToIndex_setItemChecked(const vfs::VFSLoc &locati
                 above->setCheckState(1, true);
         }
     }
-    emit layoutChanged();
+    announceAllChanged();
 }
 
 void VFSBrowseModel::resetCheckStates()
@@ -637,7 +641,7 @@ void VFSBrowseModel::resetCheckStates()
         c->setCheckState(0, true);
         c->m_indexingState = 3;
     }
-    emit layoutChanged();
+    announceAllChanged();
 }
 
 vfs::VFSLocQList VFSBrowseModel::checkedLocations() const
@@ -710,21 +714,32 @@ int VFSBrowseModel::resultCount(const vfs::VFSLoc &location) const
     return node->count;
 }
 
-void VFSBrowseModel::announceResultsColumn()
+void VFSBrowseModel::announceColumns(int first, int last)
 {
-    if (m_columnCount < 2)
-        return;
-    // Every row's counter may have changed: repaint the column of every loaded item.
     QList<VFSBrowseItem *> stack{m_root};
     while (!stack.isEmpty()) {
         VFSBrowseItem *i = stack.takeLast();
         if (!i->children().isEmpty()) {
-            VFSBrowseItem *first = i->children().first();
-            VFSBrowseItem *last = i->children().last();
-            emit dataChanged(createIndex(first->row(), 1, first), createIndex(last->row(), 1, last));
+            VFSBrowseItem *top = i->children().first();
+            VFSBrowseItem *bottom = i->children().last();
+            emit dataChanged(createIndex(top->row(), first, top), createIndex(bottom->row(), last, bottom));
         }
         stack += i->children();
     }
+}
+
+void VFSBrowseModel::announceResultsColumn()
+{
+    // Every row's counter may have changed: repaint the column of every loaded item.
+    if (m_columnCount >= 2)
+        announceColumns(1, 1);
+}
+
+void VFSBrowseModel::announceAllChanged()
+{
+    // Check and indexing states change rows, never the layout: views and filters are
+    // told through the data of every loaded row.
+    announceColumns(0, m_columnCount - 1);
 }
 
 // ---- shortcuts and aliases
@@ -753,7 +768,7 @@ VFSBrowseItem *VFSBrowseModel::addShortcutLocked(const vfs::VFSShortcut &shortcu
     m_root->insertChild(item);
     endInsertRows();
     if (item->setCheckState(checkStateFor(loc), true))
-        emit layoutChanged();
+        announceAllChanged();
     else
         itemChanged(item);
     emit refreshItemChild(item->nodeId(), 1);
@@ -790,7 +805,7 @@ void VFSBrowseModel::addShareAliasLocations(const vfs::VFSLocQList &locations, c
     for (const vfs::VFSLoc &l : locations)
         addAlias(l, id, &created, &changed);
     if (changed)
-        emit layoutChanged();
+        announceAllChanged();
 }
 
 bool VFSBrowseModel::removeShareAlias(const QModelIndex &index, const cmnt::IndexId &id)
@@ -808,7 +823,7 @@ bool VFSBrowseModel::removeShareAlias(const QModelIndex &index, const cmnt::Inde
     }
     emit deleteFakeItems(this, item->nodePath());
     removeItem(item);
-    emit layoutChanged();
+    announceAllChanged();
     return true;
 }
 
@@ -870,7 +885,7 @@ void VFSBrowseModel::updateShareAliases()
             addAlias(l, index->id(), &created, &touched);
     }
     if (changed || created)
-        emit layoutChanged();
+        announceAllChanged();
 }
 
 // ---- the filter

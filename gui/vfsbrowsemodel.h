@@ -58,6 +58,9 @@ public:
 
     // Ordinary children go before the shortcut children.
     void insertChild(VFSBrowseItem *child);
+    // The row among the ordinary children that keeps them sorted by display text.
+    int sortedRowFor(const VFSBrowseItem *child) const;
+    void insertChildAt(VFSBrowseItem *child, int row);
     // Takes the child out (not deleted).
     void removeChild(VFSBrowseItem *child);
     void sortChildren();
@@ -153,6 +156,8 @@ public:
     vfs::VFSLocQList shareAliasLocations(const cmnt::IndexId &id) const;
     void updateShareAliases();
 
+    // Check states of many rows changed: every loaded row is announced.
+    void announceAllChanged();
     // For items: the views are told a row changed.
     void itemChanged(VFSBrowseItem *item);
     void itemRegistered(VFSBrowseItem *item) { m_allItems.append(item); }
@@ -192,6 +197,7 @@ private:
     void removeItem(VFSBrowseItem *item);
     void refreshChildren(VFSBrowseItem *item);
     void announceResultsColumn();
+    void announceColumns(int first, int last);
     VFSBrowseItem *addShortcutLocked(const vfs::VFSShortcut &shortcut);
     void addAlias(const vfs::VFSLoc &location, const cmnt::IndexId &id, bool *created, bool *changed);
 

@@ -37,12 +37,13 @@ void CloudItemState::stepToward(const CloudItemState &t, double p, double c)
     y += f * (t.y - y);
     opacity += f * (t.opacity - opacity);
     sizeWeight += f * (t.sizeWeight - sizeWeight);
-    colour = QColor(channelToward(colour.red(), t.colour.red(), f), channelToward(colour.green(), t.colour.green(), f),
-                    channelToward(colour.blue(), t.colour.blue(), f),
-                    channelToward(colour.alpha(), t.colour.alpha(), f));
+    colour = QColor(
+        channelToward(colour.red(), t.colour.red(), f), channelToward(colour.green(), t.colour.green(), f),
+        channelToward(colour.blue(), t.colour.blue(), f), channelToward(colour.alpha(), t.colour.alpha(), f));
 }
 
-WordCloudWidget::WordCloudWidget(QWidget *parent) : QGraphicsView(parent), m_random([] { return std::rand(); })
+WordCloudWidget::WordCloudWidget(QWidget *parent)
+    : QGraphicsView(parent), m_random([] { return std::rand(); })
 {
     loadIcons();
     m_timer.setParent(this);
@@ -181,9 +182,11 @@ QString WordCloudWidget::itemHtml(int position, bool hovered, const QString &bac
     if (item->queryWord)
         bg = QLatin1String(kQueryBackground);
     const QString style = bg.isEmpty() ? QString() : QStringLiteral("background-color: %1;").arg(bg);
-    const QString colour = item->queryWord ? QStringLiteral("#ffffff") : item->shown.colour.name(QColor::HexRgb);
+    const QString colour =
+        item->queryWord ? QStringLiteral("#ffffff") : item->shown.colour.name(QColor::HexRgb);
     const QString decoration =
-        hovered ? (item->queryWord ? QStringLiteral("line-through") : QStringLiteral("underline")) : QStringLiteral("none");
+        hovered ? (item->queryWord ? QStringLiteral("line-through") : QStringLiteral("underline"))
+                : QStringLiteral("none");
     const QString text = item->text.toHtmlEscaped();
     return QStringLiteral("%1<a style='text-decoration:none;text-decoration:%2;color:%3;font-size:%4px;%5' "
                           "href='%6'>%7</a>")
@@ -331,7 +334,8 @@ void WordCloudWidget::layoutItems()
                 for (const CloudItem *other : m_items) {
                     if (other == item || !other->sceneItem)
                         continue;
-                    if (candidate.intersects(QRectF(other->sceneItem->pos(), other->sceneItem->boundingRect().size()))) {
+                    if (candidate.intersects(
+                            QRectF(other->sceneItem->pos(), other->sceneItem->boundingRect().size()))) {
                         free = false;
                         break;
                     }

@@ -76,7 +76,7 @@ bool hasFreeDiskSpace(quint64 required, const QStringList &paths, const QList<pl
     return true;
 }
 
-bool hasFreeDiskSpace(quint64 required)
+bool hasFreeDiskSpace(quint64 required, const QList<plat::Volume> &volumes)
 {
     const QStringList paths = IndexPool::instance()->storagePaths();
     if (paths.isEmpty())
@@ -86,7 +86,14 @@ bool hasFreeDiskSpace(quint64 required)
         std::lock_guard<std::mutex> lock(g_sourceMutex);
         source = g_source;
     }
-    return hasFreeDiskSpace(required, paths, plat::listVolumes(), source ? source : statvfsFreeSpace);
+    return hasFreeDiskSpace(required, paths, volumes, source ? source : statvfsFreeSpace);
+}
+
+bool hasFreeDiskSpace(quint64 required)
+{
+    if (IndexPool::instance()->storagePaths().isEmpty())
+        return true;
+    return hasFreeDiskSpace(required, plat::listVolumes());
 }
 
 void setFreeSpaceSource(const FreeSpaceSource &source)

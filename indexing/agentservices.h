@@ -40,5 +40,8 @@ bool hasFreeDiskSpace(quint64 required, const QStringList &paths, const QList<pl
 // The same over the storage paths of the working indexes, the mounted volumes and the
 // process's free-space source.
 bool hasFreeDiskSpace(quint64 required);
+// The same with a volume list the caller keeps (the agent's frequent check reads no
+// mount table).
+bool hasFreeDiskSpace(quint64 required, const QList<plat::Volume> &volumes);
 // Replaces the process's free-space source (tests); an empty one restores statvfs.
 void setFreeSpaceSource(const FreeSpaceSource &source);

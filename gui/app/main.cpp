@@ -2,12 +2,6 @@
 #include "gui/applauncher.h"
 
 #include "core/crashhandler.h"
-#include "core/errorjournal.h"
-#include "formats/registerformats.h"
-#include "indexing/indexdata.h"
-#include "mail/registermail.h"
-#include "skin/skinpictures.h"
-#include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
 
 #include <clocale>
@@ -16,15 +10,6 @@ int main(int argc, char **argv)
 {
     installCrashHandler();
     std::setlocale(LC_CTYPE, "C.UTF-8");
-
-    // Before the plug-in registry and the index pool are first used.
-    registerFormatPlugins();
-    registerMailPlugins();
-    registerLocationPlugins();
-    setFormatErrorJournal(ErrorJournal::programInstance());
-    // The search program only reads indexes; the agent writes them.
-    IndexData::setReadOnlyModules(true);
-    initSkinPictures();
 
     int result = -1;
     try {

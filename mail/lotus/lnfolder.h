@@ -21,7 +21,8 @@ class LNFolder
 {
 public:
     LNFolder(const QString &label, const QString &viewName, const nx::NRef<nx::Database> &database,
-             const QString &category, const QString &formula, LNFolder *parent, LotusNotesBase *base = nullptr)
+             const QString &category, const QString &formula, LNFolder *parent,
+             LotusNotesBase *base = nullptr)
         : label(label), viewName(viewName), database(database), category(category), formula(formula),
           parent(parent), base_(base)
     {

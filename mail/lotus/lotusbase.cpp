@@ -184,7 +184,8 @@ void LotusNotesBase::loadStructure()
     }
 }
 
-void LotusNotesBase::loadDatabase(LNFolder *root, QString label, const QString &viewName, const QString &category)
+void LotusNotesBase::loadDatabase(LNFolder *root, QString label, const QString &viewName,
+                                  const QString &category)
 {
     if (failed())
         return;
@@ -229,7 +230,8 @@ void LotusNotesBase::loadDatabase(LNFolder *root, QString label, const QString &
                 const QString entryLabel = e->getEntryLabel();
                 nx::NRef<nx::View> view = db->getView(name);
                 const QString formula = view ? view->getSelectionFormula() : QString();
-                addToIndex(std::make_unique<LNFolder>(entryLabel, name, db, category, formula, dbRecord), dbRecord);
+                addToIndex(std::make_unique<LNFolder>(entryLabel, name, db, category, formula, dbRecord),
+                           dbRecord);
             }
         }
         if (category == QLatin1String(kMail)) {
@@ -317,7 +319,8 @@ void LotusNotesBase::loadItems(LNFolder *folder, const StopTest &stopTest)
     try {
         nx::NRef<nx::View> view = folder->database ? folder->database->getView(folder->viewName) : nullptr;
         if (view) {
-            for (nx::NRef<nx::Document> doc = view->getFirstDocument(); doc; doc = view->getNextDocument(doc)) {
+            for (nx::NRef<nx::Document> doc = view->getFirstDocument(); doc;
+                 doc = view->getNextDocument(doc)) {
                 LNItem *item = findOrCreateItem(doc);
                 bool unfiled = false;
                 {
@@ -462,8 +465,8 @@ void LotusNotesBase::announce(LNItem *item)
         emit elementChanged(vfs::VFSLocCPtr(new vfs::VFSLoc(loc)));
 }
 
-void LotusNotesBase::walkChanged(const nx::NRef<nx::Database> &db, const nx::NVariant &old, nx::NVariant &newest,
-                                 const std::function<bool(LNItem *)> &place)
+void LotusNotesBase::walkChanged(const nx::NRef<nx::Database> &db, const nx::NVariant &old,
+                                 nx::NVariant &newest, const std::function<bool(LNItem *)> &place)
 {
     nx::NRef<nx::DocumentCollection> found = db->searchDocuments(QStringLiteral("@True"), lastCheck_, 0);
     if (!found)

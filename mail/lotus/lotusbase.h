@@ -12,10 +12,10 @@
 #include "mail/lotus/lotussession.h"
 #include "mail/lotus/nxobjects.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QStringList>
-#include <QMutex>
 
 #include <atomic>
 #include <functional>
@@ -130,7 +130,7 @@ private:
     nx::NRef<nx::DateTime> lastCheck_;
 
     std::vector<std::unique_ptr<LNFolder>> roots_;
-    std::multimap<QString, LNFolder *> index_; // by view name, case-sensitive
+    std::multimap<QString, LNFolder *> index_;         // by view name, case-sensitive
     std::map<QString, std::unique_ptr<LNItem>> items_; // by primary identifier
     // Innermost lock of the list structure: the index, the sub-folder lists, the item
     // cache and every item's folder. Nothing of Notes is called while it is held.

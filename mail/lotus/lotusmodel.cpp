@@ -16,11 +16,13 @@ namespace lotus {
 
 // --- LotusNotesFolder ---
 
-LotusNotesFolder::LotusNotesFolder(LotusNotesBase *base, StopTest stopped) : base_(base), stopped_(std::move(stopped))
+LotusNotesFolder::LotusNotesFolder(LotusNotesBase *base, StopTest stopped)
+    : base_(base), stopped_(std::move(stopped))
 {
 }
 
-LotusNotesFolder::LotusNotesFolder(LNFolder *folder, StopTest stopped) : folder_(folder), stopped_(std::move(stopped))
+LotusNotesFolder::LotusNotesFolder(LNFolder *folder, StopTest stopped)
+    : folder_(folder), stopped_(std::move(stopped))
 {
 }
 
@@ -84,11 +86,19 @@ MailItemInterface *LotusNotesFolder::nextItem(bool first)
 
 LotusNotesItem::LotusNotesItem(LNItem *item) : item_(item)
 {
+    if (item_->base())
+        item_->base()->raiseBusy();
     LNItem::AttachmentList &list = item_->attachments();
     for (int i = 0; i < list.count(); ++i)
         attachments_.push_back(list.at(i));
     m_identifier = item_->identifier().toUtf8();
     m_kind = QByteArray(item_->kind() ? item_->kind() : "");
+}
+
+LotusNotesItem::~LotusNotesItem()
+{
+    if (item_->base())
+        item_->base()->lowerBusy();
 }
 
 MailAttachmentInterface *LotusNotesItem::nextAttachment(bool first)
@@ -139,11 +149,17 @@ void LotusNotesItem::fillProperties()
 
 // --- LotusNotesAttachment ---
 
-LotusNotesAttachment::LotusNotesAttachment(LNAttachment *attachment) : attachment_(attachment) {}
+LotusNotesAttachment::LotusNotesAttachment(LNAttachment *attachment) : attachment_(attachment)
+{
+    if (LotusNotesBase *base = attachment_->item() ? attachment_->item()->base() : nullptr)
+        base->raiseBusy();
+}
 
 LotusNotesAttachment::~LotusNotesAttachment()
 {
     removeFile();
+    if (LotusNotesBase *base = attachment_->item() ? attachment_->item()->base() : nullptr)
+        base->lowerBusy();
 }
 
 void LotusNotesAttachment::removeFile()
@@ -196,9 +212,9 @@ void LotusNotesAttachment::fillProperties()
 const char *lotusItemMime(const char *kind)
 {
     static const char *const table[][2] = {
-        {"MailItem", "lotusnotes/message"},         {"ContactItem", "lotusnotes/contact"},
-        {"TaskItem", "lotusnotes/task"},            {"AppointmentItem", "lotusnotes/appointment"},
-        {"NoteItem", "lotusnotes/note"},            {"JournalItem", "lotusnotes/journal"},
+        {"MailItem", "lotusnotes/message"}, {"ContactItem", "lotusnotes/contact"},
+        {"TaskItem", "lotusnotes/task"},    {"AppointmentItem", "lotusnotes/appointment"},
+        {"NoteItem", "lotusnotes/note"},    {"JournalItem", "lotusnotes/journal"},
     };
     if (!kind)
         return nullptr;

@@ -43,10 +43,13 @@ private:
     QByteArray path_;
 };
 
+// While an item or attachment object lives, the base counts as busy: the change check,
+// which resets the records it announces, waits until the walk has let go of them.
 class LotusNotesItem : public MailItemInterface
 {
 public:
     explicit LotusNotesItem(LNItem *item);
+    ~LotusNotesItem() override;
 
     MailAttachmentInterface *nextAttachment(bool first) override;
     qint64 time() override;

@@ -20,7 +20,8 @@ LotusNotesPlugin::LotusNotesPlugin() : base_(std::make_unique<LotusNotesBase>())
 {
     connect(base_.get(), &LotusNotesBase::elementChanged, this, &LotusNotesPlugin::changedLocation,
             Qt::DirectConnection);
-    connect(this, &VFSPlugin::indexClearing, base_.get(), &LotusNotesBase::clearAllItems, Qt::DirectConnection);
+    connect(this, &VFSPlugin::indexClearing, base_.get(), &LotusNotesBase::clearAllItems,
+            Qt::DirectConnection);
     connect(this, &VFSPlugin::indexingStarted, base_.get(), &LotusNotesBase::indexingStarted,
             Qt::DirectConnection);
     connect(this, &VFSPlugin::indexingFinished, base_.get(), &LotusNotesBase::indexingFinished,

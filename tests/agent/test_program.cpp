@@ -142,6 +142,24 @@ TEST_F(AgentProgram, IndexesOnTheSearchProgramsRequestAndFinishesWithZero)
         EXPECT_EQ(walktest::searchIndex(index, QString::fromLatin1(word)).size(), 1) << word;
 }
 
+TEST_F(AgentProgram, StartedAtLogOnItUpdatesOnceTheSystemHasRunTheWaitingTime)
+{
+    ASSERT_TRUE(testutil::writeFile(docs + "/log-on.txt", "marshwren"));
+    const QString index = makeWorkingIndex(tmp->path() + "/fixture.dat", {docs});
+    // The system has run longer than one minute: the update starts at once.
+    QFile uptime("/proc/uptime");
+    ASSERT_TRUE(uptime.open(QIODevice::ReadOnly));
+    if (uptime.readAll().split(' ').value(0).toDouble() < 90)
+        GTEST_SKIP() << "the system has run less than a minute and a half";
+
+    auto pipe = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "wait-state", "9", "120000",
+                                        "finish", "sleep", "2000"});
+    QProcess &agent = startAgent({"-autostart-mode", "-wait", "1"});
+    EXPECT_EQ(finish(*pipe, 240000), 0) << lines(*pipe).join('\n').toStdString();
+    EXPECT_EQ(finish(agent, 60000), 0);
+    EXPECT_EQ(walktest::searchIndex(index, "marshwren").size(), 1);
+}
+
 TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun)
 {
     const int files = 1500;

@@ -20,6 +20,8 @@ QString scratchFolder()
 {
     static const QString dir = [] {
         const QString d = QDir::tempPath() + QStringLiteral("/fuzz-indexsettings-%1").arg(getpid());
+        static QString removed = d;
+        std::atexit([] { QDir(removed).removeRecursively(); });
         QDir().mkpath(d + QStringLiteral("/data"));
         return d;
     }();

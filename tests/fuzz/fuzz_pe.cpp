@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +29,11 @@ void walk(const VersionInfoBlock &block, int depth, uint64_t &sum)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path = QDir::tempPath() + QStringLiteral("/fuzz-pe-%1.exe").arg(getpid());
+    static const QString path = [] {
+        static QString p = QDir::tempPath() + QStringLiteral("/fuzz-pe-%1.exe").arg(getpid());
+        std::atexit([] { QFile::remove(p); });
+        return p;
+    }();
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

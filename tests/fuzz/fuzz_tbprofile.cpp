@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -17,6 +18,8 @@ QString scratchFolder()
 {
     static const QString dir = [] {
         const QString d = QDir::tempPath() + QStringLiteral("/fuzz-tbprofile-%1").arg(getpid());
+        static QString removed = d;
+        std::atexit([] { QDir(removed).removeRecursively(); });
         QDir().mkpath(d);
         return d;
     }();

@@ -5,6 +5,7 @@
 #include "agent/qkxapplication.h"
 #include "core/filefiltermask.h"
 #include "core/msgsender.h"
+#include "core/settingsfiles.h"
 #include "indexing/applauncher.h"
 #include "indexing/indexpool.h"
 
@@ -246,4 +247,17 @@ TEST(UserMessages, PopUpsStackInsideTheScreenAndAreDeletedWhenClosed)
         p->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(QUserMessage::liveCount(), 0);
+
+    // The user's transparency; 0 or none is opaque.
+    userSettings()->setValue("USER_MESSAGES_DEFAULT/transparency", 0.8);
+    {
+        QUserMessage see("text", "Trovarex Agent", informationIconPixmap());
+        EXPECT_NEAR(see.windowOpacity(), 0.8, 0.01);
+    }
+    userSettings()->setValue("USER_MESSAGES_DEFAULT/transparency", 0);
+    {
+        QUserMessage solid("text", "Trovarex Agent", informationIconPixmap());
+        EXPECT_DOUBLE_EQ(solid.windowOpacity(), 1.0);
+    }
+    userSettings()->remove("USER_MESSAGES_DEFAULT");
 }

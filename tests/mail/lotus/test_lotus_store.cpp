@@ -3,6 +3,7 @@
 // folder of DXL exports copied for each test.
 
 #include "core/filefiltermask.h"
+#include "formats/registerformats.h"
 #include "indexing/lucenemodule.h"
 #include "mail/attachmentfile.h"
 #include "mail/lotus/lnattachment.h"
@@ -12,7 +13,6 @@
 #include "mail/lotus/lotusplugin.h"
 #include "mail/lotus/nxdxl.h"
 #include "mail/registermail.h"
-#include "formats/registerformats.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/mail/lotus/lotustestutil.h"
 #include "tests/mail/storewalk.h"
@@ -201,8 +201,7 @@ TEST_F(LotusStore, AStoppedLoadIsRepeatedAndItemsStayInTheFirstFolder)
     ASSERT_EQ(inbox->items.size(), 1);
     EXPECT_EQ(inbox->items.at(0)->identifier(), unidOf(200));
 
-    // The calendar's appointment is listed by two calendar views; only the first
-    // loaded keeps it.
+    // The appointment is listed by the calendar view.
     LNFolder *calendar = base.folderByViewName(QStringLiteral("Calendar"));
     base.loadItems(calendar);
     EXPECT_EQ(calendar->items.size(), 1);
@@ -331,9 +330,10 @@ TEST_F(LotusStore, OpeningAnAttachmentLocationStartsTheClientWithTheItemsLink)
 {
     const QString record = tmp.path() + QStringLiteral("/args.txt");
     const QString client = tmp.path() + QStringLiteral("/notes client");
-    testutil::writeFile(client, QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
-                                    .arg(record)
-                                    .toUtf8());
+    testutil::writeFile(
+        client, QStringLiteral("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '%1.part'\nmv '%1.part' '%1'\n")
+                    .arg(record)
+                    .toUtf8());
     QFile::setPermissions(client, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setUserSetting(QStringLiteral("LOTUS/client_path"), client);
     LotusNotesBase base;
@@ -388,6 +388,15 @@ TEST_F(LotusStore, ChangesAt1005And1003And1007AreAllAnnounced)
     EXPECT_TRUE(announced.isEmpty());
     base.indexingFinished();
 
+    // Nor while a walk holds an item, whose record the check would reset.
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    MailItemInterface *held = inbox.nextItem(true);
+    ASSERT_NE(held, nullptr);
+    base.checkDatabaseUpdate();
+    EXPECT_TRUE(announced.isEmpty());
+    held->release();
+    EXPECT_EQ(base.busyCount(), 0);
+
     base.checkDatabaseUpdate();
     ASSERT_EQ(announced.size(), 3);
     const QStringList folder{"($UserName)", "($Mail)", "($Inbox)"};
@@ -404,6 +413,33 @@ TEST_F(LotusStore, ChangesAt1005And1003And1007AreAllAnnounced)
     EXPECT_TRUE(announced.isEmpty());
     EXPECT_DOUBLE_EQ(base.lastCheckTime()->getDateValue().toDouble(),
                      dxlDate("20141010T100701,00Z").toDouble());
+}
+
+TEST_F(LotusStore, TheTimerThreadRunsTheCheck)
+{
+    // A short interval instead of 10,000 ms, so the test does not wait.
+    LotusNotesBase::setCheckIntervalMs(50);
+    LotusNotesBase base;
+    LotusNotesBase::setCheckIntervalMs(0);
+    base.loadStructure();
+    std::atomic<int> count{0};
+    std::atomic<bool> onTimerThread{false};
+    QThread *mine = QThread::currentThread();
+    QObject::connect(
+        &base, &LotusNotesBase::elementChanged, &base,
+        [&](vfs::VFSLocCPtr) {
+            onTimerThread = QThread::currentThread() != mine;
+            ++count;
+        },
+        Qt::DirectConnection);
+    base.lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
+    replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+    QElapsedTimer waited;
+    waited.start();
+    while (count.load() == 0 && waited.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_EQ(count.load(), 1);
+    EXPECT_TRUE(onTimerThread.load());
 }
 
 TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
@@ -423,6 +459,90 @@ TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
     EXPECT_EQ(messages.texts.size(), 1);
     LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
     EXPECT_EQ(inbox.nextItem(true), nullptr) << "item lists come back empty";
+}
+
+namespace {
+
+QStringList itemsOf(VFSNode &node)
+{
+    QStringList out;
+    const char *name = nullptr;
+    for (int kind = node.nextItem(&name); kind != VFS_ITEM_NONE; kind = node.nextItem(&name))
+        out << QStringLiteral("%1:%2").arg(kind).arg(QString::fromUtf8(name ? name : ""));
+    return out;
+}
+
+// Steps node to the child of that name and opens it.
+std::unique_ptr<VFSNode> child(VFSNode &node, const char *name)
+{
+    if (node.selectItem(VFS_ITEM_CHILD, name) != 0)
+        return nullptr;
+    VFSNode *c = nullptr;
+    node.openChild(&c);
+    return std::unique_ptr<VFSNode>(c);
+}
+
+} // namespace
+
+TEST_F(LotusStore, NodesInOrderAndRefusedAttachmentsKeepTheirNumber)
+{
+    VFSPluginRegistry registry({createLotusNotesPlugin});
+    VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
+    FileFilterMask noDocx(FileFilterMask::Custom);
+    noDocx.setIncludeMasks({QStringLiteral("*")});
+    noDocx.setExcludeMasks({QStringLiteral("*.docx")});
+    registry.setIndexFilter(noDocx, VFS_TASK_FOREGROUND);
+    VFSProvider *provider = set->providerForScheme("lotusNotes");
+    ASSERT_NE(provider, nullptr);
+
+    VFSNode *rootNode = nullptr;
+    ASSERT_EQ(provider->openRoot(nullptr, &rootNode), VFS_OK);
+    std::unique_ptr<VFSNode> root(rootNode);
+    EXPECT_STREQ(root->mimeType(), "lotusnotes/folder");
+    EXPECT_TRUE(root->isContainer());
+    auto user = child(*root, "($UserName)");
+    ASSERT_TRUE(user);
+    auto mail = child(*user, "($Mail)");
+    ASSERT_TRUE(mail);
+    auto inboxNode = child(*mail, "($Inbox)");
+    ASSERT_TRUE(inboxNode);
+    const QByteArray memoId = unidOf(200).toUtf8();
+    auto memo = child(*inboxNode, memoId.constData());
+    ASSERT_TRUE(memo);
+    EXPECT_STREQ(memo->mimeType(), "lotusnotes/message");
+    EXPECT_EQ(memo->compareState(12345, memo->mtime(), 0), 0) << "the size is not compared";
+    EXPECT_EQ(memo->compareState(0, memo->mtime() + 1, 0), 2);
+    // Properties, then the attachments the filter takes: the .docx (number 1) is left
+    // out and the third keeps number 2.
+    EXPECT_EQ(itemsOf(*memo), (QStringList{"3:From", "3:To", "3:Subject", "3:Date",
+                                           "3:", "1:#mailattachment:0", "1:#mailattachment:2"}));
+
+    // A folder: its sub-folders, then its items, then its own text; nothing after.
+    auto folders = child(*mail, "($Folders)");
+    ASSERT_TRUE(folders);
+    EXPECT_EQ(itemsOf(*folders), (QStringList{"1:A", "1:Проекты", "3:Folder"}));
+    EXPECT_TRUE(itemsOf(*folders).isEmpty());
+
+    // An attachment: its properties, then the stream "File".
+    auto memo2 = child(*inboxNode, memoId.constData());
+    ASSERT_FALSE(memo2) << "the folder node cannot be rewound";
+    VFSNode *freshRoot = nullptr;
+    ASSERT_EQ(provider->openRoot(nullptr, &freshRoot), VFS_OK);
+    std::unique_ptr<VFSNode> root2(freshRoot);
+    auto user2 = child(*root2, "($UserName)");
+    ASSERT_TRUE(user2);
+    auto mail2 = child(*user2, "($Mail)");
+    ASSERT_TRUE(mail2);
+    auto inbox2 = child(*mail2, "($Inbox)");
+    ASSERT_TRUE(inbox2);
+    auto memoAgain = child(*inbox2, memoId.constData());
+    ASSERT_TRUE(memoAgain);
+    auto attachment = child(*memoAgain, "#mailattachment:0");
+    ASSERT_TRUE(attachment);
+    EXPECT_STREQ(attachment->mimeType(), "lotusnotes/attachment");
+    EXPECT_STREQ(attachment->name(), "notes.txt");
+    EXPECT_EQ(itemsOf(*attachment),
+              (QStringList{"3:Name", "3:From", "3:To", "3:Subject", "3:Date", "2:File"}));
 }
 
 TEST(LotusPlugin, WithoutADataFolderThereIsNoPluginAndTheOthersWork)
@@ -462,8 +582,8 @@ TEST_F(LotusStore, PluginProvidersShareTheStructureAndRelayChanges)
 
     QList<vfs::VFSLocCPtr> changed;
     QObject::connect(
-        plugin.get(), &VFSPlugin::elementChanged, plugin.get(), [&changed](vfs::VFSLocCPtr l) { changed << l; },
-        Qt::DirectConnection);
+        plugin.get(), &VFSPlugin::elementChanged, plugin.get(),
+        [&changed](vfs::VFSLocCPtr l) { changed << l; }, Qt::DirectConnection);
     lotusPlugin->base()->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
     replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
     lotusPlugin->base()->checkDatabaseUpdate();
@@ -524,13 +644,15 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
 
         // A new memo in the rewritten mail file: the check announces it, and the
         // background task indexes the announced location.
-        auto *plugin = static_cast<LotusNotesPlugin *>(VFSPluginRegistry::instance()->pluginById("lotusNotes"));
+        auto *plugin =
+            static_cast<LotusNotesPlugin *>(VFSPluginRegistry::instance()->pluginById("lotusNotes"));
         ASSERT_NE(plugin, nullptr);
         QObject::connect(
             plugin, &VFSPlugin::elementChanged, plugin, [&changed](vfs::VFSLocCPtr l) { changed << l; },
             Qt::DirectConnection);
         plugin->base()->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
-        replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+        replaceFile(storeFixture(QStringLiteral("store-new-memo.dxl")),
+                    dir + QStringLiteral("/mail/ann.dxl"));
         plugin->base()->checkDatabaseUpdate();
         ASSERT_EQ(changed.size(), 1);
         {
@@ -548,7 +670,7 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
         EXPECT_EQ(indexer.storedField(added[0], "mimetype"), "lotusnotes/message");
     }
     VFSPluginRegistry::destroyInstance();
-    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip", "rtf",
-                           "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
+                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
         registerPluginFactory(id, nullptr);
 }
