@@ -1,6 +1,6 @@
 #include "gui/qkxhomemainwindow.h"
 
-#include "gui/homepanelplaceholder.h"
+#include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
@@ -200,7 +200,7 @@ void QKXHomeMainWindow::applyLanguage(const QString &code)
         ensureHomePanel();
     emit interfaceLanguageChanged(code);
     m_homePanel->config().language = code;
-    m_homePanel->buildFilterBar();
+    m_homePanel->retranslate();
 }
 
 void QKXHomeMainWindow::retranslate()
@@ -228,15 +228,15 @@ void QKXHomeMainWindow::ensureHomePanel()
         m_homePanel->applySkin(&m_config);
         return;
     }
-    m_homePanel = new HomePanelPlaceholder(&m_config, m_searchEngine, this);
+    m_homePanel = new QKXHomeMainWindowSkinnedPart(&m_config, m_searchEngine, this);
     m_homePanel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
-    connect(this, &QKXHomeMainWindow::started, m_homePanel, &HomePanelPlaceholder::onStart,
+    connect(this, &QKXHomeMainWindow::started, m_homePanel, &QKXHomeMainWindowSkinnedPart::onStart,
             Qt::QueuedConnection);
-    connect(m_homePanel, &HomePanelPlaceholder::config_changed, this, &QKXHomeMainWindow::event_ConfigChanged,
+    connect(m_homePanel, &QKXHomeMainWindowSkinnedPart::config_changed, this, &QKXHomeMainWindow::event_ConfigChanged,
             Qt::QueuedConnection);
     setCentralWidget(m_homePanel);
     connect(this, &QKXHomeMainWindow::interfaceLanguageChanged, m_homePanel,
-            &HomePanelPlaceholder::interfaceLanguageChanged);
+            &QKXHomeMainWindowSkinnedPart::interfaceLanguageChanged);
 }
 
 void QKXHomeMainWindow::event_ConfigChanged(QKXHomeMainWindowSkinnedPartConfig *config)
@@ -322,9 +322,9 @@ void QKXHomeMainWindow::help_contents_triggered(bool)
 void QKXHomeMainWindow::connectAgent()
 {
     snd::ReceiverZorvel *receiver = snd::ReceiverZorvel::instanceRef();
-    connect(receiver, &snd::ReceiverZorvel::currentLocation, m_homePanel, &HomePanelPlaceholder::curLoc,
+    connect(receiver, &snd::ReceiverZorvel::currentLocation, m_homePanel, &QKXHomeMainWindowSkinnedPart::curLoc,
             Qt::QueuedConnection);
-    connect(receiver, &snd::ReceiverZorvel::responseState, m_homePanel, &HomePanelPlaceholder::responseState,
+    connect(receiver, &snd::ReceiverZorvel::responseState, m_homePanel, &QKXHomeMainWindowSkinnedPart::responseState,
             Qt::QueuedConnection);
     connect(receiver, &snd::ReceiverZorvel::indexingState, this, &QKXHomeMainWindow::indexingState,
             Qt::QueuedConnection);

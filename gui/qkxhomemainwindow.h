@@ -17,7 +17,7 @@
 #include <vector>
 
 class CoreComponents;
-class HomePanelPlaceholder;
+class QKXHomeMainWindowSkinnedPart;
 class QAction;
 class QKXSearchEngine;
 class QMenu;
@@ -57,7 +57,7 @@ public:
     void saveViewOptions();
     void loadLanguage();
 
-    HomePanelPlaceholder *homePanel() const { return m_homePanel; }
+    QKXHomeMainWindowSkinnedPart *homePanel() const { return m_homePanel; }
     QKXSearchEngine *searchEngine() const { return m_searchEngine; }
     const QKXHomeMainWindowSkinnedPartConfig &config() const { return m_config; }
     const std::vector<std::unique_ptr<KXTranslatorAction>> &translators() const { return m_translators; }
@@ -105,7 +105,7 @@ private:
     void connectAgent();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
-    HomePanelPlaceholder *m_homePanel = nullptr;
+    QKXHomeMainWindowSkinnedPart *m_homePanel = nullptr;
     QKXSearchEngine *m_searchEngine = nullptr;
     CoreComponents *m_coreComponents;
 

@@ -10,28 +10,18 @@
     </message>
 </context>
 <context>
-    <name>HomePanelPlaceholder</name>
-    <message>
-        <location filename="../homepanelplaceholder.cpp" line="116"/>
-        <source>Trovarex</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../homepanelplaceholder.cpp" line="117"/>
-        <source>Desktop search for your files and mail</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <location filename="../homepanelplaceholder.cpp" line="118"/>
-        <source>Documents, archives and mail are found by the words they contain. The indexing agent keeps the indexes up to date in the background.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>QCautionWidget</name>
     <message>
         <location filename="../qcautionwidget.cpp" line="61"/>
         <source>Be carefull: using advanced search settings may cause reduce results!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QKXContentPageWeb</name>
+    <message>
+        <location filename="../contentpages.cpp" line="130"/>
+        <source>This build shows no web pages.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -45,73 +35,259 @@
     </message>
     <message>
         <location filename="../qkxhomemainwindow.cpp" line="53"/>
-        <location filename="../qkxhomemainwindow.cpp" line="196"/>
+        <location filename="../qkxhomemainwindow.cpp" line="208"/>
         <source>Kexora Home</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="197"/>
+        <location filename="../qkxhomemainwindow.cpp" line="209"/>
         <source>&amp;File</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="198"/>
+        <location filename="../qkxhomemainwindow.cpp" line="211"/>
         <source>Delete net location</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="199"/>
+        <location filename="../qkxhomemainwindow.cpp" line="212"/>
         <source>&amp;Exit</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="203"/>
+        <location filename="../qkxhomemainwindow.cpp" line="216"/>
         <source>&amp;Status Bar</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="204"/>
+        <location filename="../qkxhomemainwindow.cpp" line="217"/>
         <source>Show S&amp;nippets</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="205"/>
+        <location filename="../qkxhomemainwindow.cpp" line="218"/>
         <source>Show &amp;Preview</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="208"/>
+        <location filename="../qkxhomemainwindow.cpp" line="221"/>
         <source>Contents and &amp;Index</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="209"/>
+        <location filename="../qkxhomemainwindow.cpp" line="222"/>
         <source>F1</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="200"/>
+        <location filename="../qkxhomemainwindow.cpp" line="213"/>
         <source>&amp;Index</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="201"/>
+        <location filename="../qkxhomemainwindow.cpp" line="214"/>
         <source>Agent auto start up</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="202"/>
+        <location filename="../qkxhomemainwindow.cpp" line="215"/>
         <source>&amp;View</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="206"/>
+        <location filename="../qkxhomemainwindow.cpp" line="219"/>
         <source>&amp;Interface Language</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="207"/>
+        <location filename="../qkxhomemainwindow.cpp" line="220"/>
         <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QKXHomeMainWindowSkinnedPart</name>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="217"/>
+        <source>Files on PC</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="217"/>
+        <source>E-mails</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="406"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1201"/>
+        <source>Search for:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="429"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="504"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="561"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="568"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1209"/>
+        <source>Find</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="432"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1202"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1203"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1218"/>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="433"/>
+        <source>Stop search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="542"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="555"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1207"/>
+        <source>Pause</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="549"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1206"/>
+        <source>Continue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="585"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1215"/>
+        <source>URL loaded:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1050"/>
+        <source>Folders tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1050"/>
+        <source>Data Cloud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1051"/>
+        <source>Advanced Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1051"/>
+        <source>Query builder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1184"/>
+        <source>Office documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1185"/>
+        <source>MS Word documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1186"/>
+        <source>MS Excel documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1187"/>
+        <source>MS PowerPoint documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1188"/>
+        <source>Texts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1189"/>
+        <source>Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1190"/>
+        <source>Audio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1191"/>
+        <source>Video</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1192"/>
+        <source>Other files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1193"/>
+        <source>Attachments</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1194"/>
+        <source>Archive content</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1195"/>
+        <source>Filenames</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1196"/>
+        <source>Show all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1210"/>
+        <source>Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1211"/>
+        <source>New search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1212"/>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1213"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1220"/>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1214"/>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1216"/>
+        <source>Forward</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1217"/>
+        <source>Back</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1219"/>
+        <source>Refresh</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -169,7 +345,7 @@
     <message>
         <location filename="../statusbarmanager.cpp" line="86"/>
         <location filename="../statusbarmanager.cpp" line="88"/>
-        <location filename="../statusbarmanager.cpp" line="304"/>
+        <location filename="../statusbarmanager.cpp" line="297"/>
         <source>Now indexing</source>
         <translation type="unfinished"></translation>
     </message>
@@ -204,8 +380,29 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="427"/>
+        <location filename="../statusbarmanager.cpp" line="420"/>
         <source>Indexing aborted. There is no free space on a disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>VFSBrowseModel</name>
+    <message>
+        <location filename="../vfsbrowsemodel.cpp" line="376"/>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../vfsbrowsemodel.cpp" line="378"/>
+        <source>Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WordCloudWidget</name>
+    <message>
+        <location filename="../wordcloudwidget.cpp" line="253"/>
+        <source>The data cloud is unavailable during direct searching.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

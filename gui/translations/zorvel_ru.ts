@@ -10,29 +10,19 @@
     </message>
 </context>
 <context>
-    <name>HomePanelPlaceholder</name>
-    <message>
-        <location filename="../homepanelplaceholder.cpp" line="116"/>
-        <source>Trovarex</source>
-        <translation>Trovarex</translation>
-    </message>
-    <message>
-        <location filename="../homepanelplaceholder.cpp" line="117"/>
-        <source>Desktop search for your files and mail</source>
-        <translation>Поиск по вашим файлам и почте</translation>
-    </message>
-    <message>
-        <location filename="../homepanelplaceholder.cpp" line="118"/>
-        <source>Documents, archives and mail are found by the words they contain. The indexing agent keeps the indexes up to date in the background.</source>
-        <translation>Документы, архивы и письма находятся по словам, которые в них есть. Агент индексирования поддерживает индексы в актуальном состоянии в фоновом режиме.</translation>
-    </message>
-</context>
-<context>
     <name>QCautionWidget</name>
     <message>
         <location filename="../qcautionwidget.cpp" line="61"/>
         <source>Be carefull: using advanced search settings may cause reduce results!</source>
         <translation>Осторожно: расширенные настройки поиска могут сократить число результатов!</translation>
+    </message>
+</context>
+<context>
+    <name>QKXContentPageWeb</name>
+    <message>
+        <location filename="../contentpages.cpp" line="130"/>
+        <source>This build shows no web pages.</source>
+        <translation>В этой сборке веб-страницы не показываются.</translation>
     </message>
 </context>
 <context>
@@ -45,74 +35,260 @@
     </message>
     <message>
         <location filename="../qkxhomemainwindow.cpp" line="53"/>
-        <location filename="../qkxhomemainwindow.cpp" line="196"/>
+        <location filename="../qkxhomemainwindow.cpp" line="208"/>
         <source>Kexora Home</source>
         <translation>Kexora Home</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="197"/>
+        <location filename="../qkxhomemainwindow.cpp" line="209"/>
         <source>&amp;File</source>
         <translation>&amp;Файл</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="198"/>
+        <location filename="../qkxhomemainwindow.cpp" line="211"/>
         <source>Delete net location</source>
         <translation>Удалить сетевое расположение</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="199"/>
+        <location filename="../qkxhomemainwindow.cpp" line="212"/>
         <source>&amp;Exit</source>
         <translation>В&amp;ыход</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="203"/>
+        <location filename="../qkxhomemainwindow.cpp" line="216"/>
         <source>&amp;Status Bar</source>
         <translation>&amp;Строка состояния</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="204"/>
+        <location filename="../qkxhomemainwindow.cpp" line="217"/>
         <source>Show S&amp;nippets</source>
         <translation>Показывать &amp;фрагменты</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="205"/>
+        <location filename="../qkxhomemainwindow.cpp" line="218"/>
         <source>Show &amp;Preview</source>
         <translation>Показывать &amp;просмотр</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="208"/>
+        <location filename="../qkxhomemainwindow.cpp" line="221"/>
         <source>Contents and &amp;Index</source>
         <translation>&amp;Содержание и указатель</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="209"/>
+        <location filename="../qkxhomemainwindow.cpp" line="222"/>
         <source>F1</source>
         <translation>F1</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="200"/>
+        <location filename="../qkxhomemainwindow.cpp" line="213"/>
         <source>&amp;Index</source>
         <translation>&amp;Индекс</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="201"/>
+        <location filename="../qkxhomemainwindow.cpp" line="214"/>
         <source>Agent auto start up</source>
         <translation>Автозапуск агента</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="202"/>
+        <location filename="../qkxhomemainwindow.cpp" line="215"/>
         <source>&amp;View</source>
         <translation>&amp;Вид</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="206"/>
+        <location filename="../qkxhomemainwindow.cpp" line="219"/>
         <source>&amp;Interface Language</source>
         <translation>&amp;Язык интерфейса</translation>
     </message>
     <message>
-        <location filename="../qkxhomemainwindow.cpp" line="207"/>
+        <location filename="../qkxhomemainwindow.cpp" line="220"/>
         <source>&amp;Help</source>
         <translation>&amp;Справка</translation>
+    </message>
+</context>
+<context>
+    <name>QKXHomeMainWindowSkinnedPart</name>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="217"/>
+        <source>Files on PC</source>
+        <translation>Файлы на ПК</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="217"/>
+        <source>E-mails</source>
+        <translation>Почта</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="406"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1201"/>
+        <source>Search for:</source>
+        <translation>Искать:</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="429"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="504"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="561"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="568"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1209"/>
+        <source>Find</source>
+        <translation>Найти</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="432"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1202"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1203"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1218"/>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="433"/>
+        <source>Stop search</source>
+        <translation>Остановить поиск</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="542"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="555"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1207"/>
+        <source>Pause</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="549"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1206"/>
+        <source>Continue</source>
+        <translation>Продолжить</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="585"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1215"/>
+        <source>URL loaded:</source>
+        <translation>Загружен адрес:</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1050"/>
+        <source>Folders tree</source>
+        <translation>Дерево папок</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1050"/>
+        <source>Data Cloud</source>
+        <translation>Облако данных</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1051"/>
+        <source>Advanced Search</source>
+        <translation>Расширенный поиск</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1051"/>
+        <source>Query builder</source>
+        <translation>Конструктор запросов</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1184"/>
+        <source>Office documents</source>
+        <translation>Офисные документы</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1185"/>
+        <source>MS Word documents</source>
+        <translation>Документы MS Word</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1186"/>
+        <source>MS Excel documents</source>
+        <translation>Документы MS Excel</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1187"/>
+        <source>MS PowerPoint documents</source>
+        <translation>Документы MS PowerPoint</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1188"/>
+        <source>Texts</source>
+        <translation>Тексты</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1189"/>
+        <source>Images</source>
+        <translation>Изображения</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1190"/>
+        <source>Audio</source>
+        <translation>Аудио</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1191"/>
+        <source>Video</source>
+        <translation>Видео</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1192"/>
+        <source>Other files</source>
+        <translation>Прочие файлы</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1193"/>
+        <source>Attachments</source>
+        <translation>Вложения</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1194"/>
+        <source>Archive content</source>
+        <translation>Содержимое архивов</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1195"/>
+        <source>Filenames</source>
+        <translation>Имена файлов</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1196"/>
+        <source>Show all</source>
+        <translation>Показать все</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1210"/>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1211"/>
+        <source>New search</source>
+        <translation>Новый поиск</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1212"/>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1213"/>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1220"/>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1214"/>
+        <source>Help</source>
+        <translation>Справка</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1216"/>
+        <source>Forward</source>
+        <translation>Вперёд</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1217"/>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindowskinnedpart.cpp" line="1219"/>
+        <source>Refresh</source>
+        <translation>Обновить</translation>
     </message>
 </context>
 <context>
@@ -170,7 +346,7 @@
     <message>
         <location filename="../statusbarmanager.cpp" line="86"/>
         <location filename="../statusbarmanager.cpp" line="88"/>
-        <location filename="../statusbarmanager.cpp" line="304"/>
+        <location filename="../statusbarmanager.cpp" line="297"/>
         <source>Now indexing</source>
         <translation>Идёт индексирование</translation>
     </message>
@@ -205,9 +381,30 @@
         <translation>Ожидание завершения</translation>
     </message>
     <message>
-        <location filename="../statusbarmanager.cpp" line="427"/>
+        <location filename="../statusbarmanager.cpp" line="420"/>
         <source>Indexing aborted. There is no free space on a disk</source>
         <translation>Индексирование прервано. На диске нет свободного места</translation>
+    </message>
+</context>
+<context>
+    <name>VFSBrowseModel</name>
+    <message>
+        <location filename="../vfsbrowsemodel.cpp" line="376"/>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message>
+        <location filename="../vfsbrowsemodel.cpp" line="378"/>
+        <source>Results</source>
+        <translation>Результаты</translation>
+    </message>
+</context>
+<context>
+    <name>WordCloudWidget</name>
+    <message>
+        <location filename="../wordcloudwidget.cpp" line="253"/>
+        <source>The data cloud is unavailable during direct searching.</source>
+        <translation>Облако данных недоступно при прямом поиске.</translation>
     </message>
 </context>
 </TS>

@@ -54,7 +54,7 @@ const Row kRows[] = {
     {"searchbar", "searchbar", 8, 40, "", 0, false, "content_margins=0,6,0,6"},
     {"search_divider", "divider", 12, 30, "", 0, false, "minimum_size=12,30;size_hint=12,30"},
     {"filterbar", "filterbar", 8, 16, "", 0, false, "content_margins=6,2,6,2"},
-    {"filter_divider", "divider", 12, 44, "", 0, false, "minimum_size=12,44;size_hint=12,44"},
+    {"filter_divider", "divider", 8, 28, "", 0, false, "minimum_size=8,28;size_hint=8,28"},
     {"content&infochannelbutton", "content", 8, 8, "", 0, false, "content_margins=6,6,6,6"},
     {"statusbar", "statusbar", 8, 26, "", 0, false, "content_margins=10,3,10,2;minimum_height=26"},
     {"web_bar", "searchbar", 8, 40, "", 0, false, "content_margins=8,6,8,6"},
@@ -83,11 +83,11 @@ const Row kRows[] = {
     {"help_button_checked", "ghostChecked", 34, 32, "help", 20, false, "{iconbutton}"},
     {"help_button_disabled", "ghost", 34, 32, "help", 20, true, "{iconbuttonoff}"},
 
-    {"filter_button", "tile", 36, 36, "", 0, false, "content_margins=6,6,6,6;cursor_normal=hand;cursor_mouseover=hand"},
-    {"filter_button_checked", "tileOn", 36, 36, "", 0, false, "content_margins=6,6,6,6;cursor_normal=hand;cursor_mouseover=hand"},
-    {"filter_button_disabled", "none", 36, 36, "", 0, false, "content_margins=6,6,6,6"},
-    {"filter_counter", "counter", 24, 16, "", 0, false, "text_normal={count};text_mouseover={count};text_nonzero={counton};content_margins=6,0,6,0;minimum_height=16"},
-    {"filter_counter_disabled", "counterOff", 24, 16, "", 0, false, "text_normal={countdim};text_mouseover={countdim};text_nonzero={countdim};content_margins=6,0,6,0;minimum_height=16"},
+    {"filter_button", "tile", 24, 24, "", 0, false, "content_margins=3,3,3,3;cursor_normal=hand;cursor_mouseover=hand"},
+    {"filter_button_checked", "tileOn", 24, 24, "", 0, false, "content_margins=3,3,3,3;cursor_normal=hand;cursor_mouseover=hand"},
+    {"filter_button_disabled", "none", 24, 24, "", 0, false, "content_margins=3,3,3,3"},
+    {"filter_counter", "counter", 24, 16, "", 0, false, "text_normal={count};text_mouseover={count};text_nonzero={counton};content_margins=3,0,3,0;minimum_height=16"},
+    {"filter_counter_disabled", "counterOff", 24, 16, "", 0, false, "text_normal={countdim};text_mouseover={countdim};text_nonzero={countdim};content_margins=3,0,3,0;minimum_height=16"},
 
     {"tool_button", "ghostTool", 40, 40, "", 0, false, "{toolbutton}"},
     {"tool_button_checked", "toolOn", 40, 40, "", 0, false, "{toolbutton}"},
@@ -457,9 +457,9 @@ void writeSkin(Writer &out, const Skin &skin)
         listed(QString("toolbar/mouseover/%1").arg(item), item, 32, GlyphVariant::MouseOver);
     }
     for (const char *group : kFilterGroups) {
-        listed(QString("filterbar/%1").arg(group), group, 24, GlyphVariant::Normal);
-        listed(QString("filterbar/mouseover/%1").arg(group), group, 24, GlyphVariant::MouseOver);
-        listed(QString("filterbar/disabled/%1").arg(group), group, 24, GlyphVariant::Disabled);
+        listed(QString("filterbar/%1").arg(group), group, 18, GlyphVariant::Normal);
+        listed(QString("filterbar/mouseover/%1").arg(group), group, 18, GlyphVariant::MouseOver);
+        listed(QString("filterbar/disabled/%1").arg(group), group, 18, GlyphVariant::Disabled);
     }
     out.text(folder + "images.ini", imagesIni);
 

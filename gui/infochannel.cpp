@@ -1,0 +1,153 @@
+#include "gui/infochannel.h"
+
+#include "skin/skinnedbutton.h"
+
+#include <QDomElement>
+#include <QUrlQuery>
+
+namespace {
+
+const char *const kEntryAttributes[] = {"url", "searchurl", "searchparam", "searchparamconcat", "searchparamsep"};
+
+void fillEntry(WebSearchEntry *e, const QDomElement &el)
+{
+    for (const char *a : kEntryAttributes) {
+        const QString name = QString::fromLatin1(a);
+        if (!el.hasAttribute(name))
+            continue;
+        const QString v = el.attribute(name);
+        if (name == QLatin1String("url"))
+            e->url = QUrl(v, QUrl::TolerantMode);
+        else if (name == QLatin1String("searchurl"))
+            e->searchUrl = v;
+        else if (name == QLatin1String("searchparam"))
+            e->searchParam = v;
+        else if (name == QLatin1String("searchparamconcat"))
+            e->paramConcat = v;
+        else
+            e->paramSeparator = v;
+    }
+    for (QDomElement p = el.firstChildElement(QStringLiteral("SEARCHURLPARAM")); !p.isNull();
+         p = p.nextSiblingElement(QStringLiteral("SEARCHURLPARAM")))
+        e->params.append({p.attribute(QStringLiteral("name")), p.attribute(QStringLiteral("value"))});
+}
+
+// The query items go through QUrlQuery, which encodes them; the query is given raw.
+QUrl queryItemAddress(const QString &base, const WebSearchEntry &e, const QString &query)
+{
+    QUrl url(base, QUrl::TolerantMode);
+    if (e.params.isEmpty())
+        return url;
+    QUrlQuery q(url);
+    for (const auto &p : e.params) {
+        const QString value = p.first == e.searchParam ? query : p.second;
+        q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(p.first)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(value, " ")).replace(QLatin1Char(' '), e.paramSeparator));
+    }
+    url.setQuery(q);
+    return url;
+}
+
+} // namespace
+
+QKXInfoChannelCategory::QKXInfoChannelCategory(const QKXHomeMainWindowSkinnedPartConfig *config) : m_config(config) {}
+
+QKXInfoChannelCategory::~QKXInfoChannelCategory()
+{
+    if (m_button) {
+        m_button->setText(QString());
+        m_button->setIcons(nullptr, nullptr, nullptr);
+    }
+}
+
+QString QKXInfoChannelCategory::language() const
+{
+    return m_config ? m_config->language : QString();
+}
+
+void QKXInfoChannelCategory::readFromXml(const QDomElement &item)
+{
+    m_id = item.attribute(QStringLiteral("id"));
+    m_icons[QStringLiteral("default")] = item.attribute(QStringLiteral("icon"));
+    m_names[QStringLiteral("default")] = item.attribute(QStringLiteral("name"));
+    for (QDomElement n = item.firstChildElement(QStringLiteral("NAME")); !n.isNull();
+         n = n.nextSiblingElement(QStringLiteral("NAME")))
+        m_names[n.attribute(QStringLiteral("lang"))] = n.attribute(QStringLiteral("name"));
+    QDomElement u = item.firstChildElement(QStringLiteral("URL"));
+    if (u.isNull()) {
+        auto e = std::make_shared<WebSearchEntry>();
+        fillEntry(e.get(), item);
+        m_entries[QStringLiteral("default")] = e;
+        return;
+    }
+    for (; !u.isNull(); u = u.nextSiblingElement(QStringLiteral("URL"))) {
+        auto e = std::make_shared<WebSearchEntry>();
+        fillEntry(e.get(), item);
+        fillEntry(e.get(), u);
+        m_entries[u.attribute(QStringLiteral("lang"))] = e;
+    }
+}
+
+void QKXInfoChannelCategory::setName(const QString &name)
+{
+    m_names[language()] = name;
+}
+
+QString QKXInfoChannelCategory::name() const
+{
+    return m_names.value(language(), m_names.value(QStringLiteral("default")));
+}
+
+void QKXInfoChannelCategory::setIcon(const QString &lang, const QString &icon)
+{
+    m_icons[lang] = icon;
+}
+
+QString QKXInfoChannelCategory::icon() const
+{
+    return m_icons.value(language(), m_icons.value(QStringLiteral("default")));
+}
+
+const WebSearchEntry *QKXInfoChannelCategory::entry() const
+{
+    auto it = m_entries.constFind(language());
+    if (it == m_entries.constEnd())
+        it = m_entries.constFind(QStringLiteral("default"));
+    return it == m_entries.constEnd() ? nullptr : it->get();
+}
+
+QString QKXInfoChannelCategory::prepareQuery(const QString &query, const QString &separator)
+{
+    QStringList words = query.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString &w : words)
+        w = QString::fromLatin1(QUrl::toPercentEncoding(w));
+    return words.join(separator);
+}
+
+QUrl QKXInfoChannelCategory::searchUrl(const QString &query) const
+{
+    const WebSearchEntry *e = entry();
+    if (!e)
+        return QUrl();
+    if (query.isEmpty() || e->searchUrl.isEmpty())
+        return e->url;
+    const QString prepared = prepareQuery(query, e->paramSeparator);
+    if (e->paramConcat == QLatin1String("!1"))
+        return QUrl(QStringLiteral("%1,%2.html").arg(e->searchUrl, prepared), QUrl::TolerantMode);
+    if (e->paramConcat == QLatin1String("!2")) {
+        const QStringList parts = e->searchUrl.split(QLatin1Char('='));
+        if (parts.size() == 2)
+            return QUrl(parts[0] + QLatin1Char('=') + queryItemAddress(parts[1], *e, query.simplified()).toString(),
+                        QUrl::TolerantMode);
+        return queryItemAddress(e->searchUrl, *e, query.simplified());
+    }
+    if (e->paramConcat == QLatin1String("!3"))
+        return QUrl(e->searchUrl + prepared, QUrl::TolerantMode);
+    if (e->paramConcat == QLatin1String("!4")) {
+        QString s = e->searchUrl.simplified();
+        if (!e->searchParam.isEmpty())
+            s.replace(e->searchParam, prepared);
+        return QUrl(s, QUrl::TolerantMode);
+    }
+    return queryItemAddress(e->searchUrl, *e, query.simplified());
+}
