@@ -255,16 +255,12 @@ static QFont boldFont()
     return f;
 }
 
-int QKXSearchResultModelFile::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_items.size();
-}
-
 QVariant QKXSearchResultModelFile::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= kColumns || index.row() >= m_items.size())
+    const FileResultItem *row = rowItem(index);
+    if (!row)
         return QVariant();
-    const FileResultItem &it = m_items.at(index.row());
+    const FileResultItem &it = *row;
     const QKXSearchEngineResult r = it.result();
     const int c = index.column();
     switch (role) {
@@ -313,34 +309,12 @@ QVariant QKXSearchResultModelFile::headerData(int section, Qt::Orientation orien
     }
 }
 
-bool QKXSearchResultModelFile::removeRows(int, int, const QModelIndex &)
-{
-    if (m_items.isEmpty())
-        return false;
-    beginRemoveRows(QModelIndex(), 0, m_items.size() - 1);
-    m_items.clear();
-    endRemoveRows();
-    return true;
-}
-
-void QKXSearchResultModelFile::appendItem(const FileResultItem &item, bool notify)
-{
-    beginInsertRows(QModelIndex(), m_items.size(), m_items.size());
-    m_items.append(item);
-    endInsertRows();
-    announceAppended(notify);
-}
-
-int QKXSearchResultModelMail::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_items.size();
-}
-
 QVariant QKXSearchResultModelMail::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= kColumns || index.row() >= m_items.size())
+    const MailResultItem *row = rowItem(index);
+    if (!row)
         return QVariant();
-    const MailResultItem &it = m_items.at(index.row());
+    const MailResultItem &it = *row;
     const QKXSearchEngineResult r = it.result();
     const int c = index.column();
     switch (role) {
@@ -387,24 +361,6 @@ QVariant QKXSearchResultModelMail::headerData(int section, Qt::Orientation orien
     case 5: return tr("Attachment");
     default: return QVariant();
     }
-}
-
-bool QKXSearchResultModelMail::removeRows(int, int, const QModelIndex &)
-{
-    if (m_items.isEmpty())
-        return false;
-    beginRemoveRows(QModelIndex(), 0, m_items.size() - 1);
-    m_items.clear();
-    endRemoveRows();
-    return true;
-}
-
-void QKXSearchResultModelMail::appendItem(const MailResultItem &item, bool notify)
-{
-    beginInsertRows(QModelIndex(), m_items.size(), m_items.size());
-    m_items.append(item);
-    endInsertRows();
-    announceAppended(notify);
 }
 
 // ---- the sort proxy

@@ -120,40 +120,65 @@ protected:
     bool m_showSnippets = false;
 };
 
-class QKXSearchResultModelFile : public QKXSearchResultModel
+// The row list and the operations that do not depend on the kind of row.
+template <class Item> class QKXSearchResultModelOf : public QKXSearchResultModel
 {
-    Q_OBJECT
 public:
     using QKXSearchResultModel::QKXSearchResultModel;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_items.size();
+    }
+    // Only removing every row is supported.
+    bool removeRows(int, int, const QModelIndex & = QModelIndex()) override
+    {
+        if (m_items.isEmpty())
+            return false;
+        beginRemoveRows(QModelIndex(), 0, m_items.size() - 1);
+        m_items.clear();
+        endRemoveRows();
+        return true;
+    }
+    void appendItem(const Item &item, bool notify)
+    {
+        beginInsertRows(QModelIndex(), m_items.size(), m_items.size());
+        m_items.append(item);
+        endInsertRows();
+        announceAppended(notify);
+    }
+    const Item &item(int row) const { return m_items.at(row); }
 
-    void appendItem(const FileResultItem &item, bool notify);
-    const FileResultItem &item(int row) const { return m_items.at(row); }
+protected:
+    // The row of a valid index inside the model, else null.
+    const Item *rowItem(const QModelIndex &index) const
+    {
+        if (!index.isValid() || index.column() >= columnCount() || index.row() >= m_items.size())
+            return nullptr;
+        return &m_items.at(index.row());
+    }
 
-private:
-    QList<FileResultItem> m_items;
+    QList<Item> m_items;
 };
 
-class QKXSearchResultModelMail : public QKXSearchResultModel
+class QKXSearchResultModelFile : public QKXSearchResultModelOf<FileResultItem>
 {
     Q_OBJECT
 public:
-    using QKXSearchResultModel::QKXSearchResultModel;
+    using QKXSearchResultModelOf::QKXSearchResultModelOf;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+};
 
-    void appendItem(const MailResultItem &item, bool notify);
-    const MailResultItem &item(int row) const { return m_items.at(row); }
+class QKXSearchResultModelMail : public QKXSearchResultModelOf<MailResultItem>
+{
+    Q_OBJECT
+public:
+    using QKXSearchResultModelOf::QKXSearchResultModelOf;
 
-private:
-    QList<MailResultItem> m_items;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 };
 
 // Sort proxy of the result pages: compares the role-52 lists element by element; the
