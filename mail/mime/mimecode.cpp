@@ -155,12 +155,17 @@ qint64 CMimeCodeBase::encode(char *out, qint64 capacity) const
 
 QByteArray CMimeCodeBase::encoded() const
 {
-    const qint64 bound = encodedLength();
-    if (bound <= 0 || bound > (1 << 30))
-        return {};
-    QByteArray out(int(bound), Qt::Uninitialized);
-    out.truncate(int(encode(out.data(), bound)));
-    return out;
+    // The bound is only an estimate for some coders: a full buffer is tried again larger,
+    // so nothing is ever cut off.
+    for (qint64 capacity = qMax<qint64>(encodedLength(), 16) + 1; capacity <= (1 << 30); capacity *= 2) {
+        QByteArray out(int(capacity), Qt::Uninitialized);
+        const qint64 n = encode(out.data(), capacity);
+        if (n < capacity) {
+            out.truncate(int(n));
+            return out;
+        }
+    }
+    return {};
 }
 
 QByteArray CMimeCodeBase::decoded() const
@@ -257,9 +262,7 @@ qint64 CMimeCodeQP::encodedLength() const
     for (qint64 i = 0; i < m_length; ++i)
         if (!mimechar::isPrintable(m_input[i]))
             b += 2;
-    // Soft breaks: a line broken after its last blank may be short, so allow a break for
-    // every 36 characters, not only for every 74.
-    return b + 6 * (b / 74) + 3 * (b / 36) + 3;
+    return b + 6 * (b / 74);
 }
 
 qint64 CMimeCodeQP::encode(char *out, qint64 capacity) const

@@ -90,6 +90,9 @@ TEST(MimeEncoders, QuotedPrintableRoundTripsWithinItsLines)
     } cases[] = {
         {"text", awkwardText(), false},
         {"binary", randomBytes(3000, 7), false},
+        {"short lines after blanks", QByteArray(QByteArray(2, 'a') + ' ' + QByteArray(72, 'b')).repeated(40),
+         false},
+        {"blanks everywhere", QByteArray("a b\tc ").repeated(300), false},
         {"header mode", "a b\r\nc=d \xe9", true},
         {"empty", "", false},
     };
