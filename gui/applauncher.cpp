@@ -146,6 +146,7 @@ void AppLauncher::startSteps()
         except::raiseKX(QStringLiteral("Failed create mutex:") + QLatin1String(kStartedMutex),
                         QStringLiteral("AppLauncher::start"), 0);
     screenshot::grabLaterAndQuit(m_mainWindow, QStringLiteral("main-window"));
+    screenshot::grabDialogLaterAndQuit(m_mainWindow->aboutAction(), QStringLiteral("about"));
 }
 
 // ---- the body

@@ -1,6 +1,7 @@
 #include "gui/qkxhomemainwindow.h"
 
 #include "gui/homepanelplaceholder.h"
+#include "gui/qaboutdialog.h"
 #include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
@@ -156,6 +157,9 @@ void QKXHomeMainWindow::buildMenus()
     m_menuHelp = menuBar()->addMenu(QString());
     m_actionHelpContents = m_menuHelp->addAction(QString());
     connect(m_actionHelpContents, &QAction::triggered, this, &QKXHomeMainWindow::help_contents_triggered);
+    m_menuHelp->addSeparator();
+    m_actionAbout = m_menuHelp->addAction(QString());
+    connect(m_actionAbout, &QAction::triggered, this, &QKXHomeMainWindow::about_triggered);
 }
 
 void QKXHomeMainWindow::loadTranslators()
@@ -220,6 +224,7 @@ void QKXHomeMainWindow::retranslate()
     m_menuHelp->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Help"));
     m_actionHelpContents->setText(QCoreApplication::translate("QKXHomeMainWindow", "Contents and &Index"));
     m_actionHelpContents->setShortcut(QKeySequence(QCoreApplication::translate("QKXHomeMainWindow", "F1")));
+    m_actionAbout->setText(QCoreApplication::translate("QKXHomeMainWindow", "&About"));
 }
 
 void QKXHomeMainWindow::ensureHomePanel()
@@ -317,6 +322,12 @@ void QKXHomeMainWindow::showHelp()
 void QKXHomeMainWindow::help_contents_triggered(bool)
 {
     showHelp();
+}
+
+void QKXHomeMainWindow::about_triggered(bool)
+{
+    QAboutDialog about(this);
+    about.exec();
 }
 
 void QKXHomeMainWindow::connectAgent()
