@@ -3,6 +3,7 @@
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
 #include "gui/screenshothook.h"
+#include "gui/updatecheck.h"
 
 #include "core/crashhandler.h"
 #include "core/errorjournal.h"
@@ -216,6 +217,9 @@ int HandledMain(int argc, char **argv)
         delete app;
         snd::SenderAgent::releaseRef();
         snd::ReceiverZorvel::releaseRef();
+        // An update the user chose to install: its checked bytes, started now that the
+        // windows are gone.
+        update::runPendingInstaller();
     } catch (...) {
         trdexcept::writeErrFile(failureText(std::current_exception()));
         throw;

@@ -68,6 +68,7 @@ public:
     QAction *agentAutoStartAction() const { return m_actionAgentAutoStart; }
     QMenu *languageMenu() const { return m_menuLanguage; }
     QAction *aboutAction() const { return m_actionAbout; }
+    QAction *updateAction() const { return m_actionUpdate; }
     QAction *deleteNetLocationAction() const { return m_actionDeleteNetLocation; }
     // The network shortcuts of the folder tree, the user's own among them.
     ShareAliases &shareAliases() { return m_shareAliases; }
@@ -88,6 +89,7 @@ public slots:
     void lang_triggered(QAction *action);
     void help_contents_triggered(bool checked);
     void about_triggered(bool checked);
+    void update_triggered(bool checked);
     void on_start();
     void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
     void exit_triggered(bool checked);
@@ -124,6 +126,7 @@ private:
     QAction *m_actionShowPreview = nullptr;
     QAction *m_actionHelpContents = nullptr;
     QAction *m_actionAbout = nullptr;
+    QAction *m_actionUpdate = nullptr;
 
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
     ShareAliases m_shareAliases;
