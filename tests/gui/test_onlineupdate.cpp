@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMap>
 #include <QPushButton>
 #include <QTcpServer>
@@ -104,6 +105,8 @@ public:
                     s->readAll();
                     const QString path = QString::fromLatin1(head.split(' ').value(1));
                     requested << path;
+                    if (path == QLatin1String("/silent"))
+                        return; // holds the connection open and sends nothing
                     QByteArray reply;
                     if (files.contains(path)) {
                         const QByteArray body = files.value(path);
@@ -184,7 +187,7 @@ protected:
     {
         update::setInstallOnExit(false);
         SettingsPtr config = configSettings();
-        for (const char *key : {"UPDATE/update", "UPDATE/update_manual", "UPDATE/public_key"})
+        for (const char *key : {"UPDATE/update", "UPDATE/update_manual", "UPDATE/public_key", "UPDATE/timeout_get_info"})
             config->remove(key);
         config->sync();
     }
@@ -334,6 +337,22 @@ TEST_F(OnlineUpdateTest, NoNewerReleaseOrAShortVersion)
     QKXOnlineUpdate dialog(false, nullptr);
     QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 1, 10000);
     EXPECT_EQ(dialog.errorText(), "Update info corrupt or not avaliable.");
+}
+
+TEST_F(OnlineUpdateTest, ARequestWithoutDataForTheTimeOutEndsAsAnHttpError)
+{
+    SettingsPtr config = configSettings();
+    config->setValue("UPDATE/update", server_.url("/silent"));
+    config->setValue("UPDATE/timeout_get_info", 300);
+    config->sync();
+    QKXOnlineUpdate dialog(false, nullptr);
+    EXPECT_EQ(dialog.state(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 1, 10000);
+    EXPECT_TRUE(dialog.errorText().startsWith("HTTP error: ")) << dialog.errorText().toStdString();
+    EXPECT_EQ(dialog.findChild<QLabel *>("labelManualUpdateUrl")->text(),
+              "<a href=\"https://example.org/download\">https://example.org/download</a>");
+    config->remove("UPDATE/timeout_get_info");
+    config->sync();
 }
 
 } // namespace
