@@ -6,8 +6,8 @@
 #include "ipc/endpoints.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QCloseEvent>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -72,7 +72,8 @@ QKXOnlineUpdate::QKXOnlineUpdate(bool silent, bool *checkStarted, QWidget *paren
     m_lblAvalVer->setObjectName(QStringLiteral("lblAvalVer"));
     m_lblStatus = new QLabel(m_checkPanel);
     m_lblStatus->setObjectName(QStringLiteral("lblAvailableStatus"));
-    m_btnCheck = new QPushButton(QStringLiteral("   ") + tr("Check For Update") + QStringLiteral("   "), m_checkPanel);
+    m_btnCheck =
+        new QPushButton(QStringLiteral("   ") + tr("Check For Update") + QStringLiteral("   "), m_checkPanel);
     m_btnCheck->setObjectName(QStringLiteral("btnCheckForUpdate"));
     m_pbCheck = new QProgressBar(m_checkPanel);
     m_pbCheck->setObjectName(QStringLiteral("pbCheckForUpdate"));
@@ -92,7 +93,8 @@ QKXOnlineUpdate::QKXOnlineUpdate(bool silent, bool *checkStarted, QWidget *paren
     m_downloadPanel->setObjectName(QStringLiteral("frameDownloadingUpdate"));
     m_downloadPanel->setMinimumWidth(500);
     auto *downloadLayout = new QVBoxLayout(m_downloadPanel);
-    auto *heading = new QLabel(tr("Downloading update for %1...").arg(QLatin1String(kProduct)), m_downloadPanel);
+    auto *heading =
+        new QLabel(tr("Downloading update for %1...").arg(QLatin1String(kProduct)), m_downloadPanel);
     heading->setObjectName(QStringLiteral("label_7"));
     m_progress = new QProgressBar(m_downloadPanel);
     m_progress->setObjectName(QStringLiteral("progressBar"));
@@ -114,7 +116,8 @@ QKXOnlineUpdate::QKXOnlineUpdate(bool silent, bool *checkStarted, QWidget *paren
     m_labelError->setWordWrap(true);
     errorRow->addWidget(errorHead);
     errorRow->addWidget(m_labelError, 1);
-    auto *manualHead = new QLabel(tr("Try to manually download update from: ") + QLatin1Char('\n'), m_errorPanel);
+    auto *manualHead =
+        new QLabel(tr("Try to manually download update from: ") + QLatin1Char('\n'), m_errorPanel);
     manualHead->setObjectName(QStringLiteral("label_5"));
     m_labelManual = new QLabel(QStringLiteral("MANUAL"), m_errorPanel);
     m_labelManual->setObjectName(QStringLiteral("labelManualUpdateUrl"));
@@ -182,8 +185,9 @@ QString QKXOnlineUpdate::errorText() const
 void QKXOnlineUpdate::setState(int state)
 {
     m_state = state;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_logo, m_checkPanel, m_downloadPanel, m_errorPanel,
-                                                       m_btnLater, m_btnStartUpdate, m_btnCancel, m_btnInstall})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_logo, m_checkPanel, m_downloadPanel, m_errorPanel, m_btnLater,
+                                          m_btnStartUpdate, m_btnCancel, m_btnInstall})
         w->hide();
     for (QPushButton *b : {m_btnLater, m_btnStartUpdate, m_btnCancel, m_btnInstall}) {
         b->setEnabled(true);
@@ -318,8 +322,15 @@ void QKXOnlineUpdate::requestFinished()
     const Request kind = m_request;
     m_request = None;
     m_timer.stop();
-    if (reply->bytesAvailable() > 0 && kind == Installer)
-        m_file.write(reply->readAll());
+    if (reply->bytesAvailable() > 0) {
+        const QByteArray rest = reply->readAll();
+        if (kind == Installer)
+            m_file.write(rest);
+        else if (kind == Description && m_description.size() < (1 << 16))
+            m_description += rest;
+        else if (kind == Signature && m_signature.size() < 4096)
+            m_signature += rest;
+    }
 
     if (reply->error() != QNetworkReply::NoError) {
         if (kind == Installer)
@@ -355,7 +366,8 @@ bool QKXOnlineUpdate::readDescription()
         return false;
     // Only checked bytes are kept and read.
     QFile file(updateFolder() + QStringLiteral("/update.ini"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_description) != m_description.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(m_description) != m_description.size())
         return false;
     file.close();
     QSettings ini(file.fileName(), QSettings::IniFormat);

@@ -107,15 +107,15 @@ bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QB
 {
     if (key.size() != 32 || signature.size() != 64)
         return false;
-    EVP_PKEY *pkey = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                                 reinterpret_cast<const unsigned char *>(key.constData()), 32);
+    EVP_PKEY *pkey = EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), 32);
     if (!pkey)
         return false;
     EVP_MD_CTX *ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
-              EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()), 64,
-                               reinterpret_cast<const unsigned char *>(data.constData()),
-                               size_t(data.size())) == 1;
+    bool ok =
+        ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, pkey) == 1 &&
+        EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()), 64,
+                         reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size())) == 1;
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(pkey);
     return ok;

@@ -46,7 +46,8 @@ TEST(AboutBox, BuildLineShowsTheFourNumbersOfTheProgramVersion)
     const QString version = fileVersionString();
     ASSERT_FALSE(version.isEmpty());
     EXPECT_EQ(about.buildLabel()->text(), "Build " + version);
-    EXPECT_TRUE(QRegularExpression(R"(^Build \d+\.\d+\.\d+\.\d+$)").match(about.buildLabel()->text()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^Build \d+\.\d+\.\d+\.\d+$)").match(about.buildLabel()->text()).hasMatch())
         << about.buildLabel()->text().toStdString();
     EXPECT_EQ(about.windowTitle(), "Kexora");
     EXPECT_EQ(about.findChild<QLabel *>("lbCopyrights")->text(),

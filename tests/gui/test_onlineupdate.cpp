@@ -53,7 +53,8 @@ TEST(UpdateVersion, TextsAndComparisons)
                  {"2.0.0.0", "1.9.9.9", true},
                  {"1.3.0.0", "1.2.99.99", true}};
     for (const auto &p : pairs)
-        EXPECT_EQ(UpdateVersion::fromText(p.offered).isNewerThan(UpdateVersion::fromText(p.installed)), p.newer)
+        EXPECT_EQ(UpdateVersion::fromText(p.offered).isNewerThan(UpdateVersion::fromText(p.installed)),
+                  p.newer)
             << p.offered << " vs " << p.installed;
     EXPECT_TRUE(UpdateVersion::fromText("1.2.3.4") == UpdateVersion::fromText("1.2.3.4.5"));
 }
@@ -187,7 +188,8 @@ protected:
     {
         update::setInstallOnExit(false);
         SettingsPtr config = configSettings();
-        for (const char *key : {"UPDATE/update", "UPDATE/update_manual", "UPDATE/public_key", "UPDATE/timeout_get_info"})
+        for (const char *key :
+             {"UPDATE/update", "UPDATE/update_manual", "UPDATE/public_key", "UPDATE/timeout_get_info"})
             config->remove(key);
         config->sync();
     }
@@ -197,9 +199,9 @@ protected:
                  bool withSignature = true)
     {
         const QByteArray description =
-            "[UPDATE]\nversion=" + version.toLatin1() + "\nupdate_size=" +
-            QByteArray::number(signedInstaller.size()) + "\nsha256=" +
-            QCryptographicHash::hash(signedInstaller, QCryptographicHash::Sha256).toHex() +
+            "[UPDATE]\nversion=" + version.toLatin1() +
+            "\nupdate_size=" + QByteArray::number(signedInstaller.size()) +
+            "\nsha256=" + QCryptographicHash::hash(signedInstaller, QCryptographicHash::Sha256).toHex() +
             "\nupdate=" + server_.url("/release/setup").toLatin1() + "\n";
         server_.files["/release/update.ini"] = description;
         if (withSignature)
@@ -299,7 +301,8 @@ TEST_F(OnlineUpdateTest, TamperedInstallerWrongKeyOrMissingSignatureInstallNothi
         publish(installer_, c.tamper ? tampered : installer_, newer(), c.withSignature);
         if (c.wrongKey) {
             KeyPair other;
-            configSettings()->setValue("UPDATE/public_key", QString::fromLatin1(other.publicKey().toBase64()));
+            configSettings()->setValue("UPDATE/public_key",
+                                       QString::fromLatin1(other.publicKey().toBase64()));
         }
         QKXOnlineUpdate dialog(false, nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), c.checkState, 10000);
