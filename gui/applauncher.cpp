@@ -5,6 +5,7 @@
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
 #include "gui/screenshothook.h"
+#include "gui/updatecheck.h"
 
 #include "core/crashhandler.h"
 #include "core/errorjournal.h"
@@ -150,6 +151,7 @@ void AppLauncher::startSteps()
         except::raiseKX(QStringLiteral("Failed create mutex:") + QLatin1String(kStartedMutex),
                         QStringLiteral("AppLauncher::start"), 0);
     screenshot::grabLaterAndQuit(m_mainWindow, QStringLiteral("main-window"));
+    screenshot::grabDialogLaterAndQuit(m_mainWindow->aboutAction(), QStringLiteral("about"));
 }
 
 // ---- the body
@@ -219,6 +221,9 @@ int HandledMain(int argc, char **argv)
         delete app;
         snd::SenderAgent::releaseRef();
         snd::ReceiverZorvel::releaseRef();
+        // An update the user chose to install: its checked bytes, started now that the
+        // windows are gone.
+        update::runPendingInstaller();
     } catch (...) {
         trdexcept::writeErrFile(failureText(std::current_exception()));
         throw;

@@ -1,6 +1,8 @@
 #include "gui/qkxhomemainwindow.h"
 
+#include "gui/qaboutdialog.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/qkxonlineupdate.h"
 #include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -156,6 +159,11 @@ void QKXHomeMainWindow::buildMenus()
     m_menuHelp = menuBar()->addMenu(QString());
     m_actionHelpContents = m_menuHelp->addAction(QString());
     connect(m_actionHelpContents, &QAction::triggered, this, &QKXHomeMainWindow::help_contents_triggered);
+    m_actionUpdate = m_menuHelp->addAction(QString());
+    connect(m_actionUpdate, &QAction::triggered, this, &QKXHomeMainWindow::update_triggered);
+    m_menuHelp->addSeparator();
+    m_actionAbout = m_menuHelp->addAction(QString());
+    connect(m_actionAbout, &QAction::triggered, this, &QKXHomeMainWindow::about_triggered);
 }
 
 void QKXHomeMainWindow::loadTranslators()
@@ -220,6 +228,8 @@ void QKXHomeMainWindow::retranslate()
     m_menuHelp->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Help"));
     m_actionHelpContents->setText(QCoreApplication::translate("QKXHomeMainWindow", "Contents and &Index"));
     m_actionHelpContents->setShortcut(QKeySequence(QCoreApplication::translate("QKXHomeMainWindow", "F1")));
+    m_actionAbout->setText(QCoreApplication::translate("QKXHomeMainWindow", "&About"));
+    m_actionUpdate->setText(QCoreApplication::translate("QKXHomeMainWindow", "Check for &updates"));
 }
 
 void QKXHomeMainWindow::ensureHomePanel()
@@ -317,6 +327,23 @@ void QKXHomeMainWindow::showHelp()
 void QKXHomeMainWindow::help_contents_triggered(bool)
 {
     showHelp();
+}
+
+void QKXHomeMainWindow::about_triggered(bool)
+{
+    QAboutDialog about(this);
+    about.exec();
+}
+
+void QKXHomeMainWindow::update_triggered(bool)
+{
+    bool started = false;
+    QKXOnlineUpdate dialog(false, &started, this);
+    if (started)
+        dialog.exec();
+    SettingsPtr user = userSettings();
+    user->setValue(QStringLiteral("UPDATE/last_manual_update"), QDateTime::currentDateTime());
+    user->sync();
 }
 
 void QKXHomeMainWindow::connectAgent()

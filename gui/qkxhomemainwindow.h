@@ -67,6 +67,8 @@ public:
     QAction *showPreviewAction() const { return m_actionShowPreview; }
     QAction *agentAutoStartAction() const { return m_actionAgentAutoStart; }
     QMenu *languageMenu() const { return m_menuLanguage; }
+    QAction *aboutAction() const { return m_actionAbout; }
+    QAction *updateAction() const { return m_actionUpdate; }
     QAction *deleteNetLocationAction() const { return m_actionDeleteNetLocation; }
     // The network shortcuts of the folder tree, the user's own among them.
     ShareAliases &shareAliases() { return m_shareAliases; }
@@ -86,6 +88,8 @@ public slots:
     void m_actionShowPreview_triggered(bool checked);
     void lang_triggered(QAction *action);
     void help_contents_triggered(bool checked);
+    void about_triggered(bool checked);
+    void update_triggered(bool checked);
     void on_start();
     void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
     void exit_triggered(bool checked);
@@ -121,6 +125,8 @@ private:
     QAction *m_actionShowSnippets = nullptr;
     QAction *m_actionShowPreview = nullptr;
     QAction *m_actionHelpContents = nullptr;
+    QAction *m_actionAbout = nullptr;
+    QAction *m_actionUpdate = nullptr;
 
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
     ShareAliases m_shareAliases;

@@ -1,5 +1,7 @@
 #include "gui/screenshothook.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPixmap>
@@ -23,14 +25,45 @@ void grab(QWidget *widget, const QString &name)
     widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+QString scene()
+{
+    return QString::fromLocal8Bit(qgetenv("TROVAREX_SCREENSHOT_SCENE"));
+}
+
+namespace {
+
+int delay()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TROVAREX_SCREENSHOT_DELAY", &ok);
+    return ok && ms >= 0 ? ms : 1500;
+}
+
+} // namespace
+
+void grabDialogLaterAndQuit(QAction *opener, const QString &name)
+{
+    if (folder().isEmpty() || !opener || scene() != name)
+        return;
+    QPointer<QAction> action(opener);
+    QTimer::singleShot(delay(), qApp, [action, name] {
+        // The dialog runs its own loop: the grab is queued before it starts.
+        QTimer::singleShot(500, qApp, [name] {
+            grab(QApplication::activeModalWidget(), name);
+            QCoreApplication::quit();
+        });
+        if (action)
+            action->trigger();
+        else
+            QCoreApplication::quit();
+    });
+}
+
 void grabLaterAndQuit(QWidget *window, const QString &name)
 {
-    if (folder().isEmpty() || !window)
+    if (folder().isEmpty() || !window || !scene().isEmpty())
         return;
-    bool ok = false;
-    int delay = qEnvironmentVariableIntValue("TROVAREX_SCREENSHOT_DELAY", &ok);
-    if (!ok || delay < 0)
-        delay = 1500;
+    const int delay = screenshot::delay();
     QPointer<QWidget> target(window);
     QTimer::singleShot(delay, qApp, [target, name] {
         if (target)

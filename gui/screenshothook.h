@@ -3,10 +3,12 @@
 // variable TROVAREX_SCREENSHOT_DIR set, the program saves its splash as "splash.png"
 // and, TROVAREX_SCREENSHOT_DELAY ms (default 1500) after its main window is up, the
 // window as "main-window.png" into that folder, and then quits. Without the variable
-// nothing happens.
+// nothing happens. With TROVAREX_SCREENSHOT_SCENE naming a dialog ("about"), the program
+// opens that dialog through its menu action instead and saves it under that name.
 
 #include <QString>
 
+class QAction;
 class QWidget;
 
 namespace screenshot {
@@ -15,7 +17,12 @@ namespace screenshot {
 QString folder();
 // Saves the widget as name.png in the folder; nothing when the hook is off.
 void grab(QWidget *widget, const QString &name);
-// Schedules the grab of the window and the end of the program.
+// The dialog scene asked for, or empty.
+QString scene();
+// Schedules the grab of the window and the end of the program (not in a dialog scene).
 void grabLaterAndQuit(QWidget *window, const QString &name);
+// In the scene of that name: triggers the action later, saves the modal dialog it opens
+// and ends the program.
+void grabDialogLaterAndQuit(QAction *opener, const QString &name);
 
 } // namespace screenshot

@@ -181,6 +181,32 @@ QImage logo()
     return image;
 }
 
+// The about box's banner across its top: the mark and the name on a dark band.
+QImage banner()
+{
+    QImage image(575, 73, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 575, 0);
+    bg.setColorAt(0, QColor(0x22, 0x34, 0x4A));
+    bg.setColorAt(0.6, QColor(0x2E, 0x4A, 0x66));
+    bg.setColorAt(1, QColor(0x1A, 0x28, 0x38));
+    p.fillRect(image.rect(), bg);
+    drawMark(p, QRectF(18, 9, 55, 55), QColor(0xE8, 0xB8, 0x4A), QColor(0xF4, 0xF4, 0xEE));
+    QFont name(QStringLiteral("DejaVu Sans"));
+    name.setPixelSize(30);
+    name.setBold(true);
+    p.setFont(name);
+    p.setPen(QColor(0xF2, 0xF0, 0xE6));
+    p.drawText(QRect(90, 8, 400, 38), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Trovarex"));
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(12);
+    p.setFont(small);
+    p.setPen(QColor(0xD6, 0xDC, 0xE4));
+    p.drawText(QRect(92, 44, 400, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Desktop search"));
+    return image;
+}
+
 QImage actualIcon()
 {
     QImage image = canvas(16, 16);
@@ -273,6 +299,7 @@ int main(int argc, char **argv)
         return 1;
     bool ok = splash().save(dir + QStringLiteral("/splash.png"));
     ok = ok && logo().save(dir + QStringLiteral("/kexora-logo-mag.png"));
+    ok = ok && banner().save(dir + QStringLiteral("/logo.png"));
     ok = ok && actualIcon().save(dir + QStringLiteral("/index_is_actual.png"));
     ok = ok && writeFile(dir + QStringLiteral("/search_indicator.mng"), mng(searching(), 10));
     ok = ok && writeFile(dir + QStringLiteral("/indexator_working.mng"),

@@ -1,0 +1,177 @@
+// The about box: the build line, the components of THIRD-PARTY.md with their run-time
+// versions, links that leave the program, and the main window's Help entry.
+#include "gui/componentversions.h"
+#include "gui/qaboutdialog.h"
+#include "gui/qkxhomemainwindow.h"
+#include "gui/registrations.h"
+
+#include "core/settingsfiles.h"
+#include "core/thirdparty.h"
+#include "search/corecomponents.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <unicode/uversion.h>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the web browser: keeps the addresses it is asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+TEST(AboutBox, BuildLineShowsTheFourNumbersOfTheProgramVersion)
+{
+    QAboutDialog about;
+    const QString version = fileVersionString();
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_EQ(about.buildLabel()->text(), "Build " + version);
+    EXPECT_TRUE(
+        QRegularExpression(R"(^Build \d+\.\d+\.\d+\.\d+$)").match(about.buildLabel()->text()).hasMatch())
+        << about.buildLabel()->text().toStdString();
+    EXPECT_EQ(about.windowTitle(), "Kexora");
+    EXPECT_EQ(about.findChild<QLabel *>("lbCopyrights")->text(),
+              "The following components are used in Trovarex:");
+    EXPECT_FALSE(about.findChild<QLabel *>("label")->pixmap(Qt::ReturnByValue).isNull());
+}
+
+TEST(AboutBox, ListsEveryComponentOfTheDocumentInOrderWithVersionAndLicence)
+{
+    const QList<trx::ThirdPartyComponent> components = trx::thirdPartyComponents();
+    ASSERT_GE(components.size(), 5);
+    QAboutDialog about;
+    const QString plain = about.copyrights()->toPlainText();
+    const QStringList lines = plain.split(QChar('\n'));
+    ASSERT_EQ(lines.size(), components.size()) << plain.toStdString();
+    for (int i = 0; i < components.size(); ++i) {
+        const trx::ThirdPartyComponent &c = components[i];
+        const QString line = lines[i];
+        EXPECT_TRUE(line.startsWith("- " + c.name)) << line.toStdString();
+        EXPECT_TRUE(line.endsWith("(" + c.licence + ")")) << line.toStdString();
+        const QString version = trxgui::componentVersion(c.name);
+        if (!version.isEmpty()) {
+            EXPECT_TRUE(line.startsWith("- " + c.name + " " + version + ",")) << line.toStdString();
+        }
+        // The link text is the address itself, a web page.
+        const QString url = QAboutDialog::projectPage(c).toString();
+        EXPECT_TRUE(url.startsWith("https://")) << url.toStdString();
+        EXPECT_TRUE(line.contains(", " + url + " (")) << line.toStdString();
+    }
+}
+
+TEST(AboutBox, VersionsAreWhatTheLibrariesReport)
+{
+    EXPECT_EQ(trxgui::componentVersion("Qt 5"), QString::fromLatin1(qVersion()));
+    UVersionInfo info;
+    u_getVersion(info);
+    char icu[U_MAX_VERSION_STRING_LENGTH] = {};
+    u_versionToString(info, icu);
+    EXPECT_EQ(trxgui::componentVersion("ICU"), QString::fromLatin1(icu));
+    const QRegularExpression number(R"(^\d+(\.\d+)+$)");
+    for (const char *name : {"CLucene", "Poppler", "Exiv2"}) {
+        EXPECT_TRUE(number.match(trxgui::componentVersion(name)).hasMatch())
+            << name << ": " << trxgui::componentVersion(name).toStdString();
+    }
+    // MediaInfo is loaded at run time; where it is installed its own answer is a number.
+    const QString mediainfo = trxgui::componentVersion("MediaInfo");
+    if (!mediainfo.isEmpty()) {
+        EXPECT_TRUE(number.match(mediainfo).hasMatch()) << mediainfo.toStdString();
+    }
+    EXPECT_TRUE(trxgui::componentVersion("no such library").isEmpty());
+}
+
+TEST(AboutBox, NamesAndLicencesAreEscaped)
+{
+    const QString html = QAboutDialog::componentList({{"A<b>", "pkg", "X & <i>Y</i>", "use"}});
+    EXPECT_TRUE(html.contains("A&lt;b&gt;")) << html.toStdString();
+    EXPECT_TRUE(html.contains("(X &amp; &lt;i&gt;Y&lt;/i&gt;)")) << html.toStdString();
+    // Unknown components link to their Debian package page.
+    EXPECT_TRUE(html.contains("https://packages.debian.org/bookworm/pkg")) << html.toStdString();
+}
+
+TEST(AboutBox, ALinkOpensOutsideAndTheBoxStaysOpenAndUnchanged)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QAboutDialog about;
+    about.show();
+    const QString before = about.copyrights()->toHtml();
+    const QUrl first = QAboutDialog::projectPage(trx::thirdPartyComponents().first());
+    emit about.copyrights()->anchorClicked(first);
+    // Anything but a web page is not handed on.
+    emit about.copyrights()->anchorClicked(QUrl("file:///etc/passwd"));
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened.first(), first);
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_EQ(about.result(), 0);
+    EXPECT_EQ(about.copyrights()->toHtml(), before);
+    EXPECT_TRUE(about.copyrights()->source().isEmpty());
+
+    about.okButton()->click();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), int(QDialog::Accepted));
+}
+
+TEST(AboutBox, TheHelpMenuOpensItModallyOverTheMainWindow)
+{
+    QFile::remove(dataDirPath() + "/user.ini");
+    SettingsPtr user = userSettings();
+    user->clear();
+    user->setValue("SETTINGS/agentautostartup", false);
+    user->sync();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto components = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir.path());
+    auto window = std::make_unique<QKXHomeMainWindow>(components.get());
+    QAction *about = window->aboutAction();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), "&About");
+    bool inHelpMenu = false;
+    for (QAction *menu : window->menuBar()->actions())
+        if (menu->menu() && menu->menu()->actions().contains(about))
+            inHelpMenu = menu->text() == "&Help";
+    EXPECT_TRUE(inHelpMenu);
+
+    QString seen;
+    QWidget *parent = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QAboutDialog *>(QApplication::activeModalWidget());
+        if (box) {
+            seen = box->buildLabel()->text();
+            parent = box->parentWidget();
+            box->okButton()->click();
+        }
+    });
+    about->trigger();
+    EXPECT_EQ(seen, "Build " + fileVersionString());
+    EXPECT_EQ(parent, window.get());
+    window.reset();
+    components.reset();
+}
+
+} // namespace
+
+#include "test_about.moc"
