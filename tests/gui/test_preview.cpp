@@ -3,7 +3,11 @@
 #include "gui/kxpreviewdialog.h"
 
 #include "core/settingsfiles.h"
+#include "core/filefiltermask.h"
+#include "indexing/lucenemodule.h"
 #include "formats/registerformats.h"
+#include "mail/registermail.h"
+#include "mail/thunderbird/thunderbirdstore.h"
 #include "search/corecomponents.h"
 #include "search/searchengine.h"
 #include "search/searchquery.h"
@@ -11,6 +15,9 @@
 #include "skin/skinpictures.h"
 #include "skin/textview.h"
 #include "tests/common/testutil.h"
+#include "tests/indexing/support/walkindex.h"
+#include "tests/mail/storefixtures.h"
+#include "vfs/vfsregistry.h"
 
 #include <QScrollBar>
 
@@ -21,7 +28,9 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
+#include <QThread>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -328,6 +337,38 @@ TEST_F(PreviewDialogTest, PrintingRightAfterOpeningWritesTheWholeText)
     EXPECT_TRUE(back->textView()->text().contains("line number 0 of"));
 }
 
+TEST_F(PreviewDialogTest, FieldsArriveQueuedAndClosingMidwayIsSafe)
+{
+    query("x");
+    const QString path = write("q.txt", "queued\n");
+    // The constructor does not wait for the extraction: nothing has arrived yet.
+    auto *dlg = new KXPreviewDialog(engine_.get(), fileLocation(path));
+    EXPECT_FALSE(dlg->textReceived());
+    EXPECT_EQ(dlg->windowTitle(), "Preview");
+    EXPECT_TRUE(dlg->waitForWholeText(20000));
+    EXPECT_EQ(dlg->windowTitle(), "q.txt");
+    delete dlg;
+
+    // Closed at once: the extraction is stopped, the dialog goes after the close, and
+    // nothing reaches it afterwards.
+    for (int i = 0; i < 5; ++i) {
+        QPointer<KXPreviewDialog> closing = new KXPreviewDialog(engine_.get(), fileLocation(fixture("pdf/lo_pages.pdf")));
+        closing->show();
+        closing->close();
+        for (int k = 0; k < 50 && closing; ++k) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(closing.isNull());
+    }
+    // The detached workers end and go by themselves.
+    for (int k = 0; k < 100; ++k) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+}
+
 TEST_F(PreviewDialogTest, FirstOpeningUsesTheDefaultGeometry)
 {
     query("x");
@@ -363,3 +404,90 @@ TEST_F(PreviewDialogTest, MailHeaderRowsAndDateAndPrintText)
     EXPECT_EQ(dlg->printText(), dlg->textView()->text());
 }
 
+
+namespace {
+
+// The Thunderbird plug-in over the fixture's data folder instead of the home folder.
+struct ThunderbirdOverTestRoot
+{
+    explicit ThunderbirdOverTestRoot(const QString &root)
+    {
+        setThunderbirdDataRoot(root);
+        registerMailPlugins();
+        VFSPluginRegistry::destroyInstance();
+    }
+    ~ThunderbirdOverTestRoot()
+    {
+        VFSPluginRegistry::destroyInstance();
+        registerPluginFactory("Thunderbird", nullptr);
+        setThunderbirdDataRoot(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewDialogTest, MailMessageAndItsAttachmentFromARealIndex)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(runFixtureScript(QStringLiteral("mail/thunderbird/make_thunderbird.py"), tmp.path() + "/tb"));
+    ThunderbirdOverTestRoot root(tmp.path() + "/tb/dataroot");
+
+    walktest::FolderIndexer indexer(tmp.path() + "/mail.index");
+    {
+        walktest::ModuleWalk walk(indexer.module());
+        FileFilterMask all(FileFilterMask::Custom);
+        all.setIncludeMasks({QStringLiteral("*")});
+        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+        walk.addLocation(vfs::VFSLoc(QStringLiteral("Thunderbird"), QString()));
+        walk.startWalking();
+        walk.wait();
+        ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+    }
+    indexer.module()->commit();
+    indexer.module()->reopen();
+
+    // The message: subject as title, header rows, the body word marked.
+    const QStringList bodies = indexer.search(QStringLiteral("zeppelin"));
+    ASSERT_EQ(bodies.size(), 1);
+    vfs::VFSLoc message;
+    message.setText(bodies[0]);
+    query("zeppelin");
+    {
+        auto dlg = std::make_unique<KXPreviewDialog>(engine_.get(), message);
+        ASSERT_TRUE(dlg->waitForWholeText(20000));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(dlg->previewType(), 1);
+        EXPECT_EQ(dlg->windowTitle(), "Quarterly figures");
+        const auto rows = dlg->headerRows();
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_EQ(rows[0], qMakePair(QString("From: "), QString("Alice Example <alice@example.org>")));
+        // From, To and Date in the order the fields came; the date in local time.
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[1].first, "To: ");
+        EXPECT_EQ(rows[2].first, "Date: ");
+        EXPECT_TRUE(rows[2].second.contains(" Sep 2001   ")) << rows[2].second.toStdString();
+        EXPECT_TRUE(dlg->textView()->text().contains("zeppelin"));
+        EXPECT_EQ(dlg->counterText().toStdString(), "Match 0 of 1");
+        EXPECT_TRUE(dlg->printText().startsWith("Subject:Quarterly figures\nFrom: Alice Example")) << dlg->printText().toStdString();
+    }
+
+    // The attachment: its own text, the file name in the header, the hit marked.
+    QString attachment;
+    for (const QString &loc : indexer.search(QStringLiteral("marmalade")))
+        if (indexer.storedField(loc, "Name") == "figures.txt")
+            attachment = loc;
+    ASSERT_FALSE(attachment.isEmpty());
+    vfs::VFSLoc attached;
+    attached.setText(attachment);
+    query("marmalade");
+    auto dlg = std::make_unique<KXPreviewDialog>(engine_.get(), attached);
+    ASSERT_TRUE(dlg->waitForWholeText(20000));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(dlg->previewType(), 2);
+    EXPECT_EQ(dlg->attachmentText(), "figures.txt");
+    EXPECT_TRUE(dlg->textView()->text().contains("marmalade"));
+    EXPECT_EQ(dlg->counterText().toStdString(), "Match 0 of 1");
+    EXPECT_EQ(dlg->printText(), dlg->textView()->text());
+}
