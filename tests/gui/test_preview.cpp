@@ -27,10 +27,12 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
 #include <QThread>
+#include <QTranslator>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -490,4 +492,17 @@ TEST_F(PreviewDialogTest, MailMessageAndItsAttachmentFromARealIndex)
     EXPECT_TRUE(dlg->textView()->text().contains("marmalade"));
     EXPECT_EQ(dlg->counterText().toStdString(), "Match 0 of 1");
     EXPECT_EQ(dlg->printText(), dlg->textView()->text());
+}
+
+TEST_F(PreviewDialogTest, TextsComeFromTheTranslations)
+{
+    QTranslator ru;
+    ASSERT_TRUE(ru.load(QCoreApplication::applicationDirPath() + "/Lang/zorvel/zorvel_ru.qm"));
+    QCoreApplication::installTranslator(&ru);
+    query("x");
+    auto dlg = open(write("t.txt", "t\n"));
+    QCoreApplication::removeTranslator(&ru);
+    EXPECT_EQ(dlg->counterText(), QString::fromUtf8("Совпадение 0 из 0"));
+    EXPECT_EQ(dlg->findChild<QLabel *>("label")->text(), QString::fromUtf8("файл:"));
+    EXPECT_EQ(dlg->findChild<QPushButton *>("btnPrint")->text(), QString::fromUtf8("Печать"));
 }
