@@ -125,7 +125,9 @@ KXPreviewDialog::KXPreviewDialog(QKXSearchEngine *source, const vfs::VFSLoc &loc
     const auto q = Qt::QueuedConnection;
     connect(&m_callback, &PreviewTextCallback::preview_text, this, &KXPreviewDialog::preview_text, q);
     connect(&m_callback, &PreviewTextCallback::title, this, &KXPreviewDialog::setTitle, q);
-    connect(&m_callback, &PreviewTextCallback::filename, this, [this](const QString &t) { label->setText(t); }, q);
+    connect(
+        &m_callback, &PreviewTextCallback::filename, this, [this](const QString &t) { label->setText(t); },
+        q);
     connect(&m_callback, &PreviewTextCallback::from, this, &KXPreviewDialog::setFromField, q);
     connect(&m_callback, &PreviewTextCallback::date, this, &KXPreviewDialog::setDateField, q);
     connect(&m_callback, &PreviewTextCallback::to, this, &KXPreviewDialog::setToField, q);
@@ -169,7 +171,8 @@ KXPreviewDialog::KXPreviewDialog(QKXSearchEngine *source, const vfs::VFSLoc &loc
     lbFileName->setPalette(pal);
 
     SettingsPtr user = userSettings();
-    move(user->value(QStringLiteral("PREVIEW/x"), 251).toInt(), user->value(QStringLiteral("PREVIEW/y"), 239).toInt());
+    move(user->value(QStringLiteral("PREVIEW/x"), 251).toInt(),
+         user->value(QStringLiteral("PREVIEW/y"), 239).toInt());
     resize(user->value(QStringLiteral("PREVIEW/width"), 700).toInt(),
            user->value(QStringLiteral("PREVIEW/height"), 570).toInt());
     if (user->value(QStringLiteral("PREVIEW/maximized"), false).toBool())
@@ -338,8 +341,9 @@ void KXPreviewDialog::setDateField(const QString &text)
     const int month = when.date().month();
     const QString dayName = day >= 1 && day <= 7 ? tr2(days[day - 1]) : QStringLiteral("[error]");
     const QString monthName = month >= 1 && month <= 12 ? tr2(months[month - 1]) : QStringLiteral("[error]");
-    const QString shown = dayName + QStringLiteral(", ") + QString::number(when.date().day()) + QLatin1Char(' ') +
-                          monthName + QLatin1Char(' ') + when.toString(QStringLiteral("yyyy   hh:mm"));
+    const QString shown = dayName + QStringLiteral(", ") + QString::number(when.date().day()) +
+                          QLatin1Char(' ') + monthName + QLatin1Char(' ') +
+                          when.toString(QStringLiteral("yyyy   hh:mm"));
     addHeaderRow(hboxLayout2, tr2("Date"), shown, true);
 }
 

@@ -42,8 +42,8 @@ KXPreview::~KXPreview() = default;
 
 PreviewTextCallback::PreviewTextCallback(QKXSearchEngine *source) : m_source(source) {}
 
-void PreviewTextCallback::documentFields(const GrowPtrArray *names, const GrowPtrArray *texts, const char *mimeType,
-                                         const char *location)
+void PreviewTextCallback::documentFields(const GrowPtrArray *names, const GrowPtrArray *texts,
+                                         const char *mimeType, const char *location)
 {
     const KXPreview record(names, texts);
     const QByteArray mime(mimeType ? mimeType : "");

@@ -5,8 +5,8 @@
 // on the extracting thread; receivers on the GUI thread get them queued.
 
 // Before any QObject header: the sink interface has a member named like Qt's keyword.
-#include "vfs/textextractor.h"
 #include "core/vfsloc.h"
+#include "vfs/textextractor.h"
 
 #include <QByteArray>
 #include <QMap>

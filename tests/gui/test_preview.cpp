@@ -2,10 +2,10 @@
 // (hits, entities, find box, failures, printing) and its geometry.
 #include "gui/kxpreviewdialog.h"
 
-#include "core/settingsfiles.h"
 #include "core/filefiltermask.h"
-#include "indexing/lucenemodule.h"
+#include "core/settingsfiles.h"
 #include "formats/registerformats.h"
+#include "indexing/lucenemodule.h"
 #include "mail/registermail.h"
 #include "mail/thunderbird/thunderbirdstore.h"
 #include "search/corecomponents.h"
@@ -25,18 +25,18 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrinter>
-#include <QThread>
-#include <QTranslator>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <cstring>
@@ -100,7 +100,9 @@ TEST(PreviewRecord, FieldsBecomeHeaderAndBody)
         {{{"", ""}}, "", "", "\n"},
         // U+200B goes from the header fields, stays in the body.
         {{{"File", "a" + zwsp + "b"}, {"Subject", "s" + zwsp + "t"}, {"Body", "c" + zwsp + "d"}},
-         "ab", "st", "Body    c" + zwsp + "d\n"},
+         "ab",
+         "st",
+         "Body    c" + zwsp + "d\n"},
         // A later name field replaces an earlier one.
         {{{"Name", "first"}, {"Folder", "second"}, {"filename", "third"}}, "third", "", ""},
     };
@@ -146,7 +148,11 @@ TEST(PreviewCallback, KindsAndTheirSignals)
             kind(&cb, &PreviewTextCallback::preview_type), attach(&cb, &PreviewTextCallback::attach),
             from(&cb, &PreviewTextCallback::from), to(&cb, &PreviewTextCallback::to),
             date(&cb, &PreviewTextCallback::date), text(&cb, &PreviewTextCallback::preview_text);
-        Fields f({{"Name", "a.txt"}, {"Subject", "Hello"}, {"From", "ann@example.org"}, {"Date", "0"}, {"", "body"}});
+        Fields f({{"Name", "a.txt"},
+                  {"Subject", "Hello"},
+                  {"From", "ann@example.org"},
+                  {"Date", "0"},
+                  {"", "body"}});
         cb.documentFields(f.names, f.values, c.mime, c.location);
         SCOPED_TRACE(c.location);
         ASSERT_EQ(kind.size(), 1);
@@ -192,7 +198,8 @@ protected:
         user->remove("PREVIEW");
         user->sync();
         ASSERT_TRUE(dir_.isValid());
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path() + "/data");
+        components_ =
+            std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path() + "/data");
         engine_ = std::make_unique<QKXSearchEngine>(components_.get());
     }
     void TearDown() override
@@ -264,7 +271,8 @@ TEST_F(PreviewDialogTest, PdfAndDocxShowTheirTextWithHitsMarked)
 
 TEST_F(PreviewDialogTest, UnicodeReachesTheViewUnchangedAndEntitiesAreListed)
 {
-    const QString text = QString::fromUtf8("Привет мир — 東京 ✓ naïve\nmail ann@example.org or see www.example.com\n");
+    const QString text =
+        QString::fromUtf8("Привет мир — 東京 ✓ naïve\nmail ann@example.org or see www.example.com\n");
     const QString path = write("unicode.txt", text.toUtf8());
     query(QString::fromUtf8("мир"));
     auto dlg = open(path);
@@ -354,7 +362,8 @@ TEST_F(PreviewDialogTest, FieldsArriveQueuedAndClosingMidwayIsSafe)
     // Closed at once: the extraction is stopped, the dialog goes after the close, and
     // nothing reaches it afterwards.
     for (int i = 0; i < 5; ++i) {
-        QPointer<KXPreviewDialog> closing = new KXPreviewDialog(engine_.get(), fileLocation(fixture("pdf/lo_pages.pdf")));
+        QPointer<KXPreviewDialog> closing =
+            new KXPreviewDialog(engine_.get(), fileLocation(fixture("pdf/lo_pages.pdf")));
         closing->show();
         closing->close();
         for (int k = 0; k < 50 && closing; ++k) {
@@ -396,7 +405,8 @@ TEST_F(PreviewDialogTest, MailHeaderRowsAndDateAndPrintText)
     EXPECT_EQ(rows[0].first, "From: ");
     EXPECT_EQ(rows[1].first, "Date: ");
     const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(0).toLocalTime();
-    EXPECT_TRUE(rows[1].second.startsWith(epoch.date().day() == 1 ? "Thu, 1 Jan 1970   " : "Wed, 31 Dec 1969   "))
+    EXPECT_TRUE(
+        rows[1].second.startsWith(epoch.date().day() == 1 ? "Thu, 1 Jan 1970   " : "Wed, 31 Dec 1969   "))
         << rows[1].second.toStdString();
     EXPECT_EQ(rows[2].first, "To: ");
     EXPECT_EQ(dlg->attachmentText(), "a.pdf");
@@ -405,7 +415,6 @@ TEST_F(PreviewDialogTest, MailHeaderRowsAndDateAndPrintText)
     dlg->setPreviewType(2);
     EXPECT_EQ(dlg->printText(), dlg->textView()->text());
 }
-
 
 namespace {
 
@@ -471,7 +480,8 @@ TEST_F(PreviewDialogTest, MailMessageAndItsAttachmentFromARealIndex)
         EXPECT_TRUE(rows[2].second.contains(" Sep 2001   ")) << rows[2].second.toStdString();
         EXPECT_TRUE(dlg->textView()->text().contains("zeppelin"));
         EXPECT_EQ(dlg->counterText().toStdString(), "Match 0 of 1");
-        EXPECT_TRUE(dlg->printText().startsWith("Subject:Quarterly figures\nFrom: Alice Example")) << dlg->printText().toStdString();
+        EXPECT_TRUE(dlg->printText().startsWith("Subject:Quarterly figures\nFrom: Alice Example"))
+            << dlg->printText().toStdString();
     }
 
     // The attachment: its own text, the file name in the header, the hit marked.
@@ -505,4 +515,34 @@ TEST_F(PreviewDialogTest, TextsComeFromTheTranslations)
     EXPECT_EQ(dlg->counterText(), QString::fromUtf8("Совпадение 0 из 0"));
     EXPECT_EQ(dlg->findChild<QLabel *>("label")->text(), QString::fromUtf8("файл:"));
     EXPECT_EQ(dlg->findChild<QPushButton *>("btnPrint")->text(), QString::fromUtf8("Печать"));
+}
+
+TEST_F(PreviewDialogTest, ClosingAMaximizedWindowKeepsThePlacedGeometry)
+{
+    SettingsPtr user = userSettings();
+    user->setValue("PREVIEW/x", 40);
+    user->setValue("PREVIEW/y", 50);
+    user->setValue("PREVIEW/width", 640);
+    user->setValue("PREVIEW/height", 480);
+    user->sync();
+    query("x");
+    QPointer<KXPreviewDialog> dlg = new KXPreviewDialog(engine_.get(), fileLocation(write("m.txt", "m\n")));
+    EXPECT_EQ(dlg->size(), QSize(640, 480));
+    dlg->showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dlg->isMaximized());
+    dlg->close();
+    for (int k = 0; k < 50 && dlg; ++k) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(dlg.isNull());
+    EXPECT_TRUE(user->value("PREVIEW/maximized").toBool());
+    EXPECT_EQ(user->value("PREVIEW/x").toInt(), 40);
+    EXPECT_EQ(user->value("PREVIEW/width").toInt(), 640);
+    EXPECT_EQ(user->value("PREVIEW/height").toInt(), 480);
+
+    // The next window opens maximized.
+    auto again = open(write("n.txt", "n\n"));
+    EXPECT_TRUE(again->windowState() & Qt::WindowMaximized);
 }
