@@ -192,6 +192,9 @@ protected:
         registerFormatPlugins();
         initSkinPictures();
     }
+    // The registry goes before the program's statics do, as the program's own main does
+    // (the media plug-in's library cannot be closed after its statics are gone).
+    static void TearDownTestSuite() { VFSPluginRegistry::destroyInstance(); }
     void SetUp() override
     {
         SettingsPtr user = userSettings();
