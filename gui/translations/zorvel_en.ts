@@ -10,6 +10,182 @@
     </message>
 </context>
 <context>
+    <name>KXPreviewDialogClass</name>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Named Entities</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Find</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Mtching X of Y</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Match %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source> of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>From</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>To</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Mon</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Tue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Wed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Thu</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Fri</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Sat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Sun</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Jan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Feb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Mar</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Apr</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>May</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Jun</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Jul</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Aug</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Sep</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Oct</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Nov</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Dec</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PreviewTextCallback</name>
+    <message>
+        <location filename="../previewdocument.cpp"/>
+        <source>Subject</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../previewdocument.cpp"/>
+        <source>file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../previewdocument.cpp"/>
+        <source>Failed to generate preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QCautionWidget</name>
     <message>
         <location filename="../qcautionwidget.cpp" line="61"/>

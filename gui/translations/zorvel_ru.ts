@@ -10,6 +10,182 @@
     </message>
 </context>
 <context>
+    <name>KXPreviewDialogClass</name>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Named Entities</source>
+        <translation>Именованные сущности</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Preview</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Find</source>
+        <translation>Найти</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Mtching X of Y</source>
+        <translation>Совпадение X из Y</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Print</source>
+        <translation>Печать</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Match %1</source>
+        <translation>Совпадение %1</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source> of %2</source>
+        <translation> из %2</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>From</source>
+        <translation>От</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Date</source>
+        <translation>Дата</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>To</source>
+        <translation>Кому</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Mon</source>
+        <translation>Пн</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Tue</source>
+        <translation>Вт</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Wed</source>
+        <translation>Ср</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Thu</source>
+        <translation>Чт</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Fri</source>
+        <translation>Пт</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Sat</source>
+        <translation>Сб</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Sun</source>
+        <translation>Вс</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Jan</source>
+        <translation>янв</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Feb</source>
+        <translation>фев</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Mar</source>
+        <translation>мар</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Apr</source>
+        <translation>апр</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>May</source>
+        <translation>мая</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Jun</source>
+        <translation>июн</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Jul</source>
+        <translation>июл</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Aug</source>
+        <translation>авг</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Sep</source>
+        <translation>сен</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Oct</source>
+        <translation>окт</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Nov</source>
+        <translation>ноя</translation>
+    </message>
+    <message>
+        <location filename="../kxpreviewdialog.cpp"/>
+        <source>Dec</source>
+        <translation>дек</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewTextCallback</name>
+    <message>
+        <location filename="../previewdocument.cpp"/>
+        <source>Subject</source>
+        <translation>Тема</translation>
+    </message>
+    <message>
+        <location filename="../previewdocument.cpp"/>
+        <source>file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <location filename="../previewdocument.cpp"/>
+        <source>Failed to generate preview</source>
+        <translation>Не удалось построить просмотр</translation>
+    </message>
+</context>
+<context>
     <name>QCautionWidget</name>
     <message>
         <location filename="../qcautionwidget.cpp" line="61"/>
