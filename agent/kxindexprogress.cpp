@@ -489,7 +489,7 @@ void KXIndexProgress::progressInfo(bool current, const ProgressNodeInfoCPtr &pro
         lbFileFailedText->setText(QString::number(m_skipped + m_bgSkipped));
     }
     const vfs::VFSLoc &loc = current ? progress->currentObject : progress->lastIndexedObject;
-    location = loc.toString(2);
+    location = loc.toDisplayText();
     // A record without a location (the tick after a run) keeps the last one shown.
     if (!location.isEmpty() && txtLocation->toPlainText() != location) {
         txtLocation->setPlainText(location);

@@ -335,6 +335,20 @@ QString VFSLoc::toString(int mode) const
     return out;
 }
 
+QString VFSLoc::displayText(const QString &text)
+{
+    static const QString fileRoot = QStringLiteral("file:\\\\");
+    QString out = text;
+    if (out.startsWith(fileRoot)) {
+        // "file:\\" and the empty root's "\" begin an absolute path.
+        out = out.mid(fileRoot.size());
+        if (!out.startsWith(QLatin1Char('\\')))
+            out.prepend(QLatin1Char('\\'));
+    }
+    out.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return out;
+}
+
 QByteArray VFSLoc::toFilePath(const StopTest &stop) const
 {
     if (isEmpty())

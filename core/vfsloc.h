@@ -111,6 +111,11 @@ public:
     // Text for people: mode 0 without the root, 1 and 2 with it, 3 with content hops
     // marked "#scheme:", 4 like 3 but with ids instead of display names.
     QString toString(int mode) const;
+    // Text for people on this system: file-system locations as the shell writes their
+    // paths ("/home/u/a.txt#7zip:/inner.txt"), others in their text form with "/".
+    QString toDisplayText() const { return displayText(toString(3)); }
+    // The same for a location's text form (mode 2 or 3) received as text.
+    static QString displayText(const QString &locationText);
     // File-system path as UTF-8 ("/home/u/a.txt", "//host/share/x"). A removable medium,
     // named by its serial, turns into its mount root when it is present and into ":"
     // (never an absolute path) when it is absent.

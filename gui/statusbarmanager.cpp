@@ -1,5 +1,7 @@
 #include "gui/statusbarmanager.h"
 
+#include "core/vfsloc.h"
+
 #include "gui/qkxlabel.h"
 
 #include "skin/skinnedbutton.h"
@@ -316,7 +318,7 @@ void StatusBarManager::currentLocation(const QString &location)
 {
     if (!m_isIndexing)
         return;
-    m_location = location;
+    m_location = vfs::VFSLoc::displayText(location);
     if (m_isSearching)
         return;
     updateIndicator();

@@ -318,6 +318,18 @@ TEST(VFSLocText, KeyModesAndFilePathTable)
         EXPECT_EQ(c.loc.toFilePath().toStdString(), c.filePath) << c.what;
     }
 
+    // Text for people on Linux: file-system paths as the shell writes them.
+    const struct { VFSLoc loc; const char *shown; } display[] = {
+        {path("file", "/home/u/Docs"), "/home/u/Docs"},
+        {hop, "/home/A.zip/B.TXT#7zip:Sheet1"},
+        {stick, "/STICK/photos"},
+        {path("unc", "\\\\Srv\\Share\\x"), "unc:///Srv/Share/x"},
+        {VFSLoc(), ""},
+    };
+    for (const auto &d : display)
+        EXPECT_EQ(s(d.loc.toDisplayText()), d.shown);
+    EXPECT_EQ(s(VFSLoc::displayText(path("file", "/tmp/a b.txt").toString(2))), "/tmp/a b.txt");
+
     // The same medium plugged in, registered from the volume list as the agent does:
     // its mount root stands for it, wherever the system put it.
     plat::FakeVolumeSource volumes;
