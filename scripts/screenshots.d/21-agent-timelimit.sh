@@ -12,8 +12,9 @@ TROVAREX_TEST_HOOKS=1 TROVAREX_TEST_SHOW=timelimit "$TRX_BIN/trovarexagent" -no-
 agent=$!
 trap 'kill "$agent" 2>/dev/null || true' EXIT
 "$TRX_BIN/trovarex-pipe" wait-agent 60000 >/dev/null
-sleep 3
-win=$(xdotool search --name "^Warning$" | head -1)
+# Wait for the question itself (a loaded machine may take a while), then for its paint.
+win=$(timeout 60 xdotool search --sync --onlyvisible --name "^Warning$" | head -1)
+sleep 2
 import -window "$win" "$TRX_SHOTS/agent-timelimit.png"
 "$TRX_BIN/trovarex-pipe" finish >/dev/null || true
 wait "$agent" || true
