@@ -327,29 +327,21 @@ void StatusBarManager::currentLocation(const QString &location)
 
 void StatusBarManager::indexingPaused()
 {
-    m_isWaitingCompletion = false;
-    m_isIndexActual = false;
-    if (!m_isIndexing)
-        return;
-    m_isIndexingPaused = true;
-    if (m_isSearching)
-        return;
-    updateIndicator();
-    if (m_isPacking) {
-        showText(codeText(16));
-        m_textCode = 16;
-    } else {
-        showIndexingLocation(14);
-    }
+    showPauseChange(true, 14);
 }
 
 void StatusBarManager::indexingResumed()
+{
+    showPauseChange(false, 15);
+}
+
+void StatusBarManager::showPauseChange(bool paused, int locationCode)
 {
     m_isWaitingCompletion = false;
     m_isIndexActual = false;
     if (!m_isIndexing)
         return;
-    m_isIndexingPaused = false;
+    m_isIndexingPaused = paused;
     if (m_isSearching)
         return;
     updateIndicator();
@@ -357,7 +349,7 @@ void StatusBarManager::indexingResumed()
         showText(codeText(16));
         m_textCode = 16;
     } else {
-        showIndexingLocation(15);
+        showIndexingLocation(locationCode);
     }
 }
 

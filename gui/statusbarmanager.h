@@ -88,6 +88,8 @@ private:
     void updateIndicator();
     void showText(const QString &text);
     void showIndexingLocation(int code);
+    // Paused or resumed: the flag, then the text of the running pack or the location.
+    void showPauseChange(bool paused, int locationCode);
     QString joinedWords(const QStringList &words) const;
 
     int m_mode = 1;
