@@ -98,24 +98,7 @@ bool numberFromText(const QString &text, double &out)
 
 qint32 NVariant::toInt() const
 {
-    double v = 0;
-    switch (type_) {
-    case Empty:
-        return 0;
-    case Bool:
-    case Int:
-    case Double:
-    case Date:
-        v = number_;
-        break;
-    case Text:
-        if (!numberFromText(text_, v))
-            throw ComError(kTypeMismatch);
-        break;
-    default:
-        throw ComError(kTypeMismatch);
-    }
-    v = std::nearbyint(v); // round half to even, as the system's conversion does
+    const double v = std::nearbyint(toDouble()); // round half to even, as the system's conversion does
     if (!(v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()))
         throw ComError(qint32(0x8002000A)); // DISP_E_OVERFLOW
     return qint32(v);
