@@ -21,6 +21,14 @@ bool carries(const PropValue &v, ULONG tag)
 
 std::shared_ptr<MAPIFolderData> findBelow(MAPIFolderDataList &list, const QString &identifier, int depth);
 
+// Takes one more reference, for a Ref that holds it.
+template <class T> T *addRef(T *object)
+{
+    if (object)
+        object->AddRef();
+    return object;
+}
+
 } // namespace
 
 void setOutlookErrorJournal(ErrorJournal *journal)
@@ -37,24 +45,16 @@ qint64 filetimeToMs(const FILETIME &time)
 
 // --- MAPIFolderDataList ---
 
+// The list keeps what it reads through, whatever happens to its folder record.
 MAPIFolderDataList::MAPIFolderDataList(const MAPIFunctions *functions, MsgStore *store, Folder *folder,
                                        std::shared_ptr<MAPINamedTags> named)
-    : m_functions(functions), m_store(store), m_folder(folder), m_named(std::move(named))
+    : m_functions(functions), m_store(addRef(store)), m_folder(addRef(folder)), m_named(std::move(named))
 {
-    // The list keeps what it reads through, whatever happens to its folder record.
-    if (m_store)
-        m_store->AddRef();
-    if (m_folder)
-        m_folder->AddRef();
 }
 
 MAPIFolderDataList::~MAPIFolderDataList()
 {
     clear();
-    if (m_folder)
-        m_folder->Release();
-    if (m_store)
-        m_store->Release();
 }
 
 void MAPIFolderDataList::clear()
@@ -99,11 +99,10 @@ void MAPIFolderDataList::Load()
         return;
     Ref<Folder> folder;
     if (m_folder) {
-        m_folder->AddRef();
-        folder.reset(m_folder);
+        folder.reset(addRef(m_folder.get()));
     } else if (m_store) {
         PropValues *subtree = nullptr;
-        if (!failed(HrGetOneProp(m_store, PR_IPM_SUBTREE_ENTRYID, &subtree)) && subtree) {
+        if (!failed(HrGetOneProp(m_store.get(), PR_IPM_SUBTREE_ENTRYID, &subtree)) && subtree) {
             const QByteArray id = subtree->values.empty() ? QByteArray() : subtree->values[0].bin;
             m_functions->free(subtree);
             ULONG type = 0;
@@ -146,7 +145,7 @@ void MAPIFolderDataList::Load()
             continue;
         }
         auto *sub = static_cast<Folder *>(object);
-        m_entries.push_back(std::make_shared<MAPIFolderData>(m_functions, m_store, sub, m_named));
+        m_entries.push_back(std::make_shared<MAPIFolderData>(m_functions, m_store.get(), sub, m_named));
         sub->Release(); // the record holds its own reference
     }
     FreeProws(rows);
@@ -192,21 +191,13 @@ std::shared_ptr<MAPIFolderData> MAPIFolderDataList::find(const QString &identifi
 
 MAPIItemDataList::MAPIItemDataList(const MAPIFunctions *functions, MsgStore *store, Folder *folder,
                                    std::shared_ptr<MAPINamedTags> named)
-    : m_functions(functions), m_store(store), m_folder(folder), m_named(std::move(named))
+    : m_functions(functions), m_store(addRef(store)), m_folder(addRef(folder)), m_named(std::move(named))
 {
-    if (m_store)
-        m_store->AddRef();
-    if (m_folder)
-        m_folder->AddRef();
 }
 
 MAPIItemDataList::~MAPIItemDataList()
 {
     clear();
-    if (m_folder)
-        m_folder->Release();
-    if (m_store)
-        m_store->Release();
 }
 
 void MAPIItemDataList::clear()
@@ -304,20 +295,17 @@ MAPIFolderData::MAPIFolderData(const MAPIFunctions *functions, MsgStore *store, 
                                const QString &identifier, std::shared_ptr<MAPINamedTags> named)
     : m_functions(functions),
       m_subFolders(functions, store, folder, named = named ? named : std::make_shared<MAPINamedTags>()),
-      m_name(name), m_identifier(identifier), m_store(store), m_folder(folder)
+      m_name(name), m_identifier(identifier), m_store(store), m_folder(addRef(folder))
 {
     m_items = std::make_shared<MAPIItemDataList>(functions, store, folder, named);
-    if (m_folder)
-        m_folder->AddRef();
 }
 
 MAPIFolderData::MAPIFolderData(const MAPIFunctions *functions, MsgStore *store, Folder *folder,
                                std::shared_ptr<MAPINamedTags> named)
-    : m_functions(functions), m_subFolders(functions, store, folder, named), m_store(store), m_folder(folder)
+    : m_functions(functions), m_subFolders(functions, store, folder, named), m_store(store),
+      m_folder(addRef(folder))
 {
     m_items = std::make_shared<MAPIItemDataList>(functions, store, folder, named);
-    if (m_folder)
-        m_folder->AddRef();
     if (!functions || !folder)
         return;
     try {
@@ -335,11 +323,7 @@ MAPIFolderData::MAPIFolderData(const MAPIFunctions *functions, MsgStore *store, 
     }
 }
 
-MAPIFolderData::~MAPIFolderData()
-{
-    if (m_folder)
-        m_folder->Release();
-}
+MAPIFolderData::~MAPIFolderData() = default;
 
 std::shared_ptr<MAPIFolderData> MAPIFolderData::find(const QString &identifier)
 {

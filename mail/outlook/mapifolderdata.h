@@ -45,7 +45,6 @@ public:
     void clear();
     void append(const std::shared_ptr<MAPIFolderData> &folder);
     void markChanged() { m_changed = true; }
-    bool isLoaded() const { return m_loaded; }
     void ensureLoaded();
     // Loads once, leaving a change mark for the next first enumeration.
     void loadIfNeeded()
@@ -62,8 +61,8 @@ private:
     const MAPIFunctions *m_functions;
     std::vector<std::shared_ptr<MAPIFolderData>> m_entries;
     size_t m_cursor = 0;
-    mapi::MsgStore *m_store;
-    mapi::Folder *m_folder;
+    mapi::Ref<mapi::MsgStore> m_store;
+    mapi::Ref<mapi::Folder> m_folder;
     bool m_changed = false;
     bool m_loaded = false;
     std::shared_ptr<MAPINamedTags> m_named;
@@ -91,8 +90,8 @@ private:
     const MAPIFunctions *m_functions;
     std::vector<std::shared_ptr<MAPIItemData>> m_entries;
     size_t m_cursor = 0;
-    mapi::MsgStore *m_store;
-    mapi::Folder *m_folder;
+    mapi::Ref<mapi::MsgStore> m_store;
+    mapi::Ref<mapi::Folder> m_folder;
     bool m_changed = false;
     bool m_loaded = false;
     std::shared_ptr<MAPINamedTags> m_named;
@@ -128,5 +127,5 @@ private:
     QString m_name;
     QString m_identifier;
     mapi::MsgStore *m_store;
-    mapi::Folder *m_folder;
+    mapi::Ref<mapi::Folder> m_folder;
 };
