@@ -293,17 +293,15 @@ Message *MAPIItemDataList::openMessage(const QString &identifier)
 
 MAPIFolderData::MAPIFolderData(const MAPIFunctions *functions, MsgStore *store, Folder *folder, const QString &name,
                                const QString &identifier, std::shared_ptr<MAPINamedTags> named)
-    : m_functions(functions),
-      m_subFolders(functions, store, folder, named = named ? named : std::make_shared<MAPINamedTags>()),
-      m_name(name), m_identifier(identifier), m_store(store), m_folder(addRef(folder))
+    : m_subFolders(functions, store, folder, named = named ? named : std::make_shared<MAPINamedTags>()),
+      m_name(name), m_identifier(identifier), m_folder(addRef(folder))
 {
     m_items = std::make_shared<MAPIItemDataList>(functions, store, folder, named);
 }
 
 MAPIFolderData::MAPIFolderData(const MAPIFunctions *functions, MsgStore *store, Folder *folder,
                                std::shared_ptr<MAPINamedTags> named)
-    : m_functions(functions), m_subFolders(functions, store, folder, named), m_store(store),
-      m_folder(addRef(folder))
+    : m_subFolders(functions, store, folder, named), m_folder(addRef(folder))
 {
     m_items = std::make_shared<MAPIItemDataList>(functions, store, folder, named);
     if (!functions || !folder)

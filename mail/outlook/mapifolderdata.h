@@ -121,11 +121,9 @@ public:
     QString identifier() const { return m_identifier; }
 
 private:
-    const MAPIFunctions *m_functions;
     MAPIFolderDataList m_subFolders;
     std::shared_ptr<MAPIItemDataList> m_items;
     QString m_name;
     QString m_identifier;
-    mapi::MsgStore *m_store;
     mapi::Ref<mapi::Folder> m_folder;
 };
