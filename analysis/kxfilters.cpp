@@ -340,13 +340,6 @@ bool StopWordLookup::contains(const TCHAR *term) const
 
 // ---- StopWordMarker
 
-StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream,
-                               const lucene::analysis::CLTCSetList *stopWords)
-    : TokenFilter(in, deleteTokenStream), own_(stopWords ? new StopWordLookup(stopWords) : nullptr),
-      lookup_(own_.get())
-{
-}
-
 StopWordMarker::StopWordMarker(TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup)
     : TokenFilter(in, deleteTokenStream), lookup_(lookup)
 {
@@ -363,12 +356,6 @@ Token *StopWordMarker::next(Token *token)
 }
 
 // ---- StopWordFilter
-
-StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream,
-                               const lucene::analysis::CLTCSetList *stopWords)
-    : TokenFilter(in, deleteTokenStream), own_(new StopWordLookup(stopWords)), lookup_(own_.get())
-{
-}
 
 StopWordFilter::StopWordFilter(TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup)
     : TokenFilter(in, deleteTokenStream), lookup_(lookup)

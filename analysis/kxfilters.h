@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <vector>
-#include <memory>
 
 class TaskState;
 
@@ -152,14 +151,11 @@ private:
 class StopWordMarker : public lucene::analysis::TokenFilter
 {
 public:
-    StopWordMarker(lucene::analysis::TokenStream *in, bool deleteTokenStream,
-                   const lucene::analysis::CLTCSetList *stopWords);
-    // With a lookup made once for the set and kept longer than this filter.
+    // The lookup is made once for the set and kept longer than this filter.
     StopWordMarker(lucene::analysis::TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup);
     lucene::analysis::Token *next(lucene::analysis::Token *token) override;
 
 private:
-    std::unique_ptr<StopWordLookup> own_;
     const StopWordLookup *lookup_;
 };
 
@@ -168,12 +164,9 @@ private:
 class StopWordFilter : public lucene::analysis::TokenFilter
 {
 public:
-    StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream,
-                   const lucene::analysis::CLTCSetList *stopWords);
     StopWordFilter(lucene::analysis::TokenStream *in, bool deleteTokenStream, const StopWordLookup *lookup);
     lucene::analysis::Token *next(lucene::analysis::Token *token) override;
 
 private:
-    std::unique_ptr<StopWordLookup> own_;
     const StopWordLookup *lookup_;
 };

@@ -47,63 +47,19 @@ QStringList TWidgetSkin::parameter(const QString &name) const
     return m_parameters.value(name);
 }
 
-QImageCollection::~QImageCollection()
-{
-    clear();
-}
-
 QPixmap *QImageCollection::add(const QString &name, QPixmap *picture)
 {
-    QPixmap *old = m_images.value(name, nullptr);
+    QPixmap *old = m_items.value(name, nullptr);
     if (old && old != picture)
         delete old;
-    m_images.insert(name, picture);
+    m_items.insert(name, picture);
     return picture;
-}
-
-QPixmap *QImageCollection::find(const QString &name) const
-{
-    return m_images.value(name, nullptr);
-}
-
-void QImageCollection::remove(const QString &name)
-{
-    delete m_images.take(name);
-}
-
-void QImageCollection::clear()
-{
-    const auto images = m_images;
-    m_images.clear();
-    qDeleteAll(images);
-}
-
-QSkinCollection::~QSkinCollection()
-{
-    clear();
 }
 
 TWidgetSkin *QSkinCollection::insert(const QString &name, TWidgetSkin *element)
 {
-    if (m_elements.contains(name))
+    if (m_items.contains(name))
         return nullptr;
-    m_elements.insert(name, element);
+    m_items.insert(name, element);
     return element;
-}
-
-TWidgetSkin *QSkinCollection::value(const QString &name) const
-{
-    return m_elements.value(name, nullptr);
-}
-
-void QSkinCollection::remove(const QString &name)
-{
-    delete m_elements.take(name);
-}
-
-void QSkinCollection::clear()
-{
-    const auto elements = m_elements;
-    m_elements.clear();
-    qDeleteAll(elements);
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QtAlgorithms>
 
 #include <memory>
 
@@ -62,44 +63,43 @@ private:
     std::shared_ptr<const void> m_life;
 };
 
-// Pictures by name, owning.
-class QImageCollection
+// Objects by name, owned: what the two collections below share.
+template <class T> class OwnedByName
 {
 public:
-    QImageCollection() = default;
-    virtual ~QImageCollection();
-    QImageCollection(const QImageCollection &) = delete;
-    QImageCollection &operator=(const QImageCollection &) = delete;
+    OwnedByName() = default;
+    virtual ~OwnedByName() { clear(); }
+    OwnedByName(const OwnedByName &) = delete;
+    OwnedByName &operator=(const OwnedByName &) = delete;
 
+    T *find(const QString &name) const { return m_items.value(name, nullptr); }
+    void remove(const QString &name) { delete m_items.take(name); }
+    void clear()
+    {
+        const auto items = m_items;
+        m_items.clear();
+        qDeleteAll(items);
+    }
+    int count() const { return m_items.size(); }
+    QStringList names() const { return m_items.keys(); }
+
+protected:
+    QMap<QString, T *> m_items;
+};
+
+// Pictures by name, owning.
+class QImageCollection : public OwnedByName<QPixmap>
+{
+public:
     // Takes ownership, replacing (and deleting) an earlier picture of the name.
     QPixmap *add(const QString &name, QPixmap *picture);
-    QPixmap *find(const QString &name) const;
-    void remove(const QString &name);
-    void clear();
-    int count() const { return m_images.size(); }
-    QStringList names() const { return m_images.keys(); }
-
-private:
-    QMap<QString, QPixmap *> m_images;
 };
 
 // Elements by name, owning.
-class QSkinCollection
+class QSkinCollection : public OwnedByName<TWidgetSkin>
 {
 public:
-    QSkinCollection() = default;
-    virtual ~QSkinCollection();
-    QSkinCollection(const QSkinCollection &) = delete;
-    QSkinCollection &operator=(const QSkinCollection &) = delete;
-
     // Takes ownership; none when the name is taken (the caller keeps and deletes it).
     TWidgetSkin *insert(const QString &name, TWidgetSkin *element);
-    TWidgetSkin *value(const QString &name) const;
-    void remove(const QString &name);
-    void clear();
-    int count() const { return m_elements.size(); }
-    QStringList names() const { return m_elements.keys(); }
-
-private:
-    QMap<QString, TWidgetSkin *> m_elements;
+    TWidgetSkin *value(const QString &name) const { return find(name); }
 };

@@ -181,8 +181,7 @@ TEST(TokenFilters, TypesTheTokenizerNeverMakes)
               "PHONENUMBER«ABC» NUMBER_GROUP«1,5E» PUNCTUATION«X» STOPWORD«THE» EMAILPART«äb»");
 }
 
-// The quick test by length and first character never turns a stop word away: the
-// filter drops exactly the words of the set, the marker marks exactly them.
+// The filter drops exactly the words of the set, the marker marks exactly them.
 TEST(TokenFilters, StopWordFilterDropsExactlyTheSetsWords)
 {
     const std::wstring longWord(40, L'x');
@@ -190,6 +189,7 @@ TEST(TokenFilters, StopWordFilterDropsExactlyTheSetsWords)
     lucene::analysis::CLTCSetList words(true);
     for (const wchar_t *w : {L"the", L"a", L"\u00FCber", L"\U0001F600x", longWord.c_str()})
         words.insert(wcsdup(w));
+    const StopWordLookup lookup(&words);
     const std::vector<std::pair<std::wstring, bool>> cases = {
         {L"the", true},      {L"tha", false},           {L"The", false},          {L"thee", false},
         {L"a", true},        {L"b", false},             {L"\u00FCber", true},     {L"\u00FCbel", false},
@@ -199,7 +199,7 @@ TEST(TokenFilters, StopWordFilterDropsExactlyTheSetsWords)
     std::vector<FixedStream::Item> items;
     for (const auto &c : cases)
         items.push_back({c.first.c_str(), kxtypes::Word});
-    std::unique_ptr<TokenStream> filter(new StopWordFilter(new FixedStream(items), true, &words));
+    std::unique_ptr<TokenStream> filter(new StopWordFilter(new FixedStream(items), true, &lookup));
     std::vector<std::wstring> kept, expected;
     for (const auto &t : tokenhelp::drain(filter.get()))
         kept.push_back(t.text);
@@ -209,7 +209,7 @@ TEST(TokenFilters, StopWordFilterDropsExactlyTheSetsWords)
     }
     EXPECT_EQ(kept, expected);
 
-    std::unique_ptr<TokenStream> marker(new StopWordMarker(new FixedStream(items), true, &words));
+    std::unique_ptr<TokenStream> marker(new StopWordMarker(new FixedStream(items), true, &lookup));
     const auto marked = tokenhelp::drain(marker.get());
     ASSERT_EQ(marked.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i)
@@ -220,9 +220,10 @@ TEST(TokenFilters, StopWordMarkerComparesTextAsItIs)
 {
     lucene::analysis::CLTCSetList words(true);
     words.insert(wcsdup(L"the"));
+    const StopWordLookup lookup(&words);
     std::unique_ptr<TokenStream> chain(new StopWordMarker(
         new FixedStream({{L"the", kxtypes::Word}, {L"The", kxtypes::Word}, {L"the", kxtypes::Number}}), true,
-        &words));
+        &lookup));
     const auto tokens = tokenhelp::drain(chain.get());
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[0].type, L"STOPWORD");
