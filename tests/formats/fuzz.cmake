@@ -1,10 +1,2 @@
-# The compound-file and Word libFuzzer targets, only in a clang build (scripts/fuzz-ole
-# makes one); they are run by hand, never by ctest.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  foreach(target fuzz_ole fuzz_word)
-    add_executable(${target} ${PROJECT_SOURCE_DIR}/tests/fuzz/${target}.cpp)
-    target_link_libraries(${target} PRIVATE trx_formats)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
-  endforeach()
-endif()
+# The compound-file and Word libFuzzer targets (scripts/fuzz-ole builds them).
+trx_add_fuzzers(TARGETS fuzz_ole fuzz_word LIBS trx_formats)

@@ -1,10 +1,2 @@
-# The query parser and file-mask libFuzzer targets, only in a clang build
-# (scripts/fuzz makes one); run by hand, never by ctest.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  foreach(target fuzz_query fuzz_filemask)
-    add_executable(${target} ${PROJECT_SOURCE_DIR}/tests/fuzz/${target}.cpp)
-    target_link_libraries(${target} PRIVATE trx_search)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
-  endforeach()
-endif()
+# The query parser and file-mask libFuzzer targets.
+trx_add_fuzzers(TARGETS fuzz_query fuzz_filemask LIBS trx_search)
