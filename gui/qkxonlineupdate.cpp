@@ -283,17 +283,20 @@ void QKXOnlineUpdate::get(const QUrl &url, Request kind)
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &QKXOnlineUpdate::http_data);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        if (!m_reply)
-            return;
-        const QByteArray bytes = m_reply->readAll();
-        if (m_request == Installer)
-            m_file.write(bytes);
-        else if (m_request == Description && m_description.size() < (1 << 16))
-            m_description += bytes;
-        else if (m_request == Signature && m_signature.size() < 4096)
-            m_signature += bytes;
+        if (m_reply)
+            keep(m_request, m_reply->readAll());
     });
     connect(m_reply, &QNetworkReply::finished, this, &QKXOnlineUpdate::requestFinished);
+}
+
+void QKXOnlineUpdate::keep(Request kind, const QByteArray &bytes)
+{
+    if (kind == Installer)
+        m_file.write(bytes);
+    else if (kind == Description && m_description.size() < (1 << 16))
+        m_description += bytes;
+    else if (kind == Signature && m_signature.size() < 4096)
+        m_signature += bytes;
 }
 
 void QKXOnlineUpdate::http_data(qint64 done, qint64 total)
@@ -322,15 +325,8 @@ void QKXOnlineUpdate::requestFinished()
     const Request kind = m_request;
     m_request = None;
     m_timer.stop();
-    if (reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        if (kind == Installer)
-            m_file.write(rest);
-        else if (kind == Description && m_description.size() < (1 << 16))
-            m_description += rest;
-        else if (kind == Signature && m_signature.size() < 4096)
-            m_signature += rest;
-    }
+    if (reply->bytesAvailable() > 0)
+        keep(kind, reply->readAll());
 
     if (reply->error() != QNetworkReply::NoError) {
         if (kind == Installer)
@@ -479,9 +475,4 @@ void QKXOnlineUpdate::btnLater_clicked(bool)
 void QKXOnlineUpdate::btnCancel_clicked(bool)
 {
     reject();
-}
-
-void QKXOnlineUpdate::btnClose_clicked(bool)
-{
-    accept();
 }
