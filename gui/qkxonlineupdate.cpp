@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -404,23 +403,10 @@ void QKXOnlineUpdate::descriptionEnded()
         setState(3);
 }
 
-namespace {
-
-bool fileMatches(const QString &path, qint64 size, const QByteArray &sha256)
-{
-    QFile file(path);
-    if (size < 0 || sha256.size() != 32 || !file.open(QIODevice::ReadOnly) || file.size() != size)
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) && hash.result() == sha256;
-}
-
-} // namespace
-
 void QKXOnlineUpdate::btnStartUpdate_clicked(bool)
 {
     const QString setup = updateFolder() + QStringLiteral("/setup.exe");
-    if (fileMatches(setup, m_offeredSize, m_offeredSha256)) {
+    if (update::fileMatches(setup, m_offeredSize, m_offeredSha256)) {
         setState(5);
         installerEnded();
         return;
@@ -441,7 +427,7 @@ void QKXOnlineUpdate::installerEnded()
 {
     m_file.flush();
     m_file.close();
-    if (fileMatches(updateFolder() + QStringLiteral("/setup.exe"), m_offeredSize, m_offeredSha256))
+    if (update::fileMatches(updateFolder() + QStringLiteral("/setup.exe"), m_offeredSize, m_offeredSha256))
         setState(6);
     else
         showError(tr("Error getting update."));
