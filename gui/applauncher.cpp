@@ -77,10 +77,6 @@ void QKXApplication::registerDrives()
         RdStorage::instance().addDrive(v.root, removableVolumeSerial(v));
 }
 
-void QKXApplication::winMsgSender(const WinMsgCPtr &) {}
-
-void QKXApplication::winMsgSender2(const WinMsgCPtr &) {}
-
 // ---- AppLauncher
 
 AppLauncher::AppLauncher(QObject *parent) : QObject(parent) {}

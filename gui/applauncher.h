@@ -40,10 +40,6 @@ public:
     static void registerDrives();
     static quint32 removableVolumeSerial(const plat::Volume &volume);
 
-public slots:
-    void winMsgSender(const WinMsgCPtr &message);
-    void winMsgSender2(const WinMsgCPtr &message);
-
 private:
     plat::VolumeWatcher *m_watcher = nullptr;
 };

@@ -14,8 +14,8 @@ add_executable(genguiresources ${CMAKE_CURRENT_SOURCE_DIR}/app/genguiresources.c
 target_link_libraries(genguiresources PRIVATE Qt5::Gui)
 set_target_properties(genguiresources PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 set(TRX_GUI_RES ${CMAKE_CURRENT_BINARY_DIR}/res)
-set(TRX_GUI_PICTURES splash.png kexora-logo-mag.png index_is_actual.png search_indicator.mng indexator_working.mng
-    indexator_pause.mng logo.png)
+set(TRX_GUI_PICTURES splash.png index_is_actual.png search_indicator.mng indexator_working.mng indexator_pause.mng
+    logo.png)
 set(gui_qrc "<RCC><qresource prefix=\"/\">\n")
 set(gui_pictures "")
 foreach(p ${TRX_GUI_PICTURES})

@@ -7,26 +7,20 @@
 
 namespace {
 
-const char *const kEntryAttributes[] = {"url", "searchurl", "searchparam", "searchparamconcat", "searchparamsep"};
-
 void fillEntry(WebSearchEntry *e, const QDomElement &el)
 {
-    for (const char *a : kEntryAttributes) {
-        const QString name = QString::fromLatin1(a);
-        if (!el.hasAttribute(name))
-            continue;
-        const QString v = el.attribute(name);
-        if (name == QLatin1String("url"))
-            e->url = QUrl(v, QUrl::TolerantMode);
-        else if (name == QLatin1String("searchurl"))
-            e->searchUrl = v;
-        else if (name == QLatin1String("searchparam"))
-            e->searchParam = v;
-        else if (name == QLatin1String("searchparamconcat"))
-            e->paramConcat = v;
-        else
-            e->paramSeparator = v;
-    }
+    // An attribute that is absent keeps what an outer element gave.
+    auto take = [&el](const char *name, QString *out) {
+        const QString key = QString::fromLatin1(name);
+        if (el.hasAttribute(key))
+            *out = el.attribute(key);
+    };
+    if (el.hasAttribute(QStringLiteral("url")))
+        e->url = QUrl(el.attribute(QStringLiteral("url")), QUrl::TolerantMode);
+    take("searchurl", &e->searchUrl);
+    take("searchparam", &e->searchParam);
+    take("searchparamconcat", &e->paramConcat);
+    take("searchparamsep", &e->paramSeparator);
     for (QDomElement p = el.firstChildElement(QStringLiteral("SEARCHURLPARAM")); !p.isNull();
          p = p.nextSiblingElement(QStringLiteral("SEARCHURLPARAM")))
         e->params.append({p.attribute(QStringLiteral("name")), p.attribute(QStringLiteral("value"))});

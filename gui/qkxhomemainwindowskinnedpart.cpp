@@ -240,8 +240,6 @@ void QKXHomeMainWindowSkinnedPart::reloadToolbar()
     m_layoutToolButtons->addSpacing(14);
 
     QKXInfoChannelCategory *checked = m_listToolButtons.value(m_currentPage, m_listToolButtons.value(0));
-    if (m_currentPage >= 0 && m_currentPage < m_listToolButtons.size())
-        checked = m_listToolButtons.at(m_currentPage);
     if (checked && checked->button())
         checked->button()->setChecked(true);
     if (m_currentPage > 1) {
@@ -484,7 +482,6 @@ void QKXHomeMainWindowSkinnedPart::insertHistory(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QString edit = m_comboSearch->currentText();
     for (int i = m_comboSearch->count() - 1; i >= 0; --i) {
         if (m_comboSearch->itemText(i) == text)
             m_comboSearch->removeItem(i);
@@ -493,7 +490,6 @@ void QKXHomeMainWindowSkinnedPart::insertHistory(const QString &text)
         m_comboSearch->removeItem(m_comboSearch->count() - 1);
     m_comboSearch->insertItem(0, text);
     m_comboSearch->setCurrentIndex(0);
-    Q_UNUSED(edit)
 }
 
 void QKXHomeMainWindowSkinnedPart::onSearchBarEdit(const QString &text)

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -283,17 +282,20 @@ void QKXOnlineUpdate::get(const QUrl &url, Request kind)
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &QKXOnlineUpdate::http_data);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        if (!m_reply)
-            return;
-        const QByteArray bytes = m_reply->readAll();
-        if (m_request == Installer)
-            m_file.write(bytes);
-        else if (m_request == Description && m_description.size() < (1 << 16))
-            m_description += bytes;
-        else if (m_request == Signature && m_signature.size() < 4096)
-            m_signature += bytes;
+        if (m_reply)
+            keep(m_request, m_reply->readAll());
     });
     connect(m_reply, &QNetworkReply::finished, this, &QKXOnlineUpdate::requestFinished);
+}
+
+void QKXOnlineUpdate::keep(Request kind, const QByteArray &bytes)
+{
+    if (kind == Installer)
+        m_file.write(bytes);
+    else if (kind == Description && m_description.size() < (1 << 16))
+        m_description += bytes;
+    else if (kind == Signature && m_signature.size() < 4096)
+        m_signature += bytes;
 }
 
 void QKXOnlineUpdate::http_data(qint64 done, qint64 total)
@@ -322,15 +324,8 @@ void QKXOnlineUpdate::requestFinished()
     const Request kind = m_request;
     m_request = None;
     m_timer.stop();
-    if (reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->readAll();
-        if (kind == Installer)
-            m_file.write(rest);
-        else if (kind == Description && m_description.size() < (1 << 16))
-            m_description += rest;
-        else if (kind == Signature && m_signature.size() < 4096)
-            m_signature += rest;
-    }
+    if (reply->bytesAvailable() > 0)
+        keep(kind, reply->readAll());
 
     if (reply->error() != QNetworkReply::NoError) {
         if (kind == Installer)
@@ -408,23 +403,10 @@ void QKXOnlineUpdate::descriptionEnded()
         setState(3);
 }
 
-namespace {
-
-bool fileMatches(const QString &path, qint64 size, const QByteArray &sha256)
-{
-    QFile file(path);
-    if (size < 0 || sha256.size() != 32 || !file.open(QIODevice::ReadOnly) || file.size() != size)
-        return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) && hash.result() == sha256;
-}
-
-} // namespace
-
 void QKXOnlineUpdate::btnStartUpdate_clicked(bool)
 {
     const QString setup = updateFolder() + QStringLiteral("/setup.exe");
-    if (fileMatches(setup, m_offeredSize, m_offeredSha256)) {
+    if (update::fileMatches(setup, m_offeredSize, m_offeredSha256)) {
         setState(5);
         installerEnded();
         return;
@@ -445,7 +427,7 @@ void QKXOnlineUpdate::installerEnded()
 {
     m_file.flush();
     m_file.close();
-    if (fileMatches(updateFolder() + QStringLiteral("/setup.exe"), m_offeredSize, m_offeredSha256))
+    if (update::fileMatches(updateFolder() + QStringLiteral("/setup.exe"), m_offeredSize, m_offeredSha256))
         setState(6);
     else
         showError(tr("Error getting update."));
@@ -479,9 +461,4 @@ void QKXOnlineUpdate::btnLater_clicked(bool)
 void QKXOnlineUpdate::btnCancel_clicked(bool)
 {
     reject();
-}
-
-void QKXOnlineUpdate::btnClose_clicked(bool)
-{
-    accept();
 }

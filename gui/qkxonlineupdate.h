@@ -41,7 +41,6 @@ public slots:
     void btnStartUpdate_clicked(bool checked = false);
     void btnCancel_clicked(bool checked = false);
     void btnInstall_clicked(bool checked = false);
-    void btnClose_clicked(bool checked = false);
     void timerTimeout_timeout();
 
 private:
@@ -49,6 +48,8 @@ private:
     void setState(int state);
     void showError(const QString &text);
     void get(const QUrl &url, Request kind);
+    // Received bytes go to the file or, up to a cap, to the description or signature.
+    void keep(Request kind, const QByteArray &bytes);
     void requestFinished();
     void descriptionEnded();
     void installerEnded();

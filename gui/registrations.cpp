@@ -11,7 +11,6 @@
 #include "indexing/indexreport.h"
 #include "indexing/notifyinfo.h"
 #include "ipc/procmessage.h"
-#include "platform/paths.h"
 #include "search/qkxsearchresult.h"
 
 #include <QFile>
@@ -47,6 +46,15 @@ bool readAt(QFile &file, quint64 offset, void *out, qint64 count)
     if (offset > quint64(file.size()) || quint64(count) > quint64(file.size()) - offset)
         return false;
     return file.seek(qint64(offset)) && file.read(static_cast<char *>(out), count) == count;
+}
+
+QString versionText(const VersionNote &note)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(note.words[0])
+        .arg(note.words[1])
+        .arg(note.words[2])
+        .arg(note.words[3]);
 }
 
 } // namespace
@@ -140,19 +148,15 @@ QString versionStringOfFile(const QString &fileName)
         if (section.sh_size < sizeof note || !readAt(file, section.sh_offset, &note, sizeof note) ||
             std::memcmp(note.magic, "TRXVER1", 8) != 0)
             return QString();
-        return QStringLiteral("%1.%2.%3.%4")
-            .arg(note.words[0])
-            .arg(note.words[1])
-            .arg(note.words[2])
-            .arg(note.words[3]);
+        return versionText(note);
     }
     return QString();
 }
 
 QString fileVersionString()
 {
-    const QString self = plat::programPath();
-    return self.isEmpty() ? QString() : versionStringOfFile(self);
+    // The note compiled into this program is what its file carries: no need to read it.
+    return versionText(trx_version_note);
 }
 
 // The compiled-in pictures, registered before main like the types.

@@ -16,7 +16,7 @@ bool isCaseSensitiveSearchEnabled();
 // Forgets the cached value, so the next call reads user.ini again (tests).
 void resetCaseSensitiveSearchCache();
 
-// The running program's product version as "a.b.c.d"; empty when it has none.
+// The running program's product version as "a.b.c.d", from the version compiled into it.
 QString fileVersionString();
 // The same for any program file of ours: the four 16-bit words of its version section.
 QString versionStringOfFile(const QString &fileName);

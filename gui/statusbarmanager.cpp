@@ -121,6 +121,12 @@ void StatusBarManager::showText(const QString &text)
         m_textLabel->setText(text);
 }
 
+void StatusBarManager::showCode(int code)
+{
+    showText(codeText(code));
+    m_textCode = code;
+}
+
 void StatusBarManager::refresh()
 {
     if (!m_isShown)
@@ -206,8 +212,7 @@ void StatusBarManager::searchPaused()
         return;
     m_isSearchPaused = true;
     updateIndicator();
-    showText(codeText(3));
-    m_textCode = 3;
+    showCode(3);
 }
 
 void StatusBarManager::searchResumed(const QStringList &words)
@@ -237,8 +242,7 @@ void StatusBarManager::searchDone(bool failed, const QVariant &value1, const QVa
     updateIndicator();
     m_value1 = value1;
     m_value2 = value2;
-    m_textCode = failed ? 8 : 6;
-    showText(codeText(m_textCode));
+    showCode(failed ? 8 : 6);
     m_hasPendingResult = true;
 }
 
@@ -251,11 +255,9 @@ void StatusBarManager::searchFinished(bool failed, int errorCode, const QString 
     if (failed) {
         m_value1 = errorCode;
         m_value2 = failureText;
-        showText(codeText(9));
-        m_textCode = 9;
+        showCode(9);
     } else {
-        showText(codeText(7));
-        m_textCode = 7;
+        showCode(7);
     }
     m_hasPendingResult = true;
 }
@@ -267,8 +269,7 @@ void StatusBarManager::searchAborted()
     m_isSearchEnded = true;
     m_isSearchPaused = false;
     updateIndicator();
-    showText(codeText(5));
-    m_textCode = 5;
+    showCode(5);
     m_hasPendingResult = true;
 }
 
@@ -278,12 +279,10 @@ void StatusBarManager::suspendShowIndexProgress()
         return;
     if (m_isIndexing) {
         if (m_isWaitingCompletion) {
-            showText(codeText(19));
-            m_textCode = 19;
+            showCode(19);
         } else {
             m_value1 = m_location;
-            showText(codeText(10));
-            m_textCode = 10;
+            showCode(10);
         }
     }
     m_isSearching = false;
@@ -300,6 +299,18 @@ void StatusBarManager::showIndexingLocation(int code)
     m_textCode = code;
 }
 
+bool StatusBarManager::leaveIndexing()
+{
+    if (!m_isIndexing)
+        return false;
+    m_location.clear();
+    m_isIndexing = false;
+    if (m_isSearching)
+        return false;
+    updateIndicator();
+    return true;
+}
+
 void StatusBarManager::indexingStarted()
 {
     m_isWaitingCompletion = false;
@@ -310,8 +321,7 @@ void StatusBarManager::indexingStarted()
     if (m_isSearching)
         return;
     updateIndicator();
-    showText(codeText(11));
-    m_textCode = 11;
+    showCode(11);
 }
 
 void StatusBarManager::currentLocation(const QString &location)
@@ -346,8 +356,7 @@ void StatusBarManager::showPauseChange(bool paused, int locationCode)
         return;
     updateIndicator();
     if (m_isPacking) {
-        showText(codeText(16));
-        m_textCode = 16;
+        showCode(16);
     } else {
         showIndexingLocation(locationCode);
     }
@@ -364,8 +373,7 @@ void StatusBarManager::indexingPacking()
     if (m_isSearching)
         return;
     updateIndicator();
-    showText(codeText(16));
-    m_textCode = 16;
+    showCode(16);
 }
 
 void StatusBarManager::waitingCompletion()
@@ -373,8 +381,7 @@ void StatusBarManager::waitingCompletion()
     m_isWaitingCompletion = true;
     if (m_isSearching)
         return;
-    showText(codeText(19));
-    m_textCode = 19;
+    showCode(19);
 }
 
 void StatusBarManager::indexingCompleted()
@@ -383,29 +390,15 @@ void StatusBarManager::indexingCompleted()
     m_isIndexActual = true;
     m_isIndexingPaused = false;
     m_isPacking = false;
-    if (!m_isIndexing)
-        return;
-    m_location.clear();
-    m_isIndexing = false;
-    if (m_isSearching)
-        return;
-    updateIndicator();
-    showText(codeText(17));
-    m_textCode = 17;
+    if (leaveIndexing())
+        showCode(17);
 }
 
 void StatusBarManager::indexingStopped()
 {
     m_isWaitingCompletion = m_isIndexActual = m_isIndexingPaused = m_isPacking = false;
-    if (!m_isIndexing)
-        return;
-    m_location.clear();
-    m_isIndexing = false;
-    if (m_isSearching)
-        return;
-    updateIndicator();
-    showText(codeText(13));
-    m_textCode = 13;
+    if (leaveIndexing())
+        showCode(13);
 }
 
 void StatusBarManager::indexingAborted(const QString &reason)
@@ -414,15 +407,10 @@ void StatusBarManager::indexingAborted(const QString &reason)
     const QString diskFull = QObject::tr("Indexing aborted. There is no free space on a disk");
     if (!reason.isEmpty())
         showText(diskFull);
-    if (!m_isIndexing)
-        return;
-    m_location.clear();
-    m_isIndexing = false;
-    if (m_isSearching)
-        return;
-    updateIndicator();
-    showText(reason.isEmpty() ? codeText(12) : diskFull);
-    m_textCode = 12;
+    if (leaveIndexing()) {
+        showText(reason.isEmpty() ? codeText(12) : diskFull);
+        m_textCode = 12;
+    }
 }
 
 void StatusBarManager::indexDeleted()
@@ -432,8 +420,7 @@ void StatusBarManager::indexDeleted()
     if (m_isSearching)
         return;
     updateIndicator();
-    showText(codeText(18));
-    m_textCode = 18;
+    showCode(18);
 }
 
 void StatusBarManager::responseState(int state)
@@ -452,8 +439,7 @@ void StatusBarManager::responseState(int state)
         m_isIndexingPaused = false;
         if (!m_isSearching) {
             updateIndicator();
-            showText(codeText(17));
-            m_textCode = 17;
+            showCode(17);
         }
     } else if (state == 2) {
         indexingStarted();

@@ -87,6 +87,10 @@ public slots:
 private:
     void updateIndicator();
     void showText(const QString &text);
+    // Shows the text of a code and remembers the code.
+    void showCode(int code);
+    // Ends indexing; true when the bar is free to say how it ended.
+    bool leaveIndexing();
     void showIndexingLocation(int code);
     // Paused or resumed: the flag, then the text of the running pack or the location.
     void showPauseChange(bool paused, int locationCode);

@@ -128,19 +128,16 @@ QString g_pendingPath;
 QByteArray g_pendingHash;
 qint64 g_pendingSize = -1;
 
-QByteArray sha256Of(const QString &path, qint64 *size)
+} // namespace
+
+bool fileMatches(const QString &path, qint64 size, const QByteArray &sha256)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
+    if (size < 0 || sha256.size() != 32 || !file.open(QIODevice::ReadOnly) || file.size() != size)
+        return false;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QByteArray();
-    *size = file.size();
-    return hash.result();
+    return hash.addData(&file) && hash.result() == sha256;
 }
-
-} // namespace
 
 QString privateInstallerFolder()
 {
@@ -171,8 +168,7 @@ bool stageInstaller(const QString &downloaded, qint64 size, const QByteArray &sh
         *error = QStringLiteral("Cannot copy the installer.");
         return false;
     }
-    qint64 copied = -1;
-    if (sha256.size() != 32 || sha256Of(target, &copied) != sha256 || copied != size) {
+    if (!fileMatches(target, size, sha256)) {
         QFile::remove(target);
         *error = QStringLiteral("The update failed verification.");
         return false;
@@ -199,8 +195,7 @@ bool runPendingInstaller()
     if (!installOnExit())
         return false;
     g_installOnExit = false;
-    qint64 size = -1;
-    if (sha256Of(g_pendingPath, &size) != g_pendingHash || size != g_pendingSize)
+    if (!fileMatches(g_pendingPath, g_pendingSize, g_pendingHash))
         return false;
     return plat::startDetached(g_pendingPath, QStringList());
 }

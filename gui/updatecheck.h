@@ -41,6 +41,8 @@ QByteArray publicKey();
 // Whether signature (64 bytes) is a valid Ed25519 signature of data under the raw key.
 bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
 
+// Whether the file has the given size and SHA-256 (32 raw bytes).
+bool fileMatches(const QString &path, qint64 size, const QByteArray &sha256);
 // The private folder (0700, ours) that holds the checked installer; empty on failure.
 QString privateInstallerFolder();
 // Copies the downloaded installer into the private folder and checks that copy against

@@ -173,14 +173,6 @@ QImage splash()
     return image;
 }
 
-QImage logo()
-{
-    QImage image = canvas(96, 96);
-    QPainter p(&image);
-    drawMark(p, QRectF(4, 4, 88, 88), QColor(0x2E, 0x4A, 0x66), QColor(0xFF, 0xFF, 0xFF));
-    return image;
-}
-
 // The about box's banner across its top: the mark and the name on a dark band.
 QImage banner()
 {
@@ -298,7 +290,6 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(dir))
         return 1;
     bool ok = splash().save(dir + QStringLiteral("/splash.png"));
-    ok = ok && logo().save(dir + QStringLiteral("/kexora-logo-mag.png"));
     ok = ok && banner().save(dir + QStringLiteral("/logo.png"));
     ok = ok && actualIcon().save(dir + QStringLiteral("/index_is_actual.png"));
     ok = ok && writeFile(dir + QStringLiteral("/search_indicator.mng"), mng(searching(), 10));
