@@ -177,10 +177,7 @@ private:
     QMutex m_mutex;
     std::vector<int> m_chosen;
     // The statistics of the last computation.
-    QHash<int, double> m_maxTf;
-    QHash<int, double> m_ratio;
     QHash<int, double> m_weight;
-    double m_maxWeight = 0.0;
     QHash<QPair<int, int>, double> m_strength;
     QSet<int> m_queryTerms;
     QSet<int> m_queryPhrases;
