@@ -156,9 +156,6 @@ int DataCloudModel::addDocument(const Document &document)
 {
     if (document.isEmpty())
         return -1;
-    {
-        QMutexLocker wait(&m_mutex);
-    }
     m_computed = false;
     const int id = m_terms.addDocument(document);
     for (const QString &word : document.words())
@@ -186,7 +183,6 @@ void DataCloudModel::select(const QStringList &terms)
 
 void DataCloudModel::clear()
 {
-    QMutexLocker lock(&m_mutex);
     m_chosen.clear();
     m_weight.clear();
     m_strength.clear();
@@ -271,7 +267,6 @@ std::vector<int> DataCloudModel::chooseIds() const
 
 void DataCloudModel::compute()
 {
-    QMutexLocker lock(&m_mutex);
     if (m_computed || candidateCount() == 0)
         return;
     m_weight.clear();

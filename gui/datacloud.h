@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -174,7 +173,6 @@ private:
     QList<int> queryIds() const;
     std::vector<int> chooseIds() const;
 
-    QMutex m_mutex;
     std::vector<int> m_chosen;
     // The statistics of the last computation.
     QHash<int, double> m_weight;
