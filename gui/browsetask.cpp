@@ -13,9 +13,6 @@ BrowseTask *g_instance = nullptr;
 
 [[maybe_unused]] const int kItemType = trx::registerType<BrowseTaskItemCPtr>("BrowseTaskItemCPtr");
 
-// The leaf of a resolved chain, or null.
-VFSNode *leafNode(HSNode *leaf);
-
 } // namespace
 
 BrowseTask *BrowseTask::instance()
@@ -99,7 +96,7 @@ void BrowseTask::handle(BrowseTaskEvents *event)
         HSNode *root = nullptr;
         HSNode *leaf = nullptr;
         const int resolved = m_providers->resolve(item->location, &root, &leaf, nullptr);
-        VFSNode *node = resolved == VFS_OK ? leafNode(leaf) : nullptr;
+        VFSNode *node = resolved == VFS_OK && leaf ? leaf->node : nullptr;
         if (node) {
             QVector<vfs::VFSTypedRef *> refs;
             const int listed = node->listChildren(refs, item->childLimit);
@@ -116,12 +113,3 @@ void BrowseTask::handle(BrowseTaskEvents *event)
     }
     emit children(item);
 }
-
-namespace {
-
-VFSNode *leafNode(HSNode *leaf)
-{
-    return leaf ? leaf->node : nullptr;
-}
-
-} // namespace

@@ -54,7 +54,6 @@ public slots:
     void deleteFakeItems(void *owner, const cmnt::NodeIdList &path);
     void deleteLocationsById(void *owner);
     void stopBrowsing();
-    void startBrowsing() {}
 
 protected:
     void tryRun() override;

@@ -156,9 +156,6 @@ int DataCloudModel::addDocument(const Document &document)
 {
     if (document.isEmpty())
         return -1;
-    {
-        QMutexLocker wait(&m_mutex);
-    }
     m_computed = false;
     const int id = m_terms.addDocument(document);
     for (const QString &word : document.words())
@@ -186,13 +183,9 @@ void DataCloudModel::select(const QStringList &terms)
 
 void DataCloudModel::clear()
 {
-    QMutexLocker lock(&m_mutex);
     m_chosen.clear();
-    m_maxTf.clear();
-    m_ratio.clear();
     m_weight.clear();
     m_strength.clear();
-    m_maxWeight = 0.0;
     m_queryTerms.clear();
     m_queryPhrases.clear();
     m_terms.clear();
@@ -274,14 +267,11 @@ std::vector<int> DataCloudModel::chooseIds() const
 
 void DataCloudModel::compute()
 {
-    QMutexLocker lock(&m_mutex);
     if (m_computed || candidateCount() == 0)
         return;
-    m_maxTf.clear();
-    m_ratio.clear();
     m_weight.clear();
     m_strength.clear();
-    m_maxWeight = 0.0;
+    double maxWeight = 0.0;
     const int n = m_terms.documentCount();
     for (int id = 0; id < candidateCount(); ++id) {
         double maxTf = 0.0;
@@ -290,10 +280,8 @@ void DataCloudModel::compute()
         const int df = documents(id).size();
         const double ratio = double(n) / (df + 1);
         const double w = (n >= 2 && df < 2) ? 0.0 : maxTf * ratio;
-        m_maxTf.insert(id, maxTf);
-        m_ratio.insert(id, ratio);
         m_weight.insert(id, w);
-        m_maxWeight = std::max(m_maxWeight, w);
+        maxWeight = std::max(maxWeight, w);
     }
     m_chosen = chooseIds();
     for (int a : m_chosen) {
@@ -306,9 +294,9 @@ void DataCloudModel::compute()
             m_strength.insert(qMakePair(b, a), s);
         }
     }
-    if (m_maxWeight > 0) {
+    if (maxWeight > 0) {
         for (auto it = m_weight.begin(); it != m_weight.end(); ++it)
-            it.value() /= m_maxWeight;
+            it.value() /= maxWeight;
     }
     m_computed = true;
 }

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -174,13 +173,9 @@ private:
     QList<int> queryIds() const;
     std::vector<int> chooseIds() const;
 
-    QMutex m_mutex;
     std::vector<int> m_chosen;
     // The statistics of the last computation.
-    QHash<int, double> m_maxTf;
-    QHash<int, double> m_ratio;
     QHash<int, double> m_weight;
-    double m_maxWeight = 0.0;
     QHash<QPair<int, int>, double> m_strength;
     QSet<int> m_queryTerms;
     QSet<int> m_queryPhrases;

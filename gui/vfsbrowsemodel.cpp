@@ -21,13 +21,7 @@ const char kAliasList[] = "network/share/alias";
 // Element-wise equality on scheme and node identifier.
 bool sameLocation(const vfs::VFSLoc &a, const vfs::VFSLoc &b)
 {
-    if (a.count() != b.count())
-        return false;
-    for (int i = 0; i < a.count(); ++i) {
-        if (a.at(i).compare(b.at(i)) != 0)
-            return false;
-    }
-    return true;
+    return a.count() == b.count() && a.commonPrefixLength(b) == a.count();
 }
 
 // a is a proper leading part of b.

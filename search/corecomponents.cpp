@@ -62,7 +62,6 @@ void CoreComponents::build(int mode, const QByteArray &programFolder, const QStr
 
 CoreComponents::~CoreComponents()
 {
-    QMutexLocker lock(&mutex_);
     if (textExtractor_)
         textExtractor_->stop();
     // The index search is waited for without a limit and announces its stop.

@@ -8,7 +8,6 @@
 // folder nothing is made at all, and the users of the members must expect null.
 
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -40,7 +39,7 @@ public:
     // The full set over programFolder (tools and tests).
     explicit CoreComponents(const QByteArray &programFolder = QByteArray());
     // Stops the extractor and both tasks (the index search is waited for), then deletes
-    // everything, holding the mutex throughout.
+    // everything.
     ~CoreComponents();
     CoreComponents(const CoreComponents &) = delete;
     CoreComponents &operator=(const CoreComponents &) = delete;
@@ -66,7 +65,6 @@ public:
 private:
     void build(int mode, const QByteArray &programFolder, const QString &dataFolder);
 
-    QMutex mutex_;
     VFSProviders *providers_ = nullptr;
     std::unique_ptr<TextExtractor> textExtractor_;
     std::unique_ptr<MorphAdapter> morphology_;

@@ -289,7 +289,7 @@ QString SearchQuery::offendingTerm(IndexReader *reader, bool caseSensitive) cons
 
 TextViewHighlighter *SearchQuery::createTextHighlighter() const
 {
-    return TextViewHighlighter::create(parsedQuery(), rewrittenQuery(), morphology_, aliases_, caseSensitive_);
+    return TextViewHighlighter::create(parsedQuery(), rewrittenQuery(), caseSensitive_);
 }
 
 QSet<QString> SearchQuery::termTexts() const

@@ -131,8 +131,7 @@ int phraseMatch(const HighlightPhrase &phrase, const std::deque<TokenRecord> &wi
 
 } // namespace
 
-TextViewHighlighter *TextViewHighlighter::create(Query *query, Query *termQuery, KXAlternate *, KXAlternate *,
-                                                 bool caseSensitive)
+TextViewHighlighter *TextViewHighlighter::create(Query *query, Query *termQuery, bool caseSensitive)
 {
     return new TextViewHighlighter(query, termQuery, new TRXSnippetAnalyzer(caseSensitive));
 }

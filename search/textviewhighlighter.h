@@ -15,8 +15,6 @@
 #include <atomic>
 #include <memory>
 
-class KXAlternate;
-
 struct HighlightPhrase
 {
     QStringList words;
@@ -42,11 +40,10 @@ struct HighlightSpan
 class TextViewHighlighter
 {
 public:
-    // A highlighter over a snippet analyzer with the case flag. The morphology and alias
-    // providers are accepted for the query context's sake; the term query already holds
-    // the forms and aliases.
+    // A highlighter over a snippet analyzer with the case flag; the term query already
+    // holds the forms and aliases.
     static TextViewHighlighter *create(lucene::search::Query *query, lucene::search::Query *termQuery,
-                                       KXAlternate *morphology, KXAlternate *aliases, bool caseSensitive);
+                                       bool caseSensitive);
 
     // Neither query is owned, and neither is used after construction; the analyzer is.
     TextViewHighlighter(lucene::search::Query *query, lucene::search::Query *termQuery,
