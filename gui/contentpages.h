@@ -2,11 +2,15 @@
 // The content pages of the home panel: the file and mail result pages (a result view for
 // now, filled by the engine's result sets) and the web page with its web bar controller.
 
+#include "gui/retranslatable.h"
+#include "gui/searchoptions.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
+class AdvancedSearchPage;
 class QKXSearchEngine;
 class QLabel;
 class QLineEdit;
@@ -19,22 +23,6 @@ class QTreeViewRMBNotify;
 using search::QTreeViewRMBNotify;
 class QWidget;
 class QAbstractItemModel;
-// The advanced-search options the pages fill and the panel keeps; the advanced-search
-// page that fills them comes with the result pages.
-struct searchOptionsRecord
-{
-    bool searchMetadata = false;
-    bool fuzzy = false;
-    double similarity = 0.5;
-    bool caseSensitive = false;
-};
-
-class QRetranslatable
-{
-public:
-    virtual ~QRetranslatable() = default;
-    virtual void retranslate() = 0;
-};
 
 class QKXContentPage : public QObject, public QRetranslatable
 {
@@ -63,6 +51,8 @@ public:
     void setShowSnippets(bool on);
     void setShowPreview(bool on) { m_showPreview = on; }
     bool showPreview() const { return m_showPreview; }
+    // The advanced-search page of the side tabs; null on the mail page.
+    AdvancedSearchPage *advancedSearchPage() const { return m_advancedSearchPage; }
 
 signals:
     void resultsfiltered(int count);
@@ -78,6 +68,7 @@ private:
     QTreeViewRMBNotify *m_view = nullptr;
     QPointer<QWidget> m_viewAlive; // the view may go with the panel's widgets
     bool m_showPreview = true;
+    AdvancedSearchPage *m_advancedSearchPage = nullptr;
 };
 
 class QKXContentPageSearchEngineTableResultFile : public QKXContentPageSearchEngineTableResult
