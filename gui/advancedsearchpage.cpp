@@ -171,16 +171,15 @@ void AdvancedSearchPage::buildForm()
     ui.deTo = named(new QDateEdit(ui.groupBox_3), "deTo");
     ui.deSince->setCalendarPopup(true);
     ui.deTo->setCalendarPopup(true);
-    g3->addWidget(ui.rbtUnknown, 0, 0, 1, 4);
-    g3->addWidget(ui.rbtLastMonth, 1, 0, 1, 4);
-    g3->addWidget(ui.rbtLastWeek, 2, 0, 1, 4);
-    g3->addWidget(ui.rbtChooseDateRange, 3, 0, 1, 4);
+    g3->addWidget(ui.rbtUnknown, 0, 0, 1, 2);
+    g3->addWidget(ui.rbtLastMonth, 1, 0, 1, 2);
+    g3->addWidget(ui.rbtLastWeek, 2, 0, 1, 2);
+    g3->addWidget(ui.rbtChooseDateRange, 3, 0, 1, 2);
     g3->addWidget(ui.lbDateSince, 4, 0);
     g3->addWidget(ui.deSince, 4, 1);
-    g3->addWidget(ui.lbDateTo, 4, 2);
-    g3->addWidget(ui.deTo, 4, 3);
+    g3->addWidget(ui.lbDateTo, 5, 0);
+    g3->addWidget(ui.deTo, 5, 1);
     g3->setColumnStretch(1, 1);
-    g3->setColumnStretch(3, 1);
     main->addWidget(ui.groupBox_3);
 
     // Sizes.
@@ -196,15 +195,14 @@ void AdvancedSearchPage::buildForm()
     ui.lbSizeTo = named(new QLabel(ui.groupBox_2), "lbSizeTo");
     ui.leSizeTo = named(new QLineEdit(ui.groupBox_2), "leSizeTo");
     ui.cmbSizeItem = named(new QComboBox(ui.groupBox_2), "cmbSizeItem");
-    g2->addWidget(ui.rbtAnySize, 0, 0, 1, 5);
-    g2->addWidget(ui.rbtChooseSizeRange, 1, 0, 1, 5);
+    g2->addWidget(ui.rbtAnySize, 0, 0, 1, 3);
+    g2->addWidget(ui.rbtChooseSizeRange, 1, 0, 1, 3);
     g2->addWidget(ui.lbSizeFrom, 2, 0);
     g2->addWidget(ui.leSizeFrom, 2, 1);
-    g2->addWidget(ui.lbSizeTo, 2, 2);
-    g2->addWidget(ui.leSizeTo, 2, 3);
-    g2->addWidget(ui.cmbSizeItem, 2, 4);
+    g2->addWidget(ui.lbSizeTo, 3, 0);
+    g2->addWidget(ui.leSizeTo, 3, 1);
+    g2->addWidget(ui.cmbSizeItem, 2, 2, 2, 1, Qt::AlignVCenter);
     g2->setColumnStretch(1, 1);
-    g2->setColumnStretch(3, 1);
     main->addWidget(ui.groupBox_2);
 
     // File mask.

@@ -882,6 +882,9 @@ void QKXContentPageSearchEngineTableResult::buildFolderTree()
     m_folderModel = new VFSBrowseModel(pool->folderStates(), locations, vfs::VFSLoc(QStringLiteral("file"), QString()));
     m_folderModel->setHeaderLabels({tr("Path"), tr("Results")});
     m_folderModel->setColumnCount(2);
+    // The invisible root counts as expanded, so its listing still merges when the
+    // shortcuts below are already in.
+    m_folderModel->rootItem()->setExpanded(true);
     const struct
     {
         const char *plugin, *text, *kind;

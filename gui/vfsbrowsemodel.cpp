@@ -538,8 +538,11 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
     if (item->isExpanded() || item->children().isEmpty()) {
         QList<VFSBrowseItem *> fresh;
         QSet<QString> known;
+        // Shortcut children carry their own plug-in's root, not a name of this listing
+        // (the root drive's name is empty like theirs).
         for (const VFSBrowseItem *c : item->children())
-            known.insert(c->name());
+            if (!c->isShortcut())
+                known.insert(c->name());
         for (const vfs::VFSTypedRef &ref : refs) {
             const QString name = QString::fromUtf8(ref.element.id);
             if (known.contains(name))

@@ -1,0 +1,223 @@
+// For the screenshot scenes: indexes a folder into a working index of the data folder,
+// searches it from the home panel's file page and saves the page with its hits, their
+// snippets, the preview of the first hit and the folder tree ("result-page.png"), then
+// the same page with the advanced-search tab ("advanced-search.png").
+// Usage: trx-resultshot FOLDER QUERY OUTPUT-FOLDER
+
+#include "core/filefiltermask.h"
+#include "core/settingsfiles.h"
+#include "formats/registerformats.h"
+#include "gui/advancedsearchpage.h"
+#include "gui/contentpages.h"
+#include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/qkxtreeview.h"
+#include "gui/vfsbrowsemodel.h"
+#include "indexing/indexdata.h"
+#include "indexing/indexpool.h"
+#include "indexing/lucenemodule.h"
+#include "indexing/walkingtask.h"
+#include "mail/registermail.h"
+#include "search/corecomponents.h"
+#include "search/resultviews.h"
+#include "search/searchengine.h"
+#include "skin/sidetabs.h"
+#include "skin/skinpictures.h"
+#include "vfs/locationplugins.h"
+#include "vfs/vfsregistry.h"
+
+#include <CLucene.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QSlider>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// The agent's walk into one index module, every file taken.
+class ShotWalk : public WalkingTask
+{
+public:
+    explicit ShotWalk(LuceneModule *module) : WalkingTask(VFS_TASK_FOREGROUND), m_module(module) {}
+    ~ShotWalk() override
+    {
+        stopWalking();
+        wait();
+    }
+    int addDocument(lucene::document::Document *doc) override
+    {
+        std::unique_ptr<lucene::document::Document> owned(doc);
+        return doc ? m_module->addDocument(doc, taskState()) : 1;
+    }
+
+protected:
+    bool isUnchanged(WalkLink *) override { return false; }
+    void throttle(WalkLink *, int) override {}
+    void writeIndexingLoc(const QString &) override {}
+    void writeStartIndexing(const cmnt::IndexId &) override {}
+    void writeStopIndexing(const ProgressNodeInfo &) override {}
+    void writeFinishIndexing(const ProgressNodeInfo &) override {}
+
+private:
+    LuceneModule *m_module;
+};
+
+vfs::VFSLoc fileLocation(const QString &path)
+{
+    vfs::VFSLoc loc;
+    loc.setPath(QStringLiteral("file"), QDir(path).absolutePath());
+    return loc;
+}
+
+bool indexFolder(const QString &folder)
+{
+    const QString dat = dataDirPath() + QStringLiteral("/screenshots.dat");
+    IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
+    data.setLocations({fileLocation(folder)});
+    cmnt::saveWorkingIndices({data.storageInfo()});
+    LuceneModule module(false);
+    module.open(indexDirFromDataFile(dat));
+    bool ok = false;
+    {
+        ShotWalk walk(&module);
+        FileFilterMask all(FileFilterMask::Custom);
+        all.setIncludeMasks({QStringLiteral("*")});
+        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+        walk.addLocation(fileLocation(folder));
+        walk.startWalking();
+        walk.wait();
+        ok = walk.finishStatus() == WalkFinishStatus::Completed;
+    }
+    module.commit();
+    module.releaseIndex();
+    return ok;
+}
+
+// Runs the event loop until pred holds or ms passed.
+bool waitFor(const std::function<bool()> &pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// Expands the folder tree along the location, one level after another as they load.
+void expandTo(QKXTreeView *tree, const vfs::VFSLoc &target)
+{
+    VFSBrowseModel *model = tree->browseModel();
+    // The first element is the plug-in's root, the tree's invisible root.
+    for (int n = 2; n <= target.count(); ++n) {
+        vfs::VFSLoc prefix;
+        target.copyPrefix(prefix, n);
+        VFSBrowseItem *item = nullptr;
+        // An item whose probe is still out would take the probe's one child as its list.
+        waitFor([&] { return (item = model->itemByLocation(prefix)) != nullptr && !item->isLoading(); }, 5000);
+        if (!item)
+            return;
+        const QModelIndex index = tree->filter()->mapFromSource(model->indexOf(item));
+        tree->expand(index);
+        if (n == target.count()) {
+            waitFor([&] { return !item->isLoading() && !item->children().isEmpty(); }, 5000);
+            settle(300);
+            tree->setCurrentIndex(index);
+            tree->scrollTo(index, QAbstractItemView::PositionAtTop);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s FOLDER QUERY OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString query = QString::fromLocal8Bit(argv[2]);
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    registerFormatPlugins();
+    registerMailPlugins();
+    registerLocationPlugins();
+    initSkinPictures();
+    QDir().mkpath(dataDirPath());
+    if (!indexFolder(folder)) {
+        std::fprintf(stderr, "indexing %s failed\n", argv[1]);
+        return 1;
+    }
+    IndexPool::instance()->reload();
+    QKXHomeMainWindowSkinnedPart::setSkinsRoot(QCoreApplication::applicationDirPath() + QStringLiteral("/skins"));
+
+    int rc = 1;
+    {
+        CoreComponents components(CoreComponents::FullMode, QByteArray(), QString());
+        QKXSearchEngine engine(&components);
+        QKXHomeMainWindowSkinnedPartConfig config;
+        config.skins = QStringList{QStringLiteral("default")};
+        config.currentSkin = 0;
+        config.language = QStringLiteral("en");
+        auto *panel = new QKXHomeMainWindowSkinnedPart(&config, &engine);
+        panel->setWindowTitle(QStringLiteral("Trovarex"));
+        panel->resize(1400, 860);
+        panel->show();
+        auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel->contentPages().value(0));
+        if (page && page->folderTree()) {
+            page->setShowSnippets(true);
+            page->sideTabs()->setCurrentIndex(0);
+            expandTo(page->folderTree(), fileLocation(folder));
+            settle(500);
+            panel->comboSearch()->setEditText(query);
+            bool done = false;
+            QObject::connect(&engine, &QKXSearchEngine::signal_searchdone, [&] { done = true; });
+            engine.startSearch(false, false, page->checkedLocations(), QStringLiteral(" ") + query, false, false,
+                               0.0, false);
+            waitFor([&] { return done; }, 60000);
+            settle(300);
+            page->resultView()->sortByColumn(0, Qt::DescendingOrder);
+            page->resultView()->setCurrentIndex(page->proxy()->index(0, 0));
+            settle(2500); // the preview's 300 ms wait, the worker and the cloud
+            bool saved = panel->grab().save(out + QStringLiteral("/result-page.png"));
+            page->sideTabs()->setCurrentIndex(2);
+            if (AdvancedSearchPage *adv = page->advancedSearchPage()) {
+                adv->ui.chkFuzzy->setChecked(true);
+                adv->ui.hsldFuzzy->setValue(70);
+                adv->ui.rbtLastMonth->setChecked(true);
+                adv->setSearchInResultsEnabled(true);
+                adv->setPreviousQuery(query);
+            }
+            settle(500);
+            saved = panel->grab().save(out + QStringLiteral("/advanced-search.png")) && saved;
+            page->sideTabs()->setCurrentIndex(3);
+            settle(300);
+            saved = panel->grab().save(out + QStringLiteral("/query-builder.png")) && saved;
+            rc = saved && page->resultCount() > 0 ? 0 : 1;
+            if (page->resultCount() == 0)
+                std::fprintf(stderr, "the search found nothing\n");
+        }
+        delete panel;
+    }
+    VFSPluginRegistry::destroyInstance();
+    return rc;
+}
