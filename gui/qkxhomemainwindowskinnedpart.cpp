@@ -511,61 +511,6 @@ void QKXHomeMainWindowSkinnedPart::updateNewSearchButton()
     m_buttonNewSearch->setEnabledState(on);
 }
 
-void QKXHomeMainWindowSkinnedPart::m_buttonSearch_clicked(bool, QObject *)
-{
-    const QString text = m_comboSearch->currentText();
-    if (checkReloadWebPage(text))
-        return;
-    insertHistory(text);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearchCancel_clicked(bool, QObject *)
-{
-    if (m_engine)
-        m_engine->stopSearch();
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonNewSearch_clicked(bool, QObject *)
-{
-    m_comboSearch->setEditText(QString());
-    if (m_engine)
-        emit m_engine->signal_newsearch();
-    updateNewSearchButton();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchstarted()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_buttonSearchCancel->setEnabledState(true);
-    m_statusBar->searchStarted(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchpaused()
-{
-    m_buttonSearch->setText(tr("Continue"));
-    m_statusBar->searchPaused();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchResumed()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_statusBar->searchResumed(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, int code)
-{
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchDone(failed, code, text);
-}
-
-void QKXHomeMainWindowSkinnedPart::searchaborted()
-{
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchAborted();
-}
-
 // ---- web bar -------------------------------------------------------------------------
 
 void QKXHomeMainWindowSkinnedPart::buildWebBar()
