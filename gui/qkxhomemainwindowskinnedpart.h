@@ -125,6 +125,8 @@ public:
     // or size range is refused.
     bool runSearch();
     void clearResultPages();
+    // The file result page's advanced-search page; null when it is missing.
+    AdvancedSearchPage *advancedPage() const;
     // The direct-search and in-results boxes and the previous-query label of the file
     // result page's advanced-search page; nothing when the page is missing.
     void setDirectSearchEnabled(bool on);
@@ -233,7 +235,6 @@ private:
     void updateNewSearchButton();
     QKXContentPageSearchEngineTableResult *resultPage(int index) const;
     // The search (homesearch.cpp).
-    AdvancedSearchPage *advancedPage() const;
     QList<vfs::VFSLoc> checkedLocationsOf(int page) const;
     // Snapshots the options into m_searchOptions and ranges; false without the page.
     bool fillSearchOptions(searchrun::SearchRanges *ranges);

@@ -125,7 +125,7 @@ void QKXNoResultDialog::on_btnOK_clicked()
 // ---- folders not indexed --------------------------------------------------------------
 
 QFoldersTreeWindow::QFoldersTreeWindow(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     const char *ctx = "QFoldersTreeWindowClass";
     setObjectName(QLatin1String(ctx));
