@@ -35,7 +35,10 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -740,4 +743,108 @@ TEST_F(SearchRunWindowTest, TwoDirectSearchStartsSendOnePriorityChange)
     ASSERT_TRUE(waitUntil([&] { return !window_->directSearchPriority()->working(); }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(sent, (QList<bool>{false, true}));
+}
+
+// ---- end to end -------------------------------------------------------------------------
+
+namespace {
+
+// Runs a program to its end; its standard output, or a null string when it failed.
+QString run(const QString &program, const QStringList &args, const QProcessEnvironment &env, int ms = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(ms) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// The real program over a real index under its own X server: a word typed into the search
+// bar and Enter bring the index's hits.
+TEST(SearchEndToEnd, TypedWordAndEnterBringTheHitsOfARealIndex)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString home = tmp.path();
+    for (int i = 1; i <= 12; ++i)
+        writeFile(QStringLiteral("%1/docs/letter-%2.txt").arg(home).arg(i),
+                  QByteArray("Batch ") + QByteArray::number(i) + " of the marmalade was boiled and sealed.\n");
+    for (int i = 1; i <= 5; ++i)
+        writeFile(QStringLiteral("%1/docs/minutes-%2.txt").arg(home).arg(i), "The roof and the budget.\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    ASSERT_FALSE(run(testutil::binDir() + "/trovarex-bench", {"index", home + "/docs", home + "/idx"}, env).isNull());
+    const QString data = home + "/idx/state/data";
+    {
+        QFile ini(data + "/Trovarex/user.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n[SIZE_POS]\nwidth=1300\nheight=820\nX=20\nY=20\nmaximized=false\n"
+                  "[SETTINGS]\nagentautostartup=false\n[UPDATE]\nlast_manual_update=" +
+                  QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+    }
+
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString display;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display += QString::fromLatin1(server.readAllStandardOutput());
+            return display.contains('\n');
+        },
+        20000));
+    display = QLatin1Char(':') + display.trimmed();
+    struct Stop
+    {
+        QProcess &p;
+        ~Stop()
+        {
+            p.terminate();
+            p.waitForFinished(5000);
+        }
+    } stopServer{server};
+
+    QDir().mkpath(home + "/run");
+    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/run");
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("TROVAREX_SCREENSHOT_DIR", home + "/shots");
+    env.insert("TROVAREX_SCREENSHOT_DELAY", "9000");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(testutil::binDir() + "/trovarex", QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    const QString window =
+        run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "Kexora Home"}, env, 60000).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(500);
+    run(xdotool, {"windowfocus", "--sync", window}, env);
+    run(xdotool, {"mousemove", "--window", window, "400", "112", "click", "1"}, env);
+    QThread::msleep(300);
+    run(xdotool, {"type", "--delay", "40", "marmalade"}, env);
+    run(xdotool, {"key", "Return"}, env);
+
+    ASSERT_TRUE(program.waitForFinished(60000));
+    QFile description(home + "/shots/main-window.txt");
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(description.readAll()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains("combo comboSearch marmalade")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains("results 12")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(QFileInfo(home + "/shots/main-window.png").size() > 0);
 }
