@@ -8,6 +8,7 @@
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/searchdialogs.h"
 #include "gui/searchrun.h"
+#include "gui/statusbarmanager.h"
 #include "gui/updateschedule.h"
 
 #include "core/settingsfiles.h"
@@ -43,6 +44,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <atomic>
 #include <cerrno>
@@ -847,4 +849,14 @@ TEST(SearchEndToEnd, TypedWordAndEnterBringTheHitsOfARealIndex)
     EXPECT_TRUE(lines.contains("combo comboSearch marmalade")) << lines.join(" | ").toStdString();
     EXPECT_TRUE(lines.contains("results 12")) << lines.join(" | ").toStdString();
     EXPECT_TRUE(QFileInfo(home + "/shots/main-window.png").size() > 0);
+}
+
+TEST(SearchRunStatus, FailureTextIsShownAsText)
+{
+    QWidget panel;
+    auto *layout = new QVBoxLayout(&panel);
+    StatusBarManager bar(&panel, layout);
+    bar.searchStarted({});
+    bar.searchFinished(true, 5, "<i>disk</i> & more");
+    EXPECT_EQ(bar.text(), "&#160;<b>Search</b> failed with 5 at &lt;i&gt;disk&lt;/i&gt; &amp; more.");
 }
