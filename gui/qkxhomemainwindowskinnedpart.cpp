@@ -2,6 +2,7 @@
 
 #include "gui/qcautionwidget.h"
 #include "gui/qkxhomemainwindow.h"
+#include "gui/wordcloudwidget.h"
 #include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
@@ -91,14 +92,23 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     buildFilterBar();
     buildCentralArea();
 
-    m_contentPages.append(new QKXContentPageSearchEngineTableResultFile(&m_searchOptions, this, m_engine,
-                                                                        &m_listFilterButtons));
-    m_contentPages.append(new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
-                                                                        &m_listFilterButtons));
+    // The file page owns the side tabs and the folder tree; the mail page shares them.
+    auto *filePage = new QKXContentPageSearchEngineTableResultFile(&m_searchOptions, this, m_engine,
+                                                                   &m_listFilterButtons);
+    m_contentPages.append(filePage);
+    filePage->setSidePanel(0, m_widgetSidePanel);
+    filePage->buildSideTabs();
+    filePage->buildFolderTree();
+    auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
+                                                                   &m_listFilterButtons);
+    m_contentPages.append(mailPage);
+    mailPage->setBrowseModel(filePage->sidePanel(), filePage->folderModel(), filePage->onlyIndexedCheck(),
+                             filePage->onlyIndexedLabel());
+    filePage->addSidePage(filePage->cloudWidget());
+    filePage->addSidePage(mailPage->cloudWidget());
     for (int i = 0; i < 2; ++i) {
         auto *page = resultPage(i);
-        connect(page, &QKXContentPageSearchEngineTableResult::resultsfiltered, this,
-                &QKXHomeMainWindowSkinnedPart::resultsfiltered);
+        page->restoreColumns();
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);

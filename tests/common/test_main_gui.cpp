@@ -33,7 +33,7 @@ extern "C" const char *__lsan_default_suppressions()
            // CLucene 2.3 leaks the query it is rewriting when a prefix expansion passes
            // the clause limit (the search program's tests meet it on purpose).
            "leak:lucene::search::PrefixQuery::rewrite\n"
-           // Its highlighter's term extractor drops a term it already holds without
-           // freeing it (the same word over several fields).
+           // The highlighter's term extractor drops a term it already holds (the same
+           // word over several fields) without freeing it: a real search meets it.
            "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n";
 }
