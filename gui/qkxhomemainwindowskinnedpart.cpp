@@ -102,6 +102,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
                                                                    &m_listFilterButtons);
     m_contentPages.append(mailPage);
+    connect(filePage, &QKXContentPageSearchEngineTableResult::advancedSearchPageStateChanged, this,
+            &QKXHomeMainWindowSkinnedPart::onAdvancedSearchPageStateChanged);
     mailPage->setBrowseModel(filePage->sidePanel(), filePage->folderModel(), filePage->onlyIndexedCheck(),
                              filePage->onlyIndexedLabel());
     filePage->addSidePage(filePage->cloudWidget());
@@ -109,6 +111,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     for (int i = 0; i < 2; ++i) {
         auto *page = resultPage(i);
         page->restoreColumns();
+        connect(page, &QKXContentPageSearchEngineTableResult::searchStartRequested, this,
+                &QKXHomeMainWindowSkinnedPart::onContentPageSearchStartRequested);
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);

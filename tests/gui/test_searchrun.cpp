@@ -10,6 +10,7 @@
 #include "gui/searchrun.h"
 #include "gui/statusbarmanager.h"
 #include "gui/updateschedule.h"
+#include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"
@@ -278,7 +279,8 @@ namespace {
 class SearchRunPanelTest : public ::testing::Test
 {
 protected:
-    static constexpr int kFiles = 400;
+    // Enough files that a search is still running when the button is clicked again.
+    virtual int fileCount() const { return 400; }
 
     void SetUp() override
     {
@@ -292,7 +294,7 @@ protected:
         // A folder of plain-text files, every one holding the word "needle", indexed as
         // the pool's one working index.
         const QString folder = tmp_.path() + "/docs";
-        for (int i = 0; i < kFiles; ++i)
+        for (int i = 0; i < fileCount(); ++i)
             writeFile(QStringLiteral("%1/note%2.txt").arg(folder).arg(i, 3, 10, QLatin1Char('0')),
                       QByteArray("A needle in the haystack number ") + QByteArray::number(i) +
                           QByteArray(", with some words around it so that a snippet has something to show.\n"));
@@ -302,7 +304,7 @@ protected:
         cmnt::saveWorkingIndices({data.storageInfo()});
         {
             walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-            ASSERT_GE(indexer.index({folder}), kFiles);
+            ASSERT_GE(indexer.index({folder}), fileCount());
         }
         IndexData::setReadOnlyModules(true);
         IndexPool::instance()->reload();
@@ -339,6 +341,13 @@ protected:
     std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
 
+// For the cases that only need some hits.
+class SearchRunSmallPanelTest : public SearchRunPanelTest
+{
+protected:
+    int fileCount() const override { return 20; }
+};
+
 } // namespace
 
 TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
@@ -346,6 +355,7 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
     EXPECT_EQ(caption(), "Find");
     EXPECT_FALSE(panel_->buttonSearchCancel()->isEnabledState());
     panel_->comboSearch()->setEditText("needle");
+    ModalWatcher noPrompt([](QWidget *w) { w->close(); });
 
     clickFind();
     EXPECT_EQ(caption(), "Pause");
@@ -374,10 +384,11 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
     clickFind();
     EXPECT_EQ(caption(), "Pause");
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(engine_->results(true).size(), kFiles);
+    EXPECT_EQ(engine_->results(true).size(), fileCount());
     EXPECT_EQ(panel_->previousQueryText().trimmed(), "needle");
     EXPECT_FALSE(panel_->lastSearchDirect());
     EXPECT_EQ(panel_->comboSearch()->itemText(0), "needle");
+    EXPECT_EQ(noPrompt.seen, 0);
 }
 
 TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
@@ -409,7 +420,7 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
     EXPECT_TRUE(panel_->lastSearchDirect());
 }
 
-TEST_F(SearchRunPanelTest, NoResultSettingIsWrittenOnce)
+TEST_F(SearchRunSmallPanelTest, NoResultSettingIsWrittenOnce)
 {
     panel_->comboSearch()->setEditText("zzzabsentword");
     int writes = 0;
@@ -461,7 +472,7 @@ TEST_F(SearchRunPanelTest, NoResultSettingIsWrittenOnce)
     EXPECT_EQ(writes, 1);
 }
 
-TEST_F(SearchRunPanelTest, PreviousQueryLabelChainsSearchesInResults)
+TEST_F(SearchRunSmallPanelTest, PreviousQueryLabelChainsSearchesInResults)
 {
     if (!panel_->advancedPage())
         GTEST_SKIP() << "the file result page has no advanced-search page";
@@ -482,7 +493,7 @@ TEST_F(SearchRunPanelTest, PreviousQueryLabelChainsSearchesInResults)
     EXPECT_FALSE(panel_->isSearchInResultsChecked()) << "the end of a search unchecks the box";
 }
 
-TEST_F(SearchRunPanelTest, WrongRangesAreRefused)
+TEST_F(SearchRunSmallPanelTest, WrongRangesAreRefused)
 {
     AdvancedSearchPage *page = panel_->advancedPage();
     if (!page)
@@ -859,4 +870,65 @@ TEST(SearchRunStatus, FailureTextIsShownAsText)
     bar.searchStarted({});
     bar.searchFinished(true, 5, "<i>disk</i> & more");
     EXPECT_EQ(bar.text(), "&#160;<b>Search</b> failed with 5 at &lt;i&gt;disk&lt;/i&gt; &amp; more.");
+}
+
+TEST_F(SearchRunSmallPanelTest, NotIndexedPromptOnlyWhenItShould)
+{
+    const QString plain = tmp_.path() + "/plain";
+    for (int i = 0; i < 3; ++i)
+        writeFile(QStringLiteral("%1/loose%2.txt").arg(plain).arg(i), "A needle outside every index.\n");
+    VFSBrowseModel *model = panel_->contentPages().isEmpty() ? nullptr
+                                                              : qobject_cast<QKXContentPageSearchEngineTableResult *>(
+                                                                    panel_->contentPages().at(0))
+                                                                    ->folderModel();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(panel_->advancedPage());
+    panel_->comboSearch()->setEditText("needle");
+
+    // Only indexed folders checked: no question.
+    {
+        ModalWatcher watcher([](QWidget *w) { w->close(); });
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(watcher.seen, 0);
+    }
+
+    model->folderAddedToIndex_setItemChecked(walktest::fileLocation(plain), 2);
+    const struct
+    {
+        const char *what;
+        bool directChecked;
+        int page;
+        std::function<void(QWidget *)> answer;
+        int prompts;
+        bool searched;
+        bool direct;
+    } cases[] = {
+        {"Escape cancels", false, 0, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); }, 1, false, false},
+        {"Enter ignores", false, 0, [](QWidget *w) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Return); }, 1, true, false},
+        {"Direct search", false, 0,
+         [](QWidget *w) { qobject_cast<QFoldersTreeWindow *>(w)->directSearchButton()->click(); }, 1, true, true},
+        {"direct already checked", true, 0, [](QWidget *w) { w->close(); }, 0, true, true},
+        {"web page", false, 2, [](QWidget *w) { w->close(); }, 0, true, false},
+    };
+    for (const auto &c : cases) {
+        panel_->setCurrentPage(c.page);
+        panel_->setDirectSearchChecked(c.directChecked);
+        ModalWatcher watcher([&](QWidget *w) {
+            EXPECT_TRUE(qobject_cast<QFoldersTreeWindow *>(w)) << c.what;
+            c.answer(w);
+        });
+        QSignalSpy started(engine_.get(), &QKXSearchEngine::signal_allresultsetchanged);
+        clickFind();
+        EXPECT_EQ(watcher.seen, c.prompts) << c.what;
+        EXPECT_EQ(started.size() > 0, c.searched) << c.what;
+        if (c.searched) {
+            EXPECT_EQ(engine_->isDirectSearch(), c.direct) << c.what;
+            ASSERT_TRUE(waitForEnd()) << c.what;
+        } else {
+            EXPECT_EQ(caption(), "Find") << c.what;
+            EXPECT_FALSE(engine_->isSearching()) << c.what;
+        }
+        panel_->setCurrentPage(0);
+    }
 }
