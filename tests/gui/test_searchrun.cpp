@@ -859,6 +859,8 @@ TEST(SearchEndToEnd, TypedWordAndEnterBringTheHitsOfARealIndex)
     const QStringList lines = QString::fromUtf8(description.readAll()).split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains("combo comboSearch marmalade")) << lines.join(" | ").toStdString();
     EXPECT_TRUE(lines.contains("results 12")) << lines.join(" | ").toStdString();
+    // The hits are listed on the file result page.
+    EXPECT_TRUE(lines.contains("view fileResultView 12")) << lines.join(" | ").toStdString();
     EXPECT_TRUE(QFileInfo(home + "/shots/main-window.png").size() > 0);
 }
 
