@@ -102,6 +102,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
                                                                    &m_listFilterButtons);
     m_contentPages.append(mailPage);
+    connect(filePage, &QKXContentPageSearchEngineTableResult::advancedSearchPageStateChanged, this,
+            &QKXHomeMainWindowSkinnedPart::onAdvancedSearchPageStateChanged);
     mailPage->setBrowseModel(filePage->sidePanel(), filePage->folderModel(), filePage->onlyIndexedCheck(),
                              filePage->onlyIndexedLabel());
     filePage->addSidePage(filePage->cloudWidget());
@@ -109,6 +111,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     for (int i = 0; i < 2; ++i) {
         auto *page = resultPage(i);
         page->restoreColumns();
+        connect(page, &QKXContentPageSearchEngineTableResult::searchStartRequested, this,
+                &QKXHomeMainWindowSkinnedPart::onContentPageSearchStartRequested);
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);
@@ -519,61 +523,6 @@ void QKXHomeMainWindowSkinnedPart::updateNewSearchButton()
     if (!on)
         on = !m_comboSearch->currentText().isEmpty();
     m_buttonNewSearch->setEnabledState(on);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearch_clicked(bool, QObject *)
-{
-    const QString text = m_comboSearch->currentText();
-    if (checkReloadWebPage(text))
-        return;
-    insertHistory(text);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearchCancel_clicked(bool, QObject *)
-{
-    if (m_engine)
-        m_engine->stopSearch();
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonNewSearch_clicked(bool, QObject *)
-{
-    m_comboSearch->setEditText(QString());
-    if (m_engine)
-        emit m_engine->signal_newsearch();
-    updateNewSearchButton();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchstarted()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_buttonSearchCancel->setEnabledState(true);
-    m_statusBar->searchStarted(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchpaused()
-{
-    m_buttonSearch->setText(tr("Continue"));
-    m_statusBar->searchPaused();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchResumed()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_statusBar->searchResumed(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, int code)
-{
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchDone(failed, code, text);
-}
-
-void QKXHomeMainWindowSkinnedPart::searchaborted()
-{
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchAborted();
 }
 
 // ---- web bar -------------------------------------------------------------------------
