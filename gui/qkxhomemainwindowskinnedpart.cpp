@@ -521,6 +521,8 @@ void QKXHomeMainWindowSkinnedPart::m_buttonSearch_clicked(bool, QObject *)
 
 void QKXHomeMainWindowSkinnedPart::m_buttonSearchCancel_clicked(bool, QObject *)
 {
+    m_pendingKeywordAction = 0;
+    m_pendingKeyword.clear();
     if (m_engine)
         m_engine->stopSearch();
 }
@@ -554,6 +556,8 @@ void QKXHomeMainWindowSkinnedPart::searchResumed()
 
 void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, int code)
 {
+    m_pendingKeywordAction = 0;
+    m_pendingKeyword.clear();
     m_buttonSearch->setText(tr("Find"));
     m_buttonSearchCancel->setEnabledState(false);
     m_statusBar->searchDone(failed, code, text);
@@ -562,6 +566,18 @@ void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, 
 void QKXHomeMainWindowSkinnedPart::searchaborted()
 {
     m_buttonSearch->setText(tr("Find"));
+    // A search stopped for a word of the data cloud: the new search takes over.
+    const int pending = m_pendingKeywordAction;
+    m_pendingKeywordAction = 0;
+    if (pending == 1 || pending == 2) {
+        const QString keyword = m_pendingKeyword;
+        m_pendingKeyword.clear();
+        if (pending == 1)
+            removeKeywordAndSearch(keyword);
+        else
+            addKeywordAndSearch(keyword, m_pendingKeywordAnd);
+        return;
+    }
     m_buttonSearchCancel->setEnabledState(false);
     m_statusBar->searchAborted();
 }

@@ -166,6 +166,11 @@ public slots:
     void m_listFilterButtons_clicked(bool, QObject *button);
     void resultsfiltered(int count);
 
+    // Words of the data cloud: added to or taken out of the current query, then searched
+    // again, once a running search has ended (cloudkeywords).
+    void onAddKeywordAndStartSearch(const QString &keyword, bool andFlag);
+    void onRemoveKeywordAndStartSearch(const QString &keyword);
+
     void tabClicked(bool other);
     void buttonLeftPanelPressed();
     void onSplitterMoved(int, int);
@@ -175,6 +180,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *) override {}
     void closeEvent(QCloseEvent *event) override;
+
+public:
+    void addKeywordAndSearch(const QString &keyword, bool andFlag);
+    void removeKeywordAndSearch(const QString &keyword);
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }
@@ -274,6 +283,9 @@ private:
     QList<QKXContentPage *> m_contentPages;
     QList<QObject *> m_openDialogs;
     searchOptionsRecord m_searchOptions;
+    int m_pendingKeywordAction = 0; // 1 remove, 2 add, once the running search has ended
+    QString m_pendingKeyword;
+    bool m_pendingKeywordAnd = false;
     bool m_showSkinErrors = true;
     bool m_lastSearchDirect = false;
     bool m_showSnippets = false;
