@@ -11,6 +11,7 @@
 
 #include "core/commontypes.h"
 #include "indexing/indexreport.h"
+#include "search/qkxsearchresult.h"
 #include "skin/skinloader.h"
 #include "skin/skinnedbutton.h"
 
@@ -147,8 +148,10 @@ public slots:
     void m_buttonSearch_clicked(bool, QObject *);
     void m_buttonSearchCancel_clicked(bool, QObject *);
     void m_buttonNewSearch_clicked(bool, QObject *);
-    void m_buttonPreview_clicked(bool, QObject *) {}
-    void m_buttonPrint_clicked(bool, QObject *) {}
+    void m_buttonPreview_clicked(bool, QObject *);
+    void m_buttonPrint_clicked(bool, QObject *);
+    // "previewastext", "open" or "openfolder" for a result (homepanelresults).
+    void result_action(const QString &action, const QKXSearchEngineResult &result);
     void searchstarted();
     void searchpaused();
     void searchResumed();
@@ -184,6 +187,11 @@ protected:
 public:
     void addKeywordAndSearch(const QString &keyword, bool andFlag);
     void removeKeywordAndSearch(const QString &keyword);
+    void openResult(const QKXSearchEngineResult &result);
+    void openResultFolder(const QKXSearchEngineResult &result);
+    void previewResultAsText(const QKXSearchEngineResult &result);
+    void openCurrentResult();
+    void showShellError(int code, const QString &title);
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }
