@@ -35,5 +35,8 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:lucene::search::PrefixQuery::rewrite\n"
            // The highlighter's term extractor drops a term it already holds (the same
            // word over several fields) without freeing it: a real search meets it.
-           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n";
+           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n"
+           // The 0.9-era parser leaks the token its lexer was reading when it refuses a
+           // character.
+           "leak:lucene::queryParser::legacy::QueryParser::parse(lucene::util::BufferedReader*)\n";
 }
