@@ -100,21 +100,6 @@ signals:
     void setProceed(bool proceed);
 
 public slots:
-    void event_ConfigChanged(QKXHomeMainWindowSkinnedPartConfig *config);
-    void statusbar_triggered(bool checked);
-    void m_actionShowSnippets_triggered(bool checked);
-    void m_actionShowPreview_triggered(bool checked);
-    void lang_triggered(QAction *action);
-    void help_contents_triggered(bool checked);
-    void about_triggered(bool checked);
-    void update_triggered(bool checked);
-    void on_start();
-    void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
-    void exit_triggered(bool checked);
-    void showMainWindow_triggered(bool checked);
-    void showIndexInfo();
-    void on_delNetworkAliases_triggered();
-
     // The agent link (gui/mainwindowagent.cpp).
     void indexingBackgroundState(IndexState state, const QString &text);
     void backgroundIndexer_onIndexingStarted(bool background);
@@ -137,6 +122,21 @@ public slots:
     void indexParamsTriggered(bool checked);
     void on_addNetworkAliases_triggered();
 
+    void event_ConfigChanged(QKXHomeMainWindowSkinnedPartConfig *config);
+    void statusbar_triggered(bool checked);
+    void m_actionShowSnippets_triggered(bool checked);
+    void m_actionShowPreview_triggered(bool checked);
+    void lang_triggered(QAction *action);
+    void help_contents_triggered(bool checked);
+    void about_triggered(bool checked);
+    void update_triggered(bool checked);
+    void on_start();
+    void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
+    void exit_triggered(bool checked);
+    void showMainWindow_triggered(bool checked);
+    void showIndexInfo();
+    void on_delNetworkAliases_triggered();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -144,14 +144,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildMenus();
-    void loadTranslators();
-    void connectAgent();
     void startAgentProgram();
     void buildIndexMenu();
     void retranslateIndexMenu();
     void connectIndexActions();
     void fillIndexMenu(QMenu *menu, void (QKXHomeMainWindow::*chosen)(bool));
+    void buildMenus();
+    void loadTranslators();
+    void connectAgent();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     QKXHomeMainWindowSkinnedPart *m_homePanel = nullptr;
