@@ -383,6 +383,17 @@ TEST_F(MainWindowLink, IndexingStatesSetTheEntriesAndTheStatusBar)
     EXPECT_EQ(enabledSet(), idle_);
 }
 
+TEST_F(MainWindowLink, TheAgentsCallBringsAMinimisedWindowBack)
+{
+    QKXHomeMainWindow *w = makeWindow();
+    w->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    w->backgroundIndexer_setWindowOnTop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->windowState() & Qt::WindowMinimized);
+}
+
 // ---- the real agent
 
 TEST_F(MainWindowLink, TheRealAgentIsStartedAnswersAndIndexes)
