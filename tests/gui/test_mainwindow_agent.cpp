@@ -427,24 +427,30 @@ TEST_F(MainWindowLink, TheRealAgentIsStartedAnswersAndIndexes)
     const QByteArray asan = qgetenv("ASAN_OPTIONS");
     qputenv("ASAN_OPTIONS", "detect_leaks=0");
 
+    QSignalSpy folders(IndexPool::instance()->folderStates(), &FolderStateStorageInterface::folderStateChanged);
     QKXHomeMainWindow *w = makeWindow(90000);
     qputenv("ASAN_OPTIONS", asan);
     EXPECT_TRUE(plat::NamedMutex::exists(kAgentExists));
     EXPECT_TRUE(snd::SenderAgent::isPeerStarted());
 
-    // The start-indexing request ran the working index through the agent, and its
-    // states came back to the window.
+    // The start-indexing request ran the working index through the agent; its states
+    // came back to the window and the walked folder's state to the pool's cache.
     StatusBarManager *bar = w->homePanel()->statusBar();
-    EXPECT_TRUE(waitFor([&] { return states.contains(9) && bar->textCode() == 17; }, 120000))
-        << "states: " << QStringList([&] {
-               QStringList s;
-               for (int v : states)
-                   s << QString::number(v);
-               return s;
-           }())
-                                 .join(' ')
-                                 .toStdString();
-    EXPECT_TRUE(states.contains(3));
+    const vfs::VFSLoc walked = walktest::fileLocation(docs);
+    auto docsIndexed = [&] {
+        for (const QList<QVariant> &change : folders)
+            if (change.at(0).value<vfs::VFSLoc>() == walked && change.at(1).toInt() == 2)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor([&] { return states.contains(9) && bar->textCode() == 17 && docsIndexed(); }, 120000));
+    QStringList seen;
+    for (int v : states)
+        seen << QString::number(v);
+    for (const QList<QVariant> &change : folders)
+        seen << change.at(0).value<vfs::VFSLoc>().key() + "=" + QString::number(change.at(1).toInt());
+    EXPECT_TRUE(states.contains(3)) << seen.join(' ').toStdString();
+    EXPECT_TRUE(docsIndexed()) << seen.join(' ').toStdString();
     EXPECT_EQ(enabledSet(), idle_);
 
     // The agent answers the state request: idle again.
