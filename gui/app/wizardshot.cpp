@@ -1,7 +1,7 @@
 // For the screenshot scene: opens the index wizard for a new index, steps through its
 // four pages with a folder ticked and a share alias added, and saves each page, the
 // network location form and the file-type dialog as pictures.
-// Usage: trx-wizardshot OUTPUT-FOLDER [FOLDER-TO-TICK]
+// Usage: trx-wizardshot OUTPUT-FOLDER [PERSONAL-FOLDER-TO-TICK]
 
 #include "formats/registerformats.h"
 #include "gui/browsetask.h"
@@ -21,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -41,35 +42,39 @@ bool save(QWidget *w, const QString &folder, const QString &name)
     return ok;
 }
 
-// Expands the tree down to the folder and ticks it.
-void tick(KXIndexWizard &wizard, const QString &path)
+// Opens "Personal documents" and ticks the folder of that name below it.
+void tick(KXIndexWizard &wizard, const QString &name)
 {
     VFSBrowseModel *model = wizard.locationModel();
     QKXTreeView *view = wizard.findChild<QKXTreeView *>(QStringLiteral("treeView"));
-    vfs::VFSLoc target;
-    target.setPath(QStringLiteral("file"), path);
-    VFSBrowseItem *item = model->rootItem();
-    for (int depth = 0; depth < 32 && item; ++depth) {
-        VFSBrowseItem *next = nullptr;
-        for (VFSBrowseItem *c : item->children()) {
-            const vfs::VFSLoc &l = c->location();
-            if (!c->isShortcut() && l.count() <= target.count() && target.commonPrefixLength(l) == l.count())
-                next = c;
-        }
-        if (!next)
-            break;
-        item = next;
-        if (item->location().count() == target.count())
-            break;
-        view->expand(view->filter()->mapFromSource(model->indexOf(item)));
-        settle(400);
+    auto shown = [&](VFSBrowseItem *item) { return view->filter()->mapFromSource(model->indexOf(item)); };
+    VFSBrowseItem *personal = nullptr;
+    for (VFSBrowseItem *c : model->rootItem()->children())
+        if (c->kind() == "winalias/toplevel")
+            personal = c;
+    if (!personal) {
+        std::fprintf(stderr, "no personal documents\n");
+        return;
     }
-    if (item && item != model->rootItem()) {
-        model->setData(model->indexOf(item), Qt::Checked, Qt::CheckStateRole);
-        view->setCurrentIndex(view->filter()->mapFromSource(model->indexOf(item)));
-        view->scrollTo(view->currentIndex());
-        wizard.onActivateTree(view->currentIndex());
+    view->expand(shown(personal));
+    VFSBrowseItem *folder = nullptr;
+    QDeadlineTimer listed(5000);
+    while (!folder && !listed.hasExpired()) {
+        settle(30);
+        for (VFSBrowseItem *c : personal->children())
+            if (c->displayText().contains(name))
+                folder = c;
     }
+    if (!folder) {
+        std::fprintf(stderr, "no folder %s\n", qPrintable(name));
+        return;
+    }
+    model->setData(model->indexOf(folder), Qt::Checked, Qt::CheckStateRole);
+    view->expand(shown(folder));
+    settle(800);
+    view->setCurrentIndex(shown(folder));
+    view->scrollTo(shown(personal), QAbstractItemView::PositionAtTop);
+    wizard.onActivateTree(view->currentIndex());
 }
 
 } // namespace
@@ -78,7 +83,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [FOLDER-TO-TICK]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [PERSONAL-FOLDER-TO-TICK]\n", argv[0]);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -98,7 +103,19 @@ int main(int argc, char **argv)
         settle(200);
         ok = save(&wizard, out, QStringLiteral("index-wizard-2-path")) && ok;
         wizard.on_btnNext_clicked();
-        settle(800);
+        // The drives come from the browse thread.
+        QDeadlineTimer listed(8000);
+        auto hasDrives = [&] {
+            for (const VFSBrowseItem *c : wizard.locationModel()->rootItem()->children())
+                if (!c->isShortcut())
+                    return true;
+            return false;
+        };
+        while (!hasDrives() && !listed.hasExpired())
+            settle(50);
+        if (!hasDrives())
+            std::fprintf(stderr, "no drives listed\n");
+        settle(300);
         if (argc > 2)
             tick(wizard, QString::fromLocal8Bit(argv[2]));
         vfs::VFSLocQList alias;
@@ -130,6 +147,14 @@ int main(int argc, char **argv)
         if (images >= 0) {
             combo->setCurrentIndex(images);
             types->maskChanged(QStringLiteral("Image Files"));
+        }
+        // Show the ticked masks.
+        auto *masks = types->findChild<QTreeWidget *>(QStringLiteral("tvRegisterExtension"));
+        for (int i = 0; i < masks->topLevelItemCount(); ++i) {
+            if (masks->topLevelItem(i)->checkState(1) == Qt::Checked) {
+                masks->scrollToItem(masks->topLevelItem(i), QAbstractItemView::PositionAtTop);
+                break;
+            }
         }
         settle(300);
         ok = save(types, out, QStringLiteral("file-types")) && ok;

@@ -620,3 +620,23 @@ TEST(IndexWizardAgent, AFailedSendIsReportedToTheUser)
     EXPECT_FALSE(made.agentTold);
     EXPECT_TRUE(workingPaths().contains(path)) << "the index is kept for the agent's next start";
 }
+
+// The roots are added right after the model asks for the drives: the file system's
+// root drive, which has no name of its own, still appears beside them.
+TEST(IndexWizard, TheTreeShowsTheFileSystemBesideTheShortcuts)
+{
+    useKnownDefaults();
+    KXIndexWizard w(cmnt::IndexId(), nullptr);
+    VFSBrowseItem *root = w.locationModel()->rootItem();
+    auto shown = [&] {
+        QStringList out;
+        for (const VFSBrowseItem *c : root->children())
+            out << c->displayText();
+        return out;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains("/"); }, 10000)) << shown().join(", ").toStdString();
+    EXPECT_TRUE(shown().contains("Network neighborhood"));
+    EXPECT_TRUE(shown().contains("Personal documents"));
+    EXPECT_FALSE(shown().contains("LotusNotes")) << "no plug-in, no root";
+    EXPECT_EQ(root->children().first()->displayText(), "/") << "drives before the shortcuts";
+}
