@@ -21,6 +21,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -87,6 +88,10 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
+    // The program's default language, as the main window installs it.
+    QTranslator english;
+    if (english.load(QStringLiteral("zorvel_en"), QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/zorvel")))
+        QCoreApplication::installTranslator(&english);
     registerFormatPlugins();
     registerMailPlugins();
     registerLocationPlugins();
