@@ -149,6 +149,11 @@ void KXIndexWizard::buildLocationTree(QObject *folderStates, const vfs::VFSLocQL
     m_model->addShareAliasLocations(ownAliases, m_indexId);
 
     ui->treeView->setHeaderHidden(true);
+    // A box ticked with the keyboard is no click, yet the page may go on all the same.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] {
+        if (ui->stackWidget->currentIndex() == 2)
+            onActivateTree(QModelIndex());
+    });
     connect(ui->treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &KXIndexWizard::on_treeView_currentRowChanged);
 }

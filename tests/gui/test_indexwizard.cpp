@@ -201,6 +201,18 @@ TEST(IndexWizard, PagesEnableNextOnlyWithAPathAndACheckedLocation)
     w.locationModel()->folderAddedToIndex_setItemChecked(fileLoc("/tmp"), 2);
     w.onActivateTree(QModelIndex());
     EXPECT_TRUE(part<QPushButton>(&w, "btnNext")->isEnabled());
+    w.locationModel()->resetCheckStates();
+    EXPECT_FALSE(part<QPushButton>(&w, "btnNext")->isEnabled()) << "a box unticked without a click";
+
+    // Space on a row ticks it as a click would.
+    QKXTreeView *view = part<QKXTreeView>(&w, "treeView");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount() > 0; }, 10000));
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(w.locationModel()->checkedLocations().size(), 1);
+    EXPECT_TRUE(part<QPushButton>(&w, "btnNext")->isEnabled());
 
     w.on_btnNext_clicked();
     EXPECT_FALSE(part<QPushButton>(&w, "btnNext")->isEnabled());
