@@ -3,6 +3,7 @@
 // new index reaching the agent or the user being told it did not.
 
 #include "core/namedhandle.h"
+#include "tests/common/testutil.h"
 #include "core/settingsfiles.h"
 #include "gui/browsetask.h"
 #include "gui/indexwizardrun.h"
@@ -294,6 +295,18 @@ TEST(IndexWizard, FinishWritesLocationsAliasesAndFileTypesThatReadBack)
     EXPECT_EQ(edit.fileTypesDialog()->checkedMasks(), QStringList({"*.jpg"}));
     EXPECT_EQ(part<QLabel>(&edit, "lbSelectedTypes")->text(), "custom");
     EXPECT_EQ(keys(edit.locationModel()->shareAliasLocations(w.indexId())), keys(aliases));
+
+    // Cancelling an edit after changing everything leaves the settings file as it was.
+    const QByteArray before = testutil::readFile(path);
+    edit.locationModel()->resetCheckStates();
+    edit.locationModel()->folderAddedToIndex_setItemChecked(fileLoc(dir.path() + "/other"), 2);
+    edit.locationModel()->addShareAliasLocations({alias("srv\\more")}, w.indexId());
+    part<QCheckBox>(edit.fileTypesDialog(), "chkAllFiles")->setChecked(true);
+    edit.fileTypesDialog()->ok_clicked(false);
+    edit.on_btnCancel_clicked();
+    EXPECT_EQ(edit.result(), 0);
+    EXPECT_TRUE(again.isEmpty());
+    EXPECT_EQ(testutil::readFile(path), before);
 }
 
 TEST(IndexWizard, CancelWritesNothing)
