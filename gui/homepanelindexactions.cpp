@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QMetaObject>
 
 void QKXHomeMainWindowSkinnedPart::connectIndexActions()
@@ -131,11 +132,16 @@ void QKXHomeMainWindowSkinnedPart::clearIndex_triggered(const cmnt::IndexId &id)
 
 void QKXHomeMainWindowSkinnedPart::clearIndex(const cmnt::IndexId &id)
 {
-    if (!IndexPool::instance()->clearIndex(id))
+    IndexPool *pool = IndexPool::instance();
+    if (!pool->contains(id))
         return;
-    // Without an agent there is nobody to tell.
+    if (!pool->clearIndex(id))
+        QMessageBox::warning(this, tr("Warning"), tr("The index could not be cleared: another program writes it."),
+                             QMessageBox::Ok);
+    // The agent takes the index back also when it could not be emptied. Without an
+    // agent there is nobody to tell.
     if (!agentreq::indexCleared({id}) && agentreq::isAgentStarted())
-        agentreq::reportUnsent(this, tr("The index was cleared, but the agent does not know it yet."));
+        agentreq::reportUnsent(this, tr("The agent does not know that the index was cleared."));
 }
 
 void QKXHomeMainWindowSkinnedPart::paramsIndex_triggered(const QString &settingsPath, const cmnt::IndexId &id)

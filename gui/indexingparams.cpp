@@ -221,7 +221,7 @@ void IndexingParams::btnCancel_onClicked()
 void IndexingParams::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        ui->leIndexingTimeLimit->hasFocus()) {
+        focusWidget() == ui->leIndexingTimeLimit) {
         // Leaving the field finishes its edit; the default button is not pressed.
         focusNextChild();
         return;
