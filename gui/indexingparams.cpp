@@ -117,8 +117,9 @@ void IndexingParams::loadList()
     ui->leIndexingTimeLimit->setText(QString::number(m_heavyFiles.timeLimit()));
     for (int pos = 0; pos < m_heavyFiles.count(); ++pos) {
         const HeavyFile entry = m_heavyFiles.at(pos);
-        // The row's type carries the entry's position.
-        auto *row = new QListWidgetItem(entry.location.toString(2), nullptr, pos);
+        // The row shows the path as this system writes it; its type carries the entry's
+        // position.
+        auto *row = new QListWidgetItem(vfs::VFSLoc::displayText(entry.location.toString(2)), nullptr, pos);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(entry.state == HeavyFiles::IndexAnyway ? Qt::Checked : Qt::Unchecked);
         ui->lstHeavyFiles->addItem(row);

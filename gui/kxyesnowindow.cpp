@@ -2,9 +2,12 @@
 
 #include "ui_kxyesnowindow.h"
 
+#include "skin/skinpictures.h"
+
 kxYesNoWindow::kxYesNoWindow(const QString &title, const QString &text, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::kxYesNoWindowClass>())
 {
+    initSkinPictures(); // the icon is one of the skin's compiled-in pictures
     ui->setupUi(this);
     setWindowTitle(title);
     ui->lbText->setText(text);

@@ -97,7 +97,7 @@ Decoded decode(const QByteArray &payload)
     in >> d.marker;
     d.whole = in.status() == QDataStream::Ok && in.atEnd();
     for (int i = 0; i < files.count(); ++i)
-        d.entries.append({files.at(i).location.toString(2), files.at(i).state});
+        d.entries.append({vfs::VFSLoc::displayText(files.at(i).location.toString(2)), files.at(i).state});
     d.timeLimit = files.timeLimit();
     d.defaultState = files.defaultState();
     d.askUser = files.askUser();
@@ -308,7 +308,7 @@ struct HeavyIndex
 
 QString locText(const char *path)
 {
-    return fileLoc(path).toString(2);
+    return QString::fromLatin1(path);
 }
 
 } // namespace
