@@ -266,3 +266,32 @@ TEST_F(IndexActions, AnUpdateTheAgentDoesNotReceiveIsReported)
     ASSERT_EQ(answer.boxes.size(), 1);
     EXPECT_TRUE(answer.boxes[0].contains("could not be reached")) << answer.boxes[0].toStdString();
 }
+
+// Select writes the list, the pool follows it, the tree shows the now active indexes
+// and the agent is asked to update all working indexes (an empty list).
+TEST_F(IndexActions, SelectReloadsThePoolAndStartsAllWorkingIndexes)
+{
+    QWidget window;
+    panel_->setParent(&window);
+    // The panel goes back to the fixture before the window goes, on every path.
+    struct Unparent
+    {
+        QWidget *panel;
+        ~Unparent() { panel->setParent(nullptr); }
+    } unparent{panel_.get()};
+    AgentEnd agent;
+    agent.announce();
+    ModalAnswer answer([](QDialog *d) {
+        auto *list = d->findChild<QListWidget *>("lwRecentPaths");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        list->item(0)->setCheckState(Qt::Unchecked); // docs
+        d->findChild<QPushButton *>("btSelect")->click();
+    });
+    panel_->selectIndex_triggered(false);
+    EXPECT_EQ(answer.others, 1);
+    EXPECT_EQ(IndexPool::instance()->indexIds(), cmnt::IndexIdList({mail_}));
+    EXPECT_EQ(checked(), vfs::VFSLocQList({fileLoc("/srv/mail")}));
+    ASSERT_TRUE(agent.waitFor(1));
+    EXPECT_EQ(agent.lines, QStringList({"startIndexing "}));
+}
