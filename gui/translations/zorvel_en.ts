@@ -10,6 +10,59 @@
     </message>
 </context>
 <context>
+    <name>QKXHomeMainWindow</name>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp"/>
+        <source>Add net location</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Stop indexing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>C&amp;reate index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Manage index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>S&amp;elect index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Update index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Clear index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>Indexing &amp;parameters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp"/>
+        <source>Check for &amp;Updates...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp"/>
+        <source>&amp;About %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>KXPreviewDialogClass</name>
     <message>
         <location filename="../kxpreviewdialog.cpp"/>

@@ -10,6 +10,59 @@
     </message>
 </context>
 <context>
+    <name>QKXHomeMainWindow</name>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp"/>
+        <source>Add net location</source>
+        <translation>Добавить сетевое расположение</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Stop indexing</source>
+        <translation>&amp;Остановить индексирование</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>C&amp;reate index</source>
+        <translation>Со&amp;здать индекс</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Manage index</source>
+        <translation>&amp;Управление индексом</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>S&amp;elect index</source>
+        <translation>В&amp;ыбрать индекс</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Update index</source>
+        <translation>&amp;Обновить индекс</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>&amp;Clear index</source>
+        <translation>О&amp;чистить индекс</translation>
+    </message>
+    <message>
+        <location filename="../mainwindowmenus.cpp"/>
+        <source>Indexing &amp;parameters</source>
+        <translation>&amp;Параметры индексирования</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp"/>
+        <source>Check for &amp;Updates...</source>
+        <translation>Проверить &amp;обновления...</translation>
+    </message>
+    <message>
+        <location filename="../qkxhomemainwindow.cpp"/>
+        <source>&amp;About %1</source>
+        <translation>&amp;О программе %1</translation>
+    </message>
+</context>
+<context>
     <name>KXPreviewDialogClass</name>
     <message>
         <location filename="../kxpreviewdialog.cpp"/>
