@@ -4,7 +4,9 @@
 #include "fakebrowseplugin.h"
 #include "modalanswer.h"
 
+#include "gui/indexingparams.h"
 #include "gui/kxyesnowindow.h"
+#include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/statusbarmanager.h"
 #include "gui/updateindicesdialog.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -294,4 +297,22 @@ TEST_F(IndexActions, SelectReloadsThePoolAndStartsAllWorkingIndexes)
     EXPECT_EQ(checked(), vfs::VFSLocQList({fileLoc("/srv/mail")}));
     ASSERT_TRUE(agent.waitFor(1));
     EXPECT_EQ(agent.lines, QStringList({"startIndexing "}));
+}
+
+// In the window: "Stop indexing" without an agent ends in the stopped state with the
+// index entries enabled again; the parameters dialog is named after its menu entry.
+TEST_F(IndexActions, StopFromTheWindowsMenuWithoutAnAgent)
+{
+    userSettings()->setValue("SETTINGS/agentautostartup", false);
+    QKXHomeMainWindow window(components_.get());
+    EXPECT_EQ(indexingParamsTitle(), "Indexing parameters");
+    QKXHomeMainWindowSkinnedPart *panel = window.homePanel();
+    ASSERT_NE(panel, nullptr);
+    window.backgroundIndexer_onIndexingStarted(false);
+    ASSERT_TRUE(window.stopIndexingAction()->isEnabled());
+    ModalAnswer answer;
+    window.stopIndexingAction()->trigger();
+    EXPECT_TRUE(answer.boxes.isEmpty());
+    EXPECT_TRUE(panel->statusBar()->text().contains("Indexing stopped")) << panel->statusBar()->text().toStdString();
+    EXPECT_FALSE(window.stopIndexingAction()->isEnabled());
 }
