@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -41,6 +42,7 @@ class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class StatusBarManager;
+class VFSBrowseModel;
 
 // The address, placeholder and word separator of a web search.
 struct GLData
@@ -152,6 +154,10 @@ public:
     void statusIndexingAborted(const QString &text);
     void statusWaitingCompletion(const QString &text);
 
+    // The folder tree of the file result page, put back in line with the working indexes
+    // by the index actions.
+    void setFileFolderTree(VFSBrowseModel *model);
+
 signals:
     void config_changed(QKXHomeMainWindowSkinnedPartConfig *config);
     void evtPaint(QSize, QSize);
@@ -165,6 +171,18 @@ public slots:
     void m_cbSearchInResult_change(int) {}
     void curLoc(const cmnt::IndexId &id, const QString &location);
     void responseState(const cmnt::IndexId &id, IndexState state);
+
+    // Index actions (homepanelindexactions.cpp).
+    void updateIndex_triggered(bool);
+    void stopIndexing_triggered(bool);
+    void selectIndex_triggered(bool);
+    void clearIndex_triggered(const cmnt::IndexId &id);
+    void clearIndex(const cmnt::IndexId &id);
+    void paramsIndex_triggered(const QString &settingsPath, const cmnt::IndexId &id);
+    void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
+    void indexingBackgroundState(IndexState, const QString &) {}
+    void idx_done(bool);
+    void setindexpath_slot(const QString &) {}
 
     void setShowStatusBar(bool show);
     void setShowStatusBar() { setShowStatusBar(true); }
@@ -264,6 +282,9 @@ private:
     void showPreviousQuery(bool inResults);
     void clearPreviousQuery();
     void suspendIndexProgressLater();
+    void connectIndexActions();
+    void refillFolderTree();
+    bool makeSureAgentRuns();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;
@@ -344,4 +365,5 @@ private:
     bool m_lastSearchDirect = false;
     bool m_showSnippets = false;
     bool m_showPreview = true;
+    QPointer<VFSBrowseModel> m_fileFolderTree;
 };
