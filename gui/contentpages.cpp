@@ -6,7 +6,6 @@
 #include "skin/skinnedbutton.h"
 
 #include <QHeaderView>
-#include <QLabel>
 
 using namespace search;
 
@@ -66,67 +65,4 @@ void QKXContentPageSearchEngineTableResult::newsearch()
 {
     if (auto *m = qobject_cast<QKXSearchResultModel *>(m_model))
         m->clear();
-}
-
-QKXWebBrowserController::QKXWebBrowserController(QSkinnedTextEdit *url, QSkinnedButton *forward, QSkinnedButton *back,
-                                                 QSkinnedButton *print, QSkinnedButton *refresh, QSkinnedButton *stop,
-                                                 QObject *parent)
-    : QObject(parent)
-{
-    setButtons(url, forward, back, print, refresh, stop);
-}
-
-void QKXWebBrowserController::setButtons(QSkinnedTextEdit *url, QSkinnedButton *forward, QSkinnedButton *back,
-                                         QSkinnedButton *print, QSkinnedButton *refresh, QSkinnedButton *stop)
-{
-    m_url = url;
-    m_forward = forward;
-    m_back = back;
-    m_print = print;
-    m_refresh = refresh;
-    m_stop = stop;
-}
-
-void QKXWebBrowserController::showAddress(const QUrl &url)
-{
-    if (m_url)
-        m_url->setText(url.toString());
-}
-
-QKXContentPageWeb::QKXContentPageWeb(QKXWebBrowserController *controller, QObject *parent)
-    : QKXContentPage(parent), m_controller(controller)
-{
-    m_label = new QLabel;
-    m_label->setObjectName(QStringLiteral("webPage"));
-    m_label->setAlignment(Qt::AlignCenter);
-    m_label->setWordWrap(true);
-    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_label->hide();
-    retranslate();
-}
-
-QKXContentPageWeb::~QKXContentPageWeb()
-{
-    delete m_label.data();
-}
-
-QWidget *QKXContentPageWeb::activate(int)
-{
-    return m_label;
-}
-
-void QKXContentPageWeb::navigate(const QUrl &url)
-{
-    m_address = url;
-    if (m_controller)
-        m_controller->showAddress(url);
-    retranslate();
-}
-
-void QKXContentPageWeb::retranslate()
-{
-    if (!m_label)
-        return;
-    m_label->setText(tr("This build shows no web pages.") + QStringLiteral("\n") +
-                     m_address.toString(QUrl::FullyEncoded));
 }

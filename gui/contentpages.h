@@ -102,37 +102,4 @@ public:
     }
 };
 
-// Drives the web bar: the address field and its five buttons.
-class QKXWebBrowserController : public QObject
-{
-    Q_OBJECT
-public:
-    QKXWebBrowserController(QSkinnedTextEdit *url, QSkinnedButton *forward, QSkinnedButton *back,
-                            QSkinnedButton *print, QSkinnedButton *refresh, QSkinnedButton *stop,
-                            QObject *parent = nullptr);
-    void setButtons(QSkinnedTextEdit *url, QSkinnedButton *forward, QSkinnedButton *back, QSkinnedButton *print,
-                    QSkinnedButton *refresh, QSkinnedButton *stop);
-    void showAddress(const QUrl &url);
-
-private:
-    QPointer<QSkinnedTextEdit> m_url;
-    QPointer<QSkinnedButton> m_forward, m_back, m_print, m_refresh, m_stop;
-};
-
-// There is no embedded browser in this build: the page names the address it would show.
-class QKXContentPageWeb : public QKXContentPage
-{
-    Q_OBJECT
-public:
-    explicit QKXContentPageWeb(QKXWebBrowserController *controller, QObject *parent = nullptr);
-    ~QKXContentPageWeb() override;
-    QWidget *activate(int argument) override;
-    void navigate(const QUrl &url);
-    QUrl address() const { return m_address; }
-    void retranslate() override;
-
-private:
-    QKXWebBrowserController *m_controller;
-    QPointer<QLabel> m_label;
-    QUrl m_address;
-};
+// The web page and its web bar controller are in gui/webpage.h.
