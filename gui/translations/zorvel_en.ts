@@ -194,14 +194,6 @@
     </message>
 </context>
 <context>
-    <name>QKXContentPageWeb</name>
-    <message>
-        <location filename="../contentpages.cpp" line="130"/>
-        <source>This build shows no web pages.</source>
-        <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
     <name>QKXHomeMainWindow</name>
     <message>
         <location filename="../qkxhomemainwindow.cpp" line="31"/>
@@ -571,6 +563,19 @@
     <message>
         <location filename="../vfsbrowsemodel.cpp" line="378"/>
         <source>Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WebView</name>
+    <message>
+        <location filename="../webengineview.cpp" line="144"/>
+        <source>Web pages are not shown while the program runs as root.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../webengineview.cpp" line="162"/>
+        <source>This build shows no web pages.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
