@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -46,6 +47,8 @@ public:
         // The page belongs to the view, so it goes before the view's profile.
         auto *page = new GuardedPage([this](const QUrl &url) { return allowed(url); }, m_view);
         m_view->setPage(page);
+        // Other schemes would be handed to outside programs.
+        page->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         m_view->hide();
         connect(page, &QWebEnginePage::loadStarted, this,
                 [this] { emit beforeNavigate(m_view->page()->requestedUrl().toString(QUrl::FullyEncoded)); });

@@ -570,12 +570,12 @@
 <context>
     <name>WebView</name>
     <message>
-        <location filename="../webengineview.cpp" line="144"/>
+        <location filename="../webengineview.cpp" line="147"/>
         <source>Web pages are not shown while the program runs as root.</source>
         <translation>Веб-страницы не показываются, пока программа работает от имени root.</translation>
     </message>
     <message>
-        <location filename="../webengineview.cpp" line="162"/>
+        <location filename="../webengineview.cpp" line="165"/>
         <source>This build shows no web pages.</source>
         <translation>В этой сборке веб-страницы не показываются.</translation>
     </message>

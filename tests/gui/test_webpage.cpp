@@ -15,6 +15,7 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -250,6 +253,24 @@ TEST(WebPage, BackAndForwardFollowTheHistoryOfLocalPages)
     ASSERT_TRUE(waitFor([&] { return completed.size() == 5; }));
     EXPECT_EQ(bar.edit.text(), two);
     EXPECT_EQ(bar.states(), "-BPR-");
+}
+
+TEST(WebPage, AsRootWithTheSandboxOnThePageOnlyNamesTheAddress)
+{
+    if (!webEngineBuiltIn() || geteuid() != 0)
+        GTEST_SKIP() << "needs WebEngine and the superuser";
+    // Chromium would end the whole process here, so the plain view stands in.
+    const QByteArray sandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    std::unique_ptr<WebView> view(createWebView(nullptr));
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox);
+    auto *plain = qobject_cast<PlainWebView *>(view.get());
+    ASSERT_TRUE(plain);
+    QStringList completed;
+    QObject::connect(plain, &WebView::navigateComplete, [&](const QString &a) { completed << a; });
+    plain->navigate(QUrl("http://127.0.0.1:1/a b"));
+    EXPECT_EQ(completed, QStringList({"http://127.0.0.1:1/a%20b"}));
+    EXPECT_TRUE(static_cast<QLabel *>(plain->widget())->text().endsWith("http://127.0.0.1:1/a%20b"));
 }
 
 TEST(InfoChannel, SearchAddressesEncodeTheQueryInEveryMode)
