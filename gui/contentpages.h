@@ -1,6 +1,6 @@
 #pragma once
 // The content pages of the home panel: the file and mail result pages (a result view for
-// now, filled by the engine's result sets) and the web page with its web bar controller.
+// now, filled by the engine's result sets); the web page is in gui/webpage.h.
 
 #include <QObject>
 #include <QPointer>
@@ -101,5 +101,3 @@ public:
     {
     }
 };
-
-// The web page and its web bar controller are in gui/webpage.h.
