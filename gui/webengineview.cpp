@@ -44,7 +44,7 @@ public:
     {
         m_view = new QWebEngineView;
         m_view->setObjectName(QStringLiteral("webBrowser"));
-        // The page belongs to the view, so it goes before the view's profile.
+        // The page is the view's child and goes with it.
         auto *page = new GuardedPage([this](const QUrl &url) { return allowed(url); }, m_view);
         m_view->setPage(page);
         // Other schemes would be handed to outside programs.
