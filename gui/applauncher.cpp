@@ -1,3 +1,4 @@
+#include "gui/webview.h"
 #include "gui/applauncher.h"
 
 #include "gui/browsetask.h"
@@ -196,6 +197,7 @@ int HandledMain(int argc, char **argv)
         snd::ReceiverZorvel::instanceRef();
         snd::SenderAgent::instanceRef();
 
+        prepareWebEngine();
         auto *app = new QKXApplication(argc, argv);
         if (QStyle *style = QStyleFactory::create(QStringLiteral("cleanlooks")))
             QApplication::setStyle(style);

@@ -267,14 +267,8 @@ void QKXHomeMainWindowSkinnedPart::reloadToolbar()
 
 bool QKXHomeMainWindowSkinnedPart::loadContentXml(const QString &path, bool contentImages)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument doc;
-    if (!doc.setContent(&file))
-        return false;
-    const QDomElement root = doc.documentElement();
-    if (root.isNull() || root.tagName().compare(QLatin1String("CONTENT"), Qt::CaseInsensitive) != 0)
+    QList<QKXInfoChannelCategory *> channels;
+    if (!QKXInfoChannelCategory::readContentXml(path, &m_config, &channels))
         return false;
     while (m_listToolButtons.size() > 2) {
         QKXInfoChannelCategory *item = m_listToolButtons.takeLast();
@@ -282,18 +276,10 @@ bool QKXHomeMainWindowSkinnedPart::loadContentXml(const QString &path, bool cont
         delete item;
         delete b;
     }
-    for (QDomElement group = root.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        if (group.tagName().compare(QLatin1String("TOOLBAR"), Qt::CaseInsensitive) != 0)
-            continue;
-        for (QDomElement e = group.firstChildElement(QStringLiteral("ITEM")); !e.isNull();
-             e = e.nextSiblingElement(QStringLiteral("ITEM"))) {
-            auto *item = new QKXInfoChannelCategory(&m_config);
-            item->readFromXml(e);
-            addToolButton(item, contentImages ? &m_skin.contentImages() : &m_skin.images(),
-                          QStringLiteral("toolbar/%1").arg(item->icon()),
-                          QStringLiteral("toolbar/mouseover/%1").arg(item->icon()));
-        }
-    }
+    for (QKXInfoChannelCategory *item : channels)
+        addToolButton(item, contentImages ? &m_skin.contentImages() : &m_skin.images(),
+                      QStringLiteral("toolbar/%1").arg(item->icon()),
+                      QStringLiteral("toolbar/mouseover/%1").arg(item->icon()));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "gui/contentpages.h"
 #include "gui/homepanelconfig.h"
 #include "gui/infochannel.h"
+#include "gui/webpage.h"
 
 #include "core/commontypes.h"
 #include "core/vfsloc.h"

@@ -290,14 +290,6 @@
         </message>
     </context>
     <context>
-        <name>QKXContentPageWeb</name>
-        <message>
-            <location filename="../contentpages.cpp" line="130" />
-            <source>This build shows no web pages.</source>
-            <translation type="unfinished" />
-        </message>
-    </context>
-    <context>
         <name>QKXHomeMainWindow</name>
         <message>
             <location filename="../qkxhomemainwindow.cpp" line="31" />
@@ -768,6 +760,19 @@
             <location filename="../indexingparams.ui" />
             <source>Индексирование следующих файлов может занять много времени. Поставте метки напротив имени файла для того, чтобы возобновить процесс индексации указанного файла.</source>
             <translation>Indexing the following files may take a long time. Tick a file's name to resume indexing that file.</translation>
+        </message>
+    </context>
+    <context>
+        <name>WebView</name>
+        <message>
+            <location filename="../webengineview.cpp" line="147" />
+            <source>Web pages are not shown while the program runs as root.</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../webengineview.cpp" line="165" />
+            <source>This build shows no web pages.</source>
+            <translation type="unfinished" />
         </message>
     </context>
 </TS>

@@ -290,14 +290,6 @@
         </message>
     </context>
     <context>
-        <name>QKXContentPageWeb</name>
-        <message>
-            <location filename="../contentpages.cpp" line="130" />
-            <source>This build shows no web pages.</source>
-            <translation>В этой сборке веб-страницы не показываются.</translation>
-        </message>
-    </context>
-    <context>
         <name>QKXHomeMainWindow</name>
         <message>
             <location filename="../qkxhomemainwindow.cpp" line="31" />
@@ -1089,6 +1081,19 @@
             <location filename="../kxyesnowindow.ui" />
             <source>No</source>
             <translation>Нет</translation>
+        </message>
+    </context>
+    <context>
+        <name>WebView</name>
+        <message>
+            <location filename="../webengineview.cpp" line="147" />
+            <source>Web pages are not shown while the program runs as root.</source>
+            <translation>Веб-страницы не показываются, пока программа работает от имени root.</translation>
+        </message>
+        <message>
+            <location filename="../webengineview.cpp" line="165" />
+            <source>This build shows no web pages.</source>
+            <translation>В этой сборке веб-страницы не показываются.</translation>
         </message>
     </context>
 </TS>

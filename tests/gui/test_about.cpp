@@ -4,6 +4,7 @@
 #include "gui/qaboutdialog.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
+#include "gui/webview.h"
 
 #include "core/settingsfiles.h"
 #include "core/thirdparty.h"
@@ -91,6 +92,12 @@ TEST(AboutBox, VersionsAreWhatTheLibrariesReport)
     for (const char *name : {"CLucene", "Poppler", "Exiv2"}) {
         EXPECT_TRUE(number.match(trxgui::componentVersion(name)).hasMatch())
             << name << ": " << trxgui::componentVersion(name).toStdString();
+    }
+    // The web page's browser has its version where the build has the browser.
+    const QString webEngine = trxgui::componentVersion("Qt WebEngine");
+    EXPECT_EQ(webEngine.isEmpty(), !webEngineBuiltIn());
+    if (webEngineBuiltIn()) {
+        EXPECT_TRUE(number.match(webEngine).hasMatch()) << webEngine.toStdString();
     }
     // MediaInfo is loaded at run time; where it is installed its own answer is a number.
     const QString mediainfo = trxgui::componentVersion("MediaInfo");
