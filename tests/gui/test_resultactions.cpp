@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSortFilterProxyModel>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -281,11 +282,14 @@ protected:
     {
         auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().at(0));
         ASSERT_TRUE(page && page->resultView());
-        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(page->resultView()->model());
+        // The view shows the page's sort proxy over the file model.
+        auto *proxy = qobject_cast<QSortFilterProxyModel *>(page->resultView()->model());
+        ASSERT_TRUE(proxy);
+        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(proxy->sourceModel());
         ASSERT_TRUE(model);
         search::IconCache icons;
         model->appendItem(search::FileResultItem(r, icons), false);
-        page->resultView()->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+        page->resultView()->setCurrentIndex(proxy->mapFromSource(model->index(model->rowCount() - 1, 0)));
     }
 
     QTemporaryDir dir_;
