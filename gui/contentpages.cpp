@@ -187,6 +187,8 @@ QKXContentPageSearchEngineTableResult::QKXContentPageSearchEngineTableResult(sea
     m_resultView->setFrameShape(QFrame::NoFrame);
     m_resultView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_resultView->setSortingEnabled(true);
+    // Hits stay in the order they arrive (the engine's) until a header is clicked.
+    m_resultView->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_resultView->setUniformRowHeights(false);
     connect(m_resultView, &QTreeViewRMBNotify::itemPressedRMB, this,
             &QKXContentPageSearchEngineTableResult::itemPressedRMB);

@@ -2,6 +2,144 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AdvancedSearchPageUI</name>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>AdvancedSearchPage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Advanced Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Fuzzy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>-</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Search metadata</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Case Sensitive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Direct Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Search in Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Date search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Last month</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Last week</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Choose range</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>since</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Size search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Any size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>from</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Kb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Mb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Gb</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Template for formats</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Use file mask</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Data Cloud select condition</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>AND</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>OR</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HelpViewer</name>
     <message>
         <location filename="../helpviewer.cpp" line="47"/>
@@ -190,6 +328,84 @@
     <message>
         <location filename="../qcautionwidget.cpp" line="61"/>
         <source>Be carefull: using advanced search settings may cause reduce results!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QKXContentPageSearchEngineTableResult</name>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>No results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Search failed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Open</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Preview as text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Open Containing folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Open with %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Show only indexed folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Network neighborhood</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Personal documents</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Folders tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Data Cloud</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Advanced Search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Query builder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -558,6 +774,89 @@
     <message>
         <location filename="../statusbarmanager.cpp" line="420"/>
         <source>Indexing aborted. There is no free space on a disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QueryBuilderPageClass</name>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>QueryBuilderPage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Boolean operators</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>all these words:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>this exact wording or phrase:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>one or more of these words:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>not including any of these words:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Boosting a term</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Weights of terms </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>are</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>times as many as weights of these terms:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Proximity search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Terms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Max distance</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>terms long</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Clear</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Search</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

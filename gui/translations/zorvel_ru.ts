@@ -2,6 +2,144 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>AdvancedSearchPageUI</name>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>AdvancedSearchPage</source>
+        <translation>AdvancedSearchPage</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Advanced Search</source>
+        <translation>Расширенный поиск</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Fuzzy</source>
+        <translation>Нечёткий</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Search metadata</source>
+        <translation>Искать в метаданных</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Case Sensitive</source>
+        <translation>С учётом регистра</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Direct Search</source>
+        <translation>Прямой поиск</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Search in Results</source>
+        <translation>Искать в результатах</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Date search</source>
+        <translation>Поиск по дате</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Unknown</source>
+        <translation>Не важно</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Last month</source>
+        <translation>За последний месяц</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Last week</source>
+        <translation>За последнюю неделю</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Choose range</source>
+        <translation>Выбрать диапазон</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>since</source>
+        <translation>с</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>to</source>
+        <translation>до</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Size search</source>
+        <translation>Поиск по размеру</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Any size</source>
+        <translation>Любой размер</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>from</source>
+        <translation>от</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Kb</source>
+        <translation>Кб</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Mb</source>
+        <translation>Мб</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Gb</source>
+        <translation>Гб</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Template for formats</source>
+        <translation>Шаблон форматов</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Use file mask</source>
+        <translation>Использовать маску файлов</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>Data Cloud select condition</source>
+        <translation>Условие выбора в облаке данных</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>AND</source>
+        <translation>И</translation>
+    </message>
+    <message>
+        <location filename="../advancedsearchpage.cpp"/>
+        <source>OR</source>
+        <translation>ИЛИ</translation>
+    </message>
+</context>
+<context>
     <name>HelpViewer</name>
     <message>
         <location filename="../helpviewer.cpp" line="47"/>
@@ -191,6 +329,84 @@
         <location filename="../qcautionwidget.cpp" line="61"/>
         <source>Be carefull: using advanced search settings may cause reduce results!</source>
         <translation>Осторожно: расширенные настройки поиска могут сократить число результатов!</translation>
+    </message>
+</context>
+<context>
+    <name>QKXContentPageSearchEngineTableResult</name>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>No results</source>
+        <translation>Нет результатов</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Search failed.</source>
+        <translation>Поиск не удался.</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Open</source>
+        <translation>Открыть</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Preview as text</source>
+        <translation>Просмотр как текст</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Open Containing folder</source>
+        <translation>Открыть содержащую папку</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Open with %1</source>
+        <translation>Открыть в %1</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Show only indexed folders</source>
+        <translation>Показывать только проиндексированные папки</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Results</source>
+        <translation>Результаты</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Network neighborhood</source>
+        <translation>Сетевое окружение</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Personal documents</source>
+        <translation>Личные документы</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Folders tree</source>
+        <translation>Дерево папок</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Data Cloud</source>
+        <translation>Облако данных</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Advanced Search</source>
+        <translation>Расширенный поиск</translation>
+    </message>
+    <message>
+        <location filename="../contentpages.cpp"/>
+        <source>Query builder</source>
+        <translation>Конструктор запросов</translation>
     </message>
 </context>
 <context>
@@ -560,6 +776,89 @@
         <location filename="../statusbarmanager.cpp" line="420"/>
         <source>Indexing aborted. There is no free space on a disk</source>
         <translation>Индексирование прервано. На диске нет свободного места</translation>
+    </message>
+</context>
+<context>
+    <name>QueryBuilderPageClass</name>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>QueryBuilderPage</source>
+        <translation>QueryBuilderPage</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Boolean operators</source>
+        <translation>Логические операторы</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>all these words:</source>
+        <translation>все эти слова:</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>this exact wording or phrase:</source>
+        <translation>точно эту фразу:</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>one or more of these words:</source>
+        <translation>одно или несколько из этих слов:</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>not including any of these words:</source>
+        <translation>ни одного из этих слов:</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Boosting a term</source>
+        <translation>Усиление терминов</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Weights of terms </source>
+        <translation>Веса терминов </translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>are</source>
+        <translation>в</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>times as many as weights of these terms:</source>
+        <translation>раз больше весов этих терминов:</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Proximity search</source>
+        <translation>Поиск по близости</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Terms</source>
+        <translation>Термины</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Max distance</source>
+        <translation>Макс. расстояние</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>terms long</source>
+        <translation>терминов</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <location filename="../querybuilderpage.cpp"/>
+        <source>Search</source>
+        <translation>Искать</translation>
     </message>
 </context>
 <context>
