@@ -256,6 +256,10 @@ void QKXContentPageSearchEngineTableResult::setModel(QKXSearchResultModel *model
 
 QKXContentPageSearchEngineTableResult::~QKXContentPageSearchEngineTableResult()
 {
+    // The rows going with the list must not start another preview.
+    m_previewTimer->stop();
+    if (m_resultView && m_resultView->selectionModel())
+        disconnect(m_resultView->selectionModel(), nullptr, this, nullptr);
     stopPreview();
     qDeleteAll(m_filterCounters);
     m_filterCounters.clear();
@@ -750,7 +754,7 @@ QMenu *QKXContentPageSearchEngineTableResult::contextMenu(const QKXSearchEngineR
     const vfs::VFSLoc loc = result.location();
     const QByteArray plugin = loc.isEmpty() ? QByteArray() : loc.at(0).scheme;
     if (plugin != "lotusNotes") {
-        const QString label = trxgui::openWithLabel(loc.toString(2));
+        const QString label = trxgui::openWithLabel(loc.toDisplayText());
         if (!label.isEmpty())
             open->setText(label);
     }
