@@ -1,9 +1,11 @@
+#include "gui/webview.h"
 #include "gui/applauncher.h"
 
 #include "gui/browsetask.h"
 
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
+#include "gui/menuscreenshot.h"
 #include "gui/screenshothook.h"
 #include "gui/updatecheck.h"
 
@@ -148,6 +150,7 @@ void AppLauncher::startSteps()
                         QStringLiteral("AppLauncher::start"), 0);
     screenshot::grabLaterAndQuit(m_mainWindow, QStringLiteral("main-window"));
     screenshot::grabDialogLaterAndQuit(m_mainWindow->aboutAction(), QStringLiteral("about"));
+    screenshot::grabMenuLaterAndQuit(m_mainWindow, m_mainWindow->indexMenu(), QStringLiteral("index-menu"));
 }
 
 // ---- the body
@@ -194,6 +197,7 @@ int HandledMain(int argc, char **argv)
         snd::ReceiverZorvel::instanceRef();
         snd::SenderAgent::instanceRef();
 
+        prepareWebEngine();
         auto *app = new QKXApplication(argc, argv);
         if (QStyle *style = QStyleFactory::create(QStringLiteral("cleanlooks")))
             QApplication::setStyle(style);

@@ -9,6 +9,10 @@
 
 #include <QtGlobal>
 
+#ifdef TRX_HAVE_WEBENGINE
+#include <QtWebEngineWidgets/qtwebenginewidgetsversion.h>
+#endif
+
 namespace trxgui {
 
 namespace {
@@ -47,6 +51,10 @@ QString componentVersion(const QString &componentName)
 {
     if (componentName == QLatin1String("Qt 5"))
         return QString::fromLatin1(qVersion());
+#ifdef TRX_HAVE_WEBENGINE
+    if (componentName == QLatin1String("Qt WebEngine"))
+        return QStringLiteral(QTWEBENGINEWIDGETS_VERSION_STR);
+#endif
     if (componentName == QLatin1String("CLucene"))
         return QStringLiteral(_CL_VERSION);
     if (componentName == QLatin1String("ICU"))

@@ -1,6 +1,6 @@
 #pragma once
-// The content pages of the home panel: the file and mail result pages and the web page
-// with its web bar controller.
+// The content pages of the home panel: the file and mail result pages (the web page is
+// in gui/webpage.h).
 //
 // A result page shows the hits of the running search in a sortable list with a snippet
 // line and a relevance bar, a preview pane under the list, counters on the home panel's
@@ -295,39 +295,4 @@ public:
 
 private:
     search::MailTextCache m_mailRowCache;
-};
-
-// Drives the web bar: the address field and its five buttons.
-class QKXWebBrowserController : public QObject
-{
-    Q_OBJECT
-public:
-    QKXWebBrowserController(QSkinnedTextEdit *url, QSkinnedButton *forward, QSkinnedButton *back,
-                            QSkinnedButton *print, QSkinnedButton *refresh, QSkinnedButton *stop,
-                            QObject *parent = nullptr);
-    void setButtons(QSkinnedTextEdit *url, QSkinnedButton *forward, QSkinnedButton *back, QSkinnedButton *print,
-                    QSkinnedButton *refresh, QSkinnedButton *stop);
-    void showAddress(const QUrl &url);
-
-private:
-    QPointer<QSkinnedTextEdit> m_url;
-    QPointer<QSkinnedButton> m_forward, m_back, m_print, m_refresh, m_stop;
-};
-
-// There is no embedded browser in this build: the page names the address it would show.
-class QKXContentPageWeb : public QKXContentPage
-{
-    Q_OBJECT
-public:
-    explicit QKXContentPageWeb(QKXWebBrowserController *controller, QObject *parent = nullptr);
-    ~QKXContentPageWeb() override;
-    QWidget *activate(int argument) override;
-    void navigate(const QUrl &url);
-    QUrl address() const { return m_address; }
-    void retranslate() override;
-
-private:
-    QKXWebBrowserController *m_controller;
-    QPointer<QLabel> m_label;
-    QUrl m_address;
 };

@@ -2,7 +2,9 @@
 
 #include "skin/skinnedbutton.h"
 
+#include <QDomDocument>
 #include <QDomElement>
+#include <QFile>
 #include <QUrlQuery>
 
 namespace {
@@ -26,21 +28,25 @@ void fillEntry(WebSearchEntry *e, const QDomElement &el)
         e->params.append({p.attribute(QStringLiteral("name")), p.attribute(QStringLiteral("value"))});
 }
 
-// The query items go through QUrlQuery, which encodes them; the query is given raw.
-QUrl queryItemAddress(const QString &base, const WebSearchEntry &e, const QString &query)
+// The query items go through QUrlQuery; every name and value is percent-encoded first,
+// so "&", "=", "#" or "+" stay inside their item. The query item gets the prepared query.
+QUrl queryItemAddress(const QString &base, const WebSearchEntry &e, const QString &prepared)
 {
     QUrl url(base, QUrl::TolerantMode);
     if (e.params.isEmpty())
         return url;
     QUrlQuery q(url);
     for (const auto &p : e.params) {
-        const QString value = p.first == e.searchParam ? query : p.second;
-        q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(p.first)),
-                       QString::fromLatin1(QUrl::toPercentEncoding(value, " ")).replace(QLatin1Char(' '), e.paramSeparator));
+        const QString value =
+            p.first == e.searchParam ? prepared : QString::fromLatin1(QUrl::toPercentEncoding(p.second));
+        q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(p.first)), value);
     }
     url.setQuery(q);
     return url;
 }
+
+// Larger files are not channel lists; they are not read.
+const qint64 kMaxContentXmlSize = 4 * 1024 * 1024;
 
 } // namespace
 
@@ -131,9 +137,9 @@ QUrl QKXInfoChannelCategory::searchUrl(const QString &query) const
     if (e->paramConcat == QLatin1String("!2")) {
         const QStringList parts = e->searchUrl.split(QLatin1Char('='));
         if (parts.size() == 2)
-            return QUrl(parts[0] + QLatin1Char('=') + queryItemAddress(parts[1], *e, query.simplified()).toString(),
+            return QUrl(parts[0] + QLatin1Char('=') + queryItemAddress(parts[1], *e, prepared).toString(QUrl::FullyEncoded),
                         QUrl::TolerantMode);
-        return queryItemAddress(e->searchUrl, *e, query.simplified());
+        return queryItemAddress(e->searchUrl, *e, prepared);
     }
     if (e->paramConcat == QLatin1String("!3"))
         return QUrl(e->searchUrl + prepared, QUrl::TolerantMode);
@@ -143,5 +149,30 @@ QUrl QKXInfoChannelCategory::searchUrl(const QString &query) const
             s.replace(e->searchParam, prepared);
         return QUrl(s, QUrl::TolerantMode);
     }
-    return queryItemAddress(e->searchUrl, *e, query.simplified());
+    return queryItemAddress(e->searchUrl, *e, prepared);
+}
+
+bool QKXInfoChannelCategory::readContentXml(const QString &path, const QKXHomeMainWindowSkinnedPartConfig *config,
+                                            QList<QKXInfoChannelCategory *> *channels)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxContentXmlSize)
+        return false;
+    QDomDocument doc;
+    if (!doc.setContent(file.read(kMaxContentXmlSize)))
+        return false;
+    const QDomElement root = doc.documentElement();
+    if (root.isNull() || root.tagName().toUpper() != QLatin1String("CONTENT"))
+        return false;
+    // Only the first child element is looked at, and it must be the toolbar.
+    const QDomElement toolbar = root.firstChildElement();
+    if (toolbar.isNull() || toolbar.tagName().toUpper() != QLatin1String("TOOLBAR"))
+        return false;
+    for (QDomElement e = toolbar.firstChildElement(QStringLiteral("ITEM")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("ITEM"))) {
+        auto *item = new QKXInfoChannelCategory(config);
+        item->readFromXml(e);
+        channels->append(item);
+    }
+    return true;
 }

@@ -47,6 +47,12 @@ public:
     QSkinnedButton *button() const { return m_button; }
     void setButton(QSkinnedButton *button) { m_button = button; }
 
+    // The channels of a "content.xml" file in toolbar order, appended to channels (the
+    // caller owns them). False, with none added, for a missing, oversized or malformed
+    // file, or one without "CONTENT" and, as its first child, "TOOLBAR".
+    static bool readContentXml(const QString &path, const QKXHomeMainWindowSkinnedPartConfig *config,
+                               QList<QKXInfoChannelCategory *> *channels);
+
     // The query with white space runs made one space, each space replaced by the
     // separator and each word percent-encoded, so "&" or "#" cannot cut the address.
     static QString prepareQuery(const QString &query, const QString &separator);

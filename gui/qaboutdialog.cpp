@@ -25,6 +25,7 @@ struct Page
 const Page kPages[] = {
     {"Qt 5", "https://www.qt.io/"},
     {"Cleanlooks style", "https://code.qt.io/cgit/qt/qtstyleplugins.git/"},
+    {"Qt WebEngine", "https://wiki.qt.io/QtWebEngine"},
     {"CLucene", "https://clucene.sourceforge.net/"},
     {"ICU", "https://icu.unicode.org/"},
     {"Poppler", "https://poppler.freedesktop.org/"},

@@ -102,6 +102,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
                                                                    &m_listFilterButtons);
     m_contentPages.append(mailPage);
+    connect(filePage, &QKXContentPageSearchEngineTableResult::advancedSearchPageStateChanged, this,
+            &QKXHomeMainWindowSkinnedPart::onAdvancedSearchPageStateChanged);
     mailPage->setBrowseModel(filePage->sidePanel(), filePage->folderModel(), filePage->onlyIndexedCheck(),
                              filePage->onlyIndexedLabel());
     filePage->addSidePage(filePage->cloudWidget());
@@ -109,6 +111,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     for (int i = 0; i < 2; ++i) {
         auto *page = resultPage(i);
         page->restoreColumns();
+        connect(page, &QKXContentPageSearchEngineTableResult::searchStartRequested, this,
+                &QKXHomeMainWindowSkinnedPart::onContentPageSearchStartRequested);
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);
@@ -123,6 +127,7 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
         connect(m_statusBar, &StatusBarManager::showIndexInfo, window, &QKXHomeMainWindow::showIndexInfo);
 
     reloadToolbar();
+    connectIndexActions();
 
     const int last = userSettings()->value(QStringLiteral("PAGES/lastpage"), -1).toInt();
     if (last >= 0 && last < m_listToolButtons.size() && last <= 2) {
@@ -262,14 +267,8 @@ void QKXHomeMainWindowSkinnedPart::reloadToolbar()
 
 bool QKXHomeMainWindowSkinnedPart::loadContentXml(const QString &path, bool contentImages)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
-    QDomDocument doc;
-    if (!doc.setContent(&file))
-        return false;
-    const QDomElement root = doc.documentElement();
-    if (root.isNull() || root.tagName().compare(QLatin1String("CONTENT"), Qt::CaseInsensitive) != 0)
+    QList<QKXInfoChannelCategory *> channels;
+    if (!QKXInfoChannelCategory::readContentXml(path, &m_config, &channels))
         return false;
     while (m_listToolButtons.size() > 2) {
         QKXInfoChannelCategory *item = m_listToolButtons.takeLast();
@@ -277,18 +276,10 @@ bool QKXHomeMainWindowSkinnedPart::loadContentXml(const QString &path, bool cont
         delete item;
         delete b;
     }
-    for (QDomElement group = root.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        if (group.tagName().compare(QLatin1String("TOOLBAR"), Qt::CaseInsensitive) != 0)
-            continue;
-        for (QDomElement e = group.firstChildElement(QStringLiteral("ITEM")); !e.isNull();
-             e = e.nextSiblingElement(QStringLiteral("ITEM"))) {
-            auto *item = new QKXInfoChannelCategory(&m_config);
-            item->readFromXml(e);
-            addToolButton(item, contentImages ? &m_skin.contentImages() : &m_skin.images(),
-                          QStringLiteral("toolbar/%1").arg(item->icon()),
-                          QStringLiteral("toolbar/mouseover/%1").arg(item->icon()));
-        }
-    }
+    for (QKXInfoChannelCategory *item : channels)
+        addToolButton(item, contentImages ? &m_skin.contentImages() : &m_skin.images(),
+                      QStringLiteral("toolbar/%1").arg(item->icon()),
+                      QStringLiteral("toolbar/mouseover/%1").arg(item->icon()));
     return true;
 }
 
@@ -519,61 +510,6 @@ void QKXHomeMainWindowSkinnedPart::updateNewSearchButton()
     if (!on)
         on = !m_comboSearch->currentText().isEmpty();
     m_buttonNewSearch->setEnabledState(on);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearch_clicked(bool, QObject *)
-{
-    const QString text = m_comboSearch->currentText();
-    if (checkReloadWebPage(text))
-        return;
-    insertHistory(text);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearchCancel_clicked(bool, QObject *)
-{
-    if (m_engine)
-        m_engine->stopSearch();
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonNewSearch_clicked(bool, QObject *)
-{
-    m_comboSearch->setEditText(QString());
-    if (m_engine)
-        emit m_engine->signal_newsearch();
-    updateNewSearchButton();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchstarted()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_buttonSearchCancel->setEnabledState(true);
-    m_statusBar->searchStarted(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchpaused()
-{
-    m_buttonSearch->setText(tr("Continue"));
-    m_statusBar->searchPaused();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchResumed()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_statusBar->searchResumed(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, int code)
-{
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchDone(failed, code, text);
-}
-
-void QKXHomeMainWindowSkinnedPart::searchaborted()
-{
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchAborted();
 }
 
 // ---- web bar -------------------------------------------------------------------------

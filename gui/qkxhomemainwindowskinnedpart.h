@@ -8,15 +8,19 @@
 #include "gui/contentpages.h"
 #include "gui/homepanelconfig.h"
 #include "gui/infochannel.h"
+#include "gui/webpage.h"
 
 #include "core/commontypes.h"
+#include "core/vfsloc.h"
 #include "indexing/indexreport.h"
+#include "search/qkxsearchresult.h"
 #include "skin/skinloader.h"
 #include "skin/skinnedbutton.h"
 
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -26,13 +30,20 @@ class QComboBox;
 class QCautionWidget;
 class QFrame;
 class QHBoxLayout;
+class AdvancedSearchPage;
+class DirectSearchTask;
 class QKXSearchEngine;
 class QLabel;
+class SearchTask;
+namespace searchrun {
+struct SearchRanges;
+}
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class StatusBarManager;
+class VFSBrowseModel;
 
 // The address, placeholder and word separator of a web search.
 struct GLData
@@ -114,6 +125,26 @@ public:
     QWidget *currentPageWidget() const { return m_currentPageWidget; }
     int openDialogCount();
 
+    // The search (homesearch.cpp): one search assembled and started; false when its date
+    // or size range is refused.
+    bool runSearch();
+    void clearResultPages();
+    // The file result page's advanced-search page; null when it is missing.
+    AdvancedSearchPage *advancedPage() const;
+    // The direct-search and in-results boxes and the previous-query label of the file
+    // result page's advanced-search page; nothing when the page is missing.
+    void setDirectSearchEnabled(bool on);
+    void setSearchInResultsEnabled(bool on);
+    void setDirectSearchChecked(bool on);
+    void setSearchInResultsChecked(bool on);
+    void setPreviousQueryLabel(const QString &text);
+    bool isDirectSearchChecked() const;
+    bool isSearchInResultsChecked() const;
+    // The label text the last search end gave, and what the next search in results chains to.
+    QString previousQueryLabel() const { return m_previousQueryLabel; }
+    QString previousQueryText() const { return m_previousQueryText; }
+    bool lastSearchDirect() const { return m_lastSearchDirect; }
+
     // Status operations of the agent link, passed on to the status bar.
     void statusIndexingStarted();
     void statusIndexing();
@@ -123,6 +154,10 @@ public:
     void statusIndexingStopped();
     void statusIndexingAborted(const QString &text);
     void statusWaitingCompletion(const QString &text);
+
+    // The folder tree of the file result page, put back in line with the working indexes
+    // by the index actions.
+    void setFileFolderTree(VFSBrowseModel *model);
 
 signals:
     void config_changed(QKXHomeMainWindowSkinnedPartConfig *config);
@@ -138,6 +173,18 @@ public slots:
     void curLoc(const cmnt::IndexId &id, const QString &location);
     void responseState(const cmnt::IndexId &id, IndexState state);
 
+    // Index actions (homepanelindexactions.cpp).
+    void updateIndex_triggered(bool);
+    void stopIndexing_triggered(bool);
+    void selectIndex_triggered(bool);
+    void clearIndex_triggered(const cmnt::IndexId &id);
+    void clearIndex(const cmnt::IndexId &id);
+    void paramsIndex_triggered(const QString &settingsPath, const cmnt::IndexId &id);
+    void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
+    void indexingBackgroundState(IndexState, const QString &) {}
+    void idx_done(bool);
+    void setindexpath_slot(const QString &) {}
+
     void setShowStatusBar(bool show);
     void setShowStatusBar() { setShowStatusBar(true); }
     void onCurrentChanged(int index);
@@ -147,13 +194,19 @@ public slots:
     void m_buttonSearch_clicked(bool, QObject *);
     void m_buttonSearchCancel_clicked(bool, QObject *);
     void m_buttonNewSearch_clicked(bool, QObject *);
-    void m_buttonPreview_clicked(bool, QObject *) {}
-    void m_buttonPrint_clicked(bool, QObject *) {}
+    void m_buttonPreview_clicked(bool, QObject *);
+    void m_buttonPrint_clicked(bool, QObject *);
+    // "previewastext", "open" or "openfolder" for a result (homepanelresults).
+    void result_action(const QString &action, const QKXSearchEngineResult &result);
     void searchstarted();
     void searchpaused();
     void searchResumed();
     void searchdone(bool failed, const QString &text, int code);
+    void websearchdone(bool failed, const QString &text, int code);
     void searchaborted();
+    void directSearchLoc(const QString &folder);
+    void onContentPageSearchStartRequested(const QString &query);
+    void onAdvancedSearchPageStateChanged(bool state);
 
     void onSearchBarEdit(const QString &text);
 
@@ -166,6 +219,11 @@ public slots:
     void m_listFilterButtons_clicked(bool, QObject *button);
     void resultsfiltered(int count);
 
+    // Words of the data cloud: added to or taken out of the current query, then searched
+    // again, once a running search has ended (cloudkeywords).
+    void onAddKeywordAndStartSearch(const QString &keyword, bool andFlag);
+    void onRemoveKeywordAndStartSearch(const QString &keyword);
+
     void tabClicked(bool other);
     void buttonLeftPanelPressed();
     void onSplitterMoved(int, int);
@@ -175,6 +233,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *) override {}
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+public:
+    void addKeywordAndSearch(const QString &keyword, bool andFlag);
+    void removeKeywordAndSearch(const QString &keyword);
+    void openResult(const QKXSearchEngineResult &result);
+    void openResultFolder(const QKXSearchEngineResult &result);
+    void previewResultAsText(const QKXSearchEngineResult &result);
+    void openCurrentResult();
+    void showShellError(int code, const QString &title);
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }
@@ -202,6 +270,22 @@ private:
     void uncheckToolButtons();
     void updateNewSearchButton();
     QKXContentPageSearchEngineTableResult *resultPage(int index) const;
+    // The search (homesearch.cpp).
+    QList<vfs::VFSLoc> checkedLocationsOf(int page) const;
+    // Snapshots the options into m_searchOptions and ranges; false without the page.
+    bool fillSearchOptions(searchrun::SearchRanges *ranges);
+    SearchTask *indexTask() const;
+    DirectSearchTask *directTask() const;
+    int indexTaskState() const;
+    bool directTaskRunning() const;
+    bool directTaskPaused() const;
+    void pauseOrContinue(bool directChecked);
+    void showPreviousQuery(bool inResults);
+    void clearPreviousQuery();
+    void suspendIndexProgressLater();
+    void connectIndexActions();
+    void refillFolderTree();
+    bool makeSureAgentRuns();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;
@@ -229,6 +313,10 @@ private:
     QSkinnedButton *m_buttonPrint = nullptr;
     QSkinnedButton *m_buttonHelp = nullptr;
     QString m_previousQueryText;
+    QString m_previousQueryLabel;
+    int m_pendingKeywordAction = 0; // after an abort: 1 remove, 2 add a keyword and search
+    QString m_pendingKeyword;
+    bool m_pendingKeywordAnd = false;
     QSkinnedPanel *m_panelWebBar = nullptr;
     QSkinnedButton *m_buttonUrlTitle = nullptr;
     QSkinnedTextEdit *m_editUrl = nullptr;
@@ -278,4 +366,5 @@ private:
     bool m_lastSearchDirect = false;
     bool m_showSnippets = false;
     bool m_showPreview = true;
+    QPointer<VFSBrowseModel> m_fileFolderTree;
 };

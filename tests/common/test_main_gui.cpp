@@ -12,6 +12,13 @@ int main(int argc, char **argv)
     // No display in CI: Qt draws off screen unless the caller chose otherwise.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     testutil::isolateEnvironment();
+    // The web page's browser (Qt WebEngine): the tests run as root, where it starts only
+    // without its sandbox, and off screen it needs software drawing.
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    setenv("QT_OPENGL", "software", 0);
+    setenv("QT_QUICK_BACKEND", "software", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
@@ -30,10 +37,15 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
            "leak:libqoffscreen.so\n"
+           // Qt WebEngine keeps some of Chromium's allocations until the process ends.
+           "leak:libQt5WebEngineCore.so\n"
            // CLucene 2.3 leaks the query it is rewriting when a prefix expansion passes
            // the clause limit (the search program's tests meet it on purpose).
            "leak:lucene::search::PrefixQuery::rewrite\n"
            // The highlighter's term extractor drops a term it already holds (the same
            // word over several fields) without freeing it: a real search meets it.
-           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n";
+           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n"
+           // The 0.9-era parser leaks the token its lexer was reading when it refuses a
+           // character.
+           "leak:lucene::queryParser::legacy::QueryParser::parse(lucene::util::BufferedReader*)\n";
 }

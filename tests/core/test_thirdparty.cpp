@@ -44,7 +44,7 @@ TEST(ThirdParty, CompiledInListIsTheDocument)
         EXPECT_FALSE(compiled[i].licence.isEmpty()) << compiled[i].name.toStdString();
     }
     // Every library the build links is named.
-    for (const char *lib : {"Qt 5", "CLucene", "ICU", "Poppler", "Exiv2", "MediaInfo",
+    for (const char *lib : {"Qt 5", "Qt WebEngine", "CLucene", "ICU", "Poppler", "Exiv2", "MediaInfo",
                             "7-Zip library", "libpff"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(lib))) << lib;
 }

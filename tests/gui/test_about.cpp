@@ -4,6 +4,7 @@
 #include "gui/qaboutdialog.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
+#include "gui/webview.h"
 
 #include "core/settingsfiles.h"
 #include "core/thirdparty.h"
@@ -92,6 +93,12 @@ TEST(AboutBox, VersionsAreWhatTheLibrariesReport)
         EXPECT_TRUE(number.match(trxgui::componentVersion(name)).hasMatch())
             << name << ": " << trxgui::componentVersion(name).toStdString();
     }
+    // The web page's browser has its version where the build has the browser.
+    const QString webEngine = trxgui::componentVersion("Qt WebEngine");
+    EXPECT_EQ(webEngine.isEmpty(), !webEngineBuiltIn());
+    if (webEngineBuiltIn()) {
+        EXPECT_TRUE(number.match(webEngine).hasMatch()) << webEngine.toStdString();
+    }
     // MediaInfo is loaded at run time; where it is installed its own answer is a number.
     const QString mediainfo = trxgui::componentVersion("MediaInfo");
     if (!mediainfo.isEmpty()) {
@@ -148,7 +155,7 @@ TEST(AboutBox, TheHelpMenuOpensItModallyOverTheMainWindow)
     auto window = std::make_unique<QKXHomeMainWindow>(components.get());
     QAction *about = window->aboutAction();
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->text(), "&About");
+    EXPECT_EQ(about->text(), "&About Trovarex");
     bool inHelpMenu = false;
     for (QAction *menu : window->menuBar()->actions())
         if (menu->menu() && menu->menu()->actions().contains(about))

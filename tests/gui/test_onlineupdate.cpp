@@ -320,6 +320,28 @@ TEST_F(OnlineUpdateTest, TamperedInstallerWrongKeyOrMissingSignatureInstallNothi
     EXPECT_FALSE(QFile::exists(marker_));
 }
 
+TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)
+{
+    publish(installer_, installer_, newer());
+    // A host only the proxy can reach: the request line carries the whole address.
+    const QString address = "http://updates.invalid:8099/release/update.ini";
+    server_.files[address] = server_.files.value("/release/update.ini");
+    server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
+    configSettings()->setValue("UPDATE/update", address);
+    configSettings()->sync();
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()).toLatin1());
+    {
+        QKXOnlineUpdate dialog(false, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 4, 10000);
+    }
+    if (saved.isEmpty())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", saved);
+    EXPECT_EQ(server_.requested, QStringList({address, address + ".sig"}));
+}
+
 TEST_F(OnlineUpdateTest, NoNewerReleaseOrAShortVersion)
 {
     // The same version: an interactive dialog says so, a silent one closes unseen.
