@@ -472,7 +472,9 @@ TEST_F(ResultPageTest, SideTabsAndTheirPages)
     tabs->setCurrentIndex(3);
     EXPECT_TRUE(filePage_->isQueryBuilderTabCurrent());
 
-    // The query builder's query and the advanced page's state are passed on.
+    // The query builder's query and the advanced page's state are passed on (here not
+    // to the panel, which would start the search).
+    QObject::disconnect(filePage_, nullptr, panel_.get(), nullptr);
     QSignalSpy query(filePage_, &Page::searchStartRequested);
     QSignalSpy state(filePage_, &Page::advancedSearchPageStateChanged);
     filePage_->queryBuilderPage()->ui.lineEdit_IncludeAll->setText("tax report");
