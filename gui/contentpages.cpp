@@ -187,6 +187,8 @@ QKXContentPageSearchEngineTableResult::QKXContentPageSearchEngineTableResult(sea
     m_resultView->setFrameShape(QFrame::NoFrame);
     m_resultView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_resultView->setSortingEnabled(true);
+    // Hits stay in the order they arrive (the engine's) until a header is clicked.
+    m_resultView->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_resultView->setUniformRowHeights(false);
     connect(m_resultView, &QTreeViewRMBNotify::itemPressedRMB, this,
             &QKXContentPageSearchEngineTableResult::itemPressedRMB);
@@ -254,6 +256,10 @@ void QKXContentPageSearchEngineTableResult::setModel(QKXSearchResultModel *model
 
 QKXContentPageSearchEngineTableResult::~QKXContentPageSearchEngineTableResult()
 {
+    // The rows going with the list must not start another preview.
+    m_previewTimer->stop();
+    if (m_resultView && m_resultView->selectionModel())
+        disconnect(m_resultView->selectionModel(), nullptr, this, nullptr);
     stopPreview();
     qDeleteAll(m_filterCounters);
     m_filterCounters.clear();
@@ -748,7 +754,7 @@ QMenu *QKXContentPageSearchEngineTableResult::contextMenu(const QKXSearchEngineR
     const vfs::VFSLoc loc = result.location();
     const QByteArray plugin = loc.isEmpty() ? QByteArray() : loc.at(0).scheme;
     if (plugin != "lotusNotes") {
-        const QString label = trxgui::openWithLabel(loc.toString(2));
+        const QString label = trxgui::openWithLabel(loc.toDisplayText());
         if (!label.isEmpty())
             open->setText(label);
     }

@@ -2,63 +2,148 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
     <context>
-        <name>HelpViewer</name>
+        <name>AdvancedSearchPageUI</name>
         <message>
-            <location filename="../helpviewer.cpp" line="47" />
-            <source>Trovarex Help</source>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>AdvancedSearchPage</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Advanced Search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Fuzzy</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>-</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>+</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Search metadata</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Case Sensitive</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Direct Search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Search in Results</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Date search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Unknown</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Last month</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Last week</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Choose range</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>since</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>to</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Size search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Any size</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>from</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Kb</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Mb</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Gb</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Template for formats</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Use file mask</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Data Cloud select condition</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>AND</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>OR</source>
             <translation type="unfinished" />
         </message>
     </context>
     <context>
-        <name>QKXHomeMainWindow</name>
+        <name>HelpViewer</name>
         <message>
-            <location filename="../qkxhomemainwindow.cpp" />
-            <source>Add net location</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Stop indexing</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>C&amp;reate index</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Manage index</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>S&amp;elect index</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Update index</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Clear index</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>Indexing &amp;parameters</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../qkxhomemainwindow.cpp" />
-            <source>Check for &amp;Updates...</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../qkxhomemainwindow.cpp" />
-            <source>&amp;About %1</source>
+            <location filename="../helpviewer.cpp" line="47" />
+            <source>Trovarex Help</source>
             <translation type="unfinished" />
         </message>
     </context>
@@ -247,45 +332,80 @@
         </message>
     </context>
     <context>
-        <name>QFoldersTreeWindowClass</name>
+        <name>QKXContentPageSearchEngineTableResult</name>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Search in not indexing folders</source>
+            <location filename="../contentpages.cpp" />
+            <source>No results</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Please note!</source>
+            <location filename="../contentpages.cpp" />
+            <source>Search failed.</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>The information in the selected folder (folders) not indexing.</source>
+            <location filename="../contentpages.cpp" />
+            <source>Open</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>You can search in these folders without previous indexing by clicking on the button "Direct Search". To  search exclusively in indexed folders, use the button "Ignore."</source>
+            <location filename="../contentpages.cpp" />
+            <source>Preview as text</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Choose corresponding point of the menu:</source>
+            <location filename="../contentpages.cpp" />
+            <source>Open Containing folder</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Direct search</source>
+            <location filename="../contentpages.cpp" />
+            <source>Open with %1</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Cancel</source>
+            <location filename="../contentpages.cpp" />
+            <source>Show only indexed folders</source>
             <translation type="unfinished" />
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Ignore</source>
+            <location filename="../contentpages.cpp" />
+            <source>Path</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Results</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Network neighborhood</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Personal documents</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Folders tree</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Data Cloud</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Advanced Search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Query builder</source>
             <translation type="unfinished" />
         </message>
     </context>
@@ -366,6 +486,56 @@
         <message>
             <location filename="../qkxhomemainwindow.cpp" line="220" />
             <source>&amp;Help</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../qkxhomemainwindow.cpp" />
+            <source>Add net location</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Stop indexing</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>C&amp;reate index</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Manage index</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>S&amp;elect index</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Update index</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Clear index</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>Indexing &amp;parameters</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../qkxhomemainwindow.cpp" />
+            <source>Check for &amp;Updates...</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../qkxhomemainwindow.cpp" />
+            <source>&amp;About %1</source>
             <translation type="unfinished" />
         </message>
     </context>
@@ -556,34 +726,6 @@
         </message>
     </context>
     <context>
-        <name>QKXNoResultDialogClass</name>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>No results</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>No files matching your query have been found while searching. </source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>You may try to change the keywords or change/update the target destination for indexing.</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>OK</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Always show this warning</source>
-            <translation type="unfinished" />
-        </message>
-    </context>
-    <context>
         <name>QObject</name>
         <message>
             <location filename="../statusbarmanager.cpp" line="62" />
@@ -678,6 +820,181 @@
         </message>
     </context>
     <context>
+        <name>QueryBuilderPageClass</name>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>QueryBuilderPage</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Boolean operators</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>all these words:</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>this exact wording or phrase:</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>one or more of these words:</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>not including any of these words:</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Boosting a term</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Weights of terms </source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>are</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>times as many as weights of these terms:</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Proximity search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Terms</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Max distance</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>terms long</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Clear</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Search</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>VFSBrowseModel</name>
+        <message>
+            <location filename="../vfsbrowsemodel.cpp" line="376" />
+            <source>Path</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../vfsbrowsemodel.cpp" line="378" />
+            <source>Results</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>WordCloudWidget</name>
+        <message>
+            <location filename="../wordcloudwidget.cpp" line="253" />
+            <source>The data cloud is unavailable during direct searching.</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>QFoldersTreeWindowClass</name>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Search in not indexing folders</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Please note!</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>The information in the selected folder (folders) not indexing.</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>You can search in these folders without previous indexing by clicking on the button "Direct Search". To  search exclusively in indexed folders, use the button "Ignore."</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Choose corresponding point of the menu:</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Direct search</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Cancel</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Ignore</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
+        <name>QKXNoResultDialogClass</name>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>No results</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>No files matching your query have been found while searching. </source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>You may try to change the keywords or change/update the target destination for indexing.</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>OK</source>
+            <translation type="unfinished" />
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Always show this warning</source>
+            <translation type="unfinished" />
+        </message>
+    </context>
+    <context>
         <name>QValidRangeDateSizeDlgClass</name>
         <message>
             <location filename="../searchdialogs.cpp" />
@@ -711,27 +1028,6 @@
             <location filename="../kxindexwizard.ui" />
             <source>Укажите путь для сохранения индексных файлов</source>
             <translation>Specify where to save the index files</translation>
-        </message>
-    </context>
-    <context>
-        <name>VFSBrowseModel</name>
-        <message>
-            <location filename="../vfsbrowsemodel.cpp" line="376" />
-            <source>Path</source>
-            <translation type="unfinished" />
-        </message>
-        <message>
-            <location filename="../vfsbrowsemodel.cpp" line="378" />
-            <source>Results</source>
-            <translation type="unfinished" />
-        </message>
-    </context>
-    <context>
-        <name>WordCloudWidget</name>
-        <message>
-            <location filename="../wordcloudwidget.cpp" line="253" />
-            <source>The data cloud is unavailable during direct searching.</source>
-            <translation type="unfinished" />
         </message>
     </context>
     <context>

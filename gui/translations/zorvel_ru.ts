@@ -2,64 +2,149 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
     <context>
+        <name>AdvancedSearchPageUI</name>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>AdvancedSearchPage</source>
+            <translation>AdvancedSearchPage</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Advanced Search</source>
+            <translation>Расширенный поиск</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Fuzzy</source>
+            <translation>Нечёткий</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>-</source>
+            <translation>-</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>+</source>
+            <translation>+</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Search metadata</source>
+            <translation>Искать в метаданных</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Case Sensitive</source>
+            <translation>С учётом регистра</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Direct Search</source>
+            <translation>Прямой поиск</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Search in Results</source>
+            <translation>Искать в результатах</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Date search</source>
+            <translation>Поиск по дате</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Unknown</source>
+            <translation>Не важно</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Last month</source>
+            <translation>За последний месяц</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Last week</source>
+            <translation>За последнюю неделю</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Choose range</source>
+            <translation>Выбрать диапазон</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>since</source>
+            <translation>с</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>to</source>
+            <translation>до</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Size search</source>
+            <translation>Поиск по размеру</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Any size</source>
+            <translation>Любой размер</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>from</source>
+            <translation>от</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Kb</source>
+            <translation>Кб</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Mb</source>
+            <translation>Мб</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Gb</source>
+            <translation>Гб</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Template for formats</source>
+            <translation>Шаблон форматов</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Use file mask</source>
+            <translation>Использовать маску файлов</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>Data Cloud select condition</source>
+            <translation>Условие выбора в облаке данных</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>AND</source>
+            <translation>И</translation>
+        </message>
+        <message>
+            <location filename="../advancedsearchpage.cpp" />
+            <source>OR</source>
+            <translation>ИЛИ</translation>
+        </message>
+    </context>
+    <context>
         <name>HelpViewer</name>
         <message>
             <location filename="../helpviewer.cpp" line="47" />
             <source>Trovarex Help</source>
             <translation>Справка Trovarex</translation>
-        </message>
-    </context>
-    <context>
-        <name>QKXHomeMainWindow</name>
-        <message>
-            <location filename="../qkxhomemainwindow.cpp" />
-            <source>Add net location</source>
-            <translation>Добавить сетевое расположение</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Stop indexing</source>
-            <translation>&amp;Остановить индексирование</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>C&amp;reate index</source>
-            <translation>Со&amp;здать индекс</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Manage index</source>
-            <translation>&amp;Управление индексом</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>S&amp;elect index</source>
-            <translation>В&amp;ыбрать индекс</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Update index</source>
-            <translation>&amp;Обновить индекс</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>&amp;Clear index</source>
-            <translation>О&amp;чистить индекс</translation>
-        </message>
-        <message>
-            <location filename="../mainwindowmenus.cpp" />
-            <source>Indexing &amp;parameters</source>
-            <translation>&amp;Параметры индексирования</translation>
-        </message>
-        <message>
-            <location filename="../qkxhomemainwindow.cpp" />
-            <source>Check for &amp;Updates...</source>
-            <translation>Проверить &amp;обновления...</translation>
-        </message>
-        <message>
-            <location filename="../qkxhomemainwindow.cpp" />
-            <source>&amp;About %1</source>
-            <translation>&amp;О программе %1</translation>
         </message>
     </context>
     <context>
@@ -247,46 +332,81 @@
         </message>
     </context>
     <context>
-        <name>QFoldersTreeWindowClass</name>
+        <name>QKXContentPageSearchEngineTableResult</name>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Search in not indexing folders</source>
-            <translation>Поиск в неиндексированных папках</translation>
+            <location filename="../contentpages.cpp" />
+            <source>No results</source>
+            <translation>Нет результатов</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Please note!</source>
-            <translation>Обратите внимание!</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Search failed.</source>
+            <translation>Поиск не удался.</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>The information in the selected folder (folders) not indexing.</source>
-            <translation>Информация в выбранной папке (папках) не проиндексирована.</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Open</source>
+            <translation>Открыть</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>You can search in these folders without previous indexing by clicking on the button "Direct Search". To  search exclusively in indexed folders, use the button "Ignore."</source>
-            <translation>Вы можете искать в этих папках без предварительной индексации, нажав кнопку "Прямой поиск". Чтобы искать только в проиндексированных папках, нажмите кнопку "Пропустить".</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Preview as text</source>
+            <translation>Просмотр как текст</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Choose corresponding point of the menu:</source>
-            <translation>Выберите соответствующий пункт:</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Open Containing folder</source>
+            <translation>Открыть содержащую папку</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Direct search</source>
-            <translation>Прямой поиск</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Open with %1</source>
+            <translation>Открыть в %1</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Cancel</source>
-            <translation>Отмена</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Show only indexed folders</source>
+            <translation>Показывать только проиндексированные папки</translation>
         </message>
         <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Ignore</source>
-            <translation>Пропустить</translation>
+            <location filename="../contentpages.cpp" />
+            <source>Path</source>
+            <translation>Путь</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Results</source>
+            <translation>Результаты</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Network neighborhood</source>
+            <translation>Сетевое окружение</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Personal documents</source>
+            <translation>Личные документы</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Folders tree</source>
+            <translation>Дерево папок</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Data Cloud</source>
+            <translation>Облако данных</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Advanced Search</source>
+            <translation>Расширенный поиск</translation>
+        </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Query builder</source>
+            <translation>Конструктор запросов</translation>
         </message>
     </context>
     <context>
@@ -367,6 +487,56 @@
             <location filename="../qkxhomemainwindow.cpp" line="220" />
             <source>&amp;Help</source>
             <translation>&amp;Справка</translation>
+        </message>
+        <message>
+            <location filename="../qkxhomemainwindow.cpp" />
+            <source>Add net location</source>
+            <translation>Добавить сетевое расположение</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Stop indexing</source>
+            <translation>&amp;Остановить индексирование</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>C&amp;reate index</source>
+            <translation>Со&amp;здать индекс</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Manage index</source>
+            <translation>&amp;Управление индексом</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>S&amp;elect index</source>
+            <translation>В&amp;ыбрать индекс</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Update index</source>
+            <translation>&amp;Обновить индекс</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>&amp;Clear index</source>
+            <translation>О&amp;чистить индекс</translation>
+        </message>
+        <message>
+            <location filename="../mainwindowmenus.cpp" />
+            <source>Indexing &amp;parameters</source>
+            <translation>&amp;Параметры индексирования</translation>
+        </message>
+        <message>
+            <location filename="../qkxhomemainwindow.cpp" />
+            <source>Check for &amp;Updates...</source>
+            <translation>Проверить &amp;обновления...</translation>
+        </message>
+        <message>
+            <location filename="../qkxhomemainwindow.cpp" />
+            <source>&amp;About %1</source>
+            <translation>&amp;О программе %1</translation>
         </message>
     </context>
     <context>
@@ -596,34 +766,6 @@
         </message>
     </context>
     <context>
-        <name>QKXNoResultDialogClass</name>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>No results</source>
-            <translation>Нет результатов</translation>
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>No files matching your query have been found while searching. </source>
-            <translation>Файлы, соответствующие запросу, не найдены. </translation>
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>You may try to change the keywords or change/update the target destination for indexing.</source>
-            <translation>Попробуйте изменить ключевые слова или изменить/обновить область индексации.</translation>
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>OK</source>
-            <translation>OK</translation>
-        </message>
-        <message>
-            <location filename="../searchdialogs.cpp" />
-            <source>Always show this warning</source>
-            <translation>Всегда показывать это предупреждение</translation>
-        </message>
-    </context>
-    <context>
         <name>QObject</name>
         <message>
             <location filename="../statusbarmanager.cpp" line="62" />
@@ -716,6 +858,181 @@
             <location filename="../statusbarmanager.cpp" line="420" />
             <source>Indexing aborted. There is no free space on a disk</source>
             <translation>Индексирование прервано. На диске нет свободного места</translation>
+        </message>
+    </context>
+    <context>
+        <name>QueryBuilderPageClass</name>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>QueryBuilderPage</source>
+            <translation>QueryBuilderPage</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Boolean operators</source>
+            <translation>Логические операторы</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>all these words:</source>
+            <translation>все эти слова:</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>this exact wording or phrase:</source>
+            <translation>точно эту фразу:</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>one or more of these words:</source>
+            <translation>одно или несколько из этих слов:</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>not including any of these words:</source>
+            <translation>ни одного из этих слов:</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Boosting a term</source>
+            <translation>Усиление терминов</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Weights of terms </source>
+            <translation>Веса терминов </translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>are</source>
+            <translation>в</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>times as many as weights of these terms:</source>
+            <translation>раз больше весов этих терминов:</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Proximity search</source>
+            <translation>Поиск по близости</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Terms</source>
+            <translation>Термины</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Max distance</source>
+            <translation>Макс. расстояние</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>terms long</source>
+            <translation>терминов</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Clear</source>
+            <translation>Очистить</translation>
+        </message>
+        <message>
+            <location filename="../querybuilderpage.cpp" />
+            <source>Search</source>
+            <translation>Искать</translation>
+        </message>
+    </context>
+    <context>
+        <name>VFSBrowseModel</name>
+        <message>
+            <location filename="../vfsbrowsemodel.cpp" line="376" />
+            <source>Path</source>
+            <translation>Путь</translation>
+        </message>
+        <message>
+            <location filename="../vfsbrowsemodel.cpp" line="378" />
+            <source>Results</source>
+            <translation>Результаты</translation>
+        </message>
+    </context>
+    <context>
+        <name>WordCloudWidget</name>
+        <message>
+            <location filename="../wordcloudwidget.cpp" line="253" />
+            <source>The data cloud is unavailable during direct searching.</source>
+            <translation>Облако данных недоступно при прямом поиске.</translation>
+        </message>
+    </context>
+    <context>
+        <name>QFoldersTreeWindowClass</name>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Search in not indexing folders</source>
+            <translation>Поиск в неиндексированных папках</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Please note!</source>
+            <translation>Обратите внимание!</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>The information in the selected folder (folders) not indexing.</source>
+            <translation>Информация в выбранной папке (папках) не проиндексирована.</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>You can search in these folders without previous indexing by clicking on the button "Direct Search". To  search exclusively in indexed folders, use the button "Ignore."</source>
+            <translation>Вы можете искать в этих папках без предварительной индексации, нажав кнопку "Прямой поиск". Чтобы искать только в проиндексированных папках, нажмите кнопку "Пропустить".</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Choose corresponding point of the menu:</source>
+            <translation>Выберите соответствующий пункт:</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Direct search</source>
+            <translation>Прямой поиск</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Cancel</source>
+            <translation>Отмена</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Ignore</source>
+            <translation>Пропустить</translation>
+        </message>
+    </context>
+    <context>
+        <name>QKXNoResultDialogClass</name>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>No results</source>
+            <translation>Нет результатов</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>No files matching your query have been found while searching. </source>
+            <translation>Файлы, соответствующие запросу, не найдены. </translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>You may try to change the keywords or change/update the target destination for indexing.</source>
+            <translation>Попробуйте изменить ключевые слова или изменить/обновить область индексации.</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <location filename="../searchdialogs.cpp" />
+            <source>Always show this warning</source>
+            <translation>Всегда показывать это предупреждение</translation>
         </message>
     </context>
     <context>
@@ -914,27 +1231,6 @@
             <location filename="../netlocationform.ui" />
             <source>Cancel</source>
             <translation>Отмена</translation>
-        </message>
-    </context>
-    <context>
-        <name>VFSBrowseModel</name>
-        <message>
-            <location filename="../vfsbrowsemodel.cpp" line="376" />
-            <source>Path</source>
-            <translation>Путь</translation>
-        </message>
-        <message>
-            <location filename="../vfsbrowsemodel.cpp" line="378" />
-            <source>Results</source>
-            <translation>Результаты</translation>
-        </message>
-    </context>
-    <context>
-        <name>WordCloudWidget</name>
-        <message>
-            <location filename="../wordcloudwidget.cpp" line="253" />
-            <source>The data cloud is unavailable during direct searching.</source>
-            <translation>Облако данных недоступно при прямом поиске.</translation>
         </message>
     </context>
     <context>

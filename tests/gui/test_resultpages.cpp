@@ -29,7 +29,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -39,6 +41,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 #include <memory>
@@ -442,6 +445,16 @@ TEST_F(ResultPageTest, SideTabsAndTheirPages)
     EXPECT_EQ(filePage_->folderModel()->headerData(0, Qt::Horizontal).toString(), "Path");
     EXPECT_EQ(filePage_->folderModel()->headerData(1, Qt::Horizontal).toString(), "Results");
 
+    // The root's listing joins the shortcuts that were added before it came.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (VFSBrowseItem *c : filePage_->folderModel()->rootItem()->children())
+                if (c->displayText() == "/")
+                    return true;
+            return false;
+        },
+        10000));
+
     // The mail page shares the folder model but has no tabs of its own.
     EXPECT_EQ(mailPage_->advancedSearchPage(), nullptr);
     EXPECT_EQ(mailPage_->folderModel(), filePage_->folderModel());
@@ -459,7 +472,9 @@ TEST_F(ResultPageTest, SideTabsAndTheirPages)
     tabs->setCurrentIndex(3);
     EXPECT_TRUE(filePage_->isQueryBuilderTabCurrent());
 
-    // The query builder's query and the advanced page's state are passed on.
+    // The query builder's query and the advanced page's state are passed on (here not
+    // to the panel, which would start the search).
+    QObject::disconnect(filePage_, nullptr, panel_.get(), nullptr);
     QSignalSpy query(filePage_, &Page::searchStartRequested);
     QSignalSpy state(filePage_, &Page::advancedSearchPageStateChanged);
     filePage_->queryBuilderPage()->ui.lineEdit_IncludeAll->setText("tax report");
@@ -590,4 +605,20 @@ TEST_F(ResultPageTest, ARealSearchOverARealIndexFillsThePage)
     // The folder tree counts the hits under the searched folder.
     EXPECT_EQ(filePage_->folderModel()->resultCount(walktest::fileLocation(path("docs"))), 2);
     IndexData::setReadOnlyModules(false);
+}
+
+TEST_F(ResultPageTest, PagesAndSidePagesSpeakTheChosenLanguage)
+{
+    make();
+    QTranslator ru;
+    ASSERT_TRUE(ru.load(testutil::binDir() + "/Lang/zorvel/zorvel_ru.qm"));
+    QCoreApplication::installTranslator(&ru);
+    filePage_->sideTabs()->setCurrentIndex(0);
+    panel_->retranslate();
+    QCoreApplication::removeTranslator(&ru);
+    EXPECT_EQ(filePage_->sideTabs()->tabText(0), QString::fromUtf8("Дерево папок"));
+    EXPECT_EQ(filePage_->folderModel()->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Путь"));
+    EXPECT_EQ(filePage_->advancedSearchPage()->ui.chkFuzzy->text(), QString::fromUtf8("Нечёткий"));
+    EXPECT_EQ(filePage_->advancedSearchPage()->ui.cmbSizeItem->itemText(1), QString::fromUtf8("Мб"));
+    EXPECT_EQ(filePage_->queryBuilderPage()->ui.pushButton_SearchStart->text(), QString::fromUtf8("Искать"));
 }
