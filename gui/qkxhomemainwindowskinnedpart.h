@@ -12,6 +12,7 @@
 #include "core/commontypes.h"
 #include "core/vfsloc.h"
 #include "indexing/indexreport.h"
+#include "search/qkxsearchresult.h"
 #include "skin/skinloader.h"
 #include "skin/skinnedbutton.h"
 
@@ -174,8 +175,10 @@ public slots:
     void m_buttonSearch_clicked(bool, QObject *);
     void m_buttonSearchCancel_clicked(bool, QObject *);
     void m_buttonNewSearch_clicked(bool, QObject *);
-    void m_buttonPreview_clicked(bool, QObject *) {}
-    void m_buttonPrint_clicked(bool, QObject *) {}
+    void m_buttonPreview_clicked(bool, QObject *);
+    void m_buttonPrint_clicked(bool, QObject *);
+    // "previewastext", "open" or "openfolder" for a result (homepanelresults).
+    void result_action(const QString &action, const QKXSearchEngineResult &result);
     void searchstarted();
     void searchpaused();
     void searchResumed();
@@ -197,6 +200,11 @@ public slots:
     void m_listFilterButtons_clicked(bool, QObject *button);
     void resultsfiltered(int count);
 
+    // Words of the data cloud: added to or taken out of the current query, then searched
+    // again, once a running search has ended (cloudkeywords).
+    void onAddKeywordAndStartSearch(const QString &keyword, bool andFlag);
+    void onRemoveKeywordAndStartSearch(const QString &keyword);
+
     void tabClicked(bool other);
     void buttonLeftPanelPressed();
     void onSplitterMoved(int, int);
@@ -207,6 +215,15 @@ protected:
     void mousePressEvent(QMouseEvent *) override {}
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+public:
+    void addKeywordAndSearch(const QString &keyword, bool andFlag);
+    void removeKeywordAndSearch(const QString &keyword);
+    void openResult(const QKXSearchEngineResult &result);
+    void openResultFolder(const QKXSearchEngineResult &result);
+    void previewResultAsText(const QKXSearchEngineResult &result);
+    void openCurrentResult();
+    void showShellError(int code, const QString &title);
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }
@@ -275,9 +292,6 @@ private:
     QSkinnedButton *m_buttonHelp = nullptr;
     QString m_previousQueryText;
     QString m_previousQueryLabel;
-    int m_pendingKeywordAction = 0; // after an abort: 1 remove, 2 add a keyword and search
-    QString m_pendingKeyword;
-    bool m_pendingKeywordAnd = false;
     QSkinnedPanel *m_panelWebBar = nullptr;
     QSkinnedButton *m_buttonUrlTitle = nullptr;
     QSkinnedTextEdit *m_editUrl = nullptr;
@@ -323,6 +337,9 @@ private:
     QList<QKXContentPage *> m_contentPages;
     QList<QObject *> m_openDialogs;
     searchOptionsRecord m_searchOptions;
+    int m_pendingKeywordAction = 0; // 1 remove, 2 add, once the running search has ended
+    QString m_pendingKeyword;
+    bool m_pendingKeywordAnd = false;
     bool m_showSkinErrors = true;
     bool m_lastSearchDirect = false;
     bool m_showSnippets = false;

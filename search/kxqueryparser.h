@@ -29,6 +29,40 @@ private:
     std::vector<const TCHAR *> pointers_;
 };
 
+// CLucene's parser takes the backslash out of an escaped character by copying the rest of
+// the term over itself with wcscpy, which garbles overlapping text ("new\ york*" became
+// "new orrk*"). Our parsers hand it a text where each escaped character is one stand-in
+// character without a backslash, and put the character back in every hook that receives
+// a term or a field name.
+namespace queryescapes {
+// Outside phrases and ranges (which CLucene reads whole), "\x" becomes the stand-in of x;
+// a backslash at the end stands for itself. Characters that are stand-ins themselves
+// become U+FFFD, so every stand-in in the result is one of ours.
+std::wstring hide(const TCHAR *text);
+// The stand-ins of text replaced by their characters, in place (the length stays).
+void restore(TCHAR *text);
+std::wstring restored(const TCHAR *text);
+} // namespace queryescapes
+
+// CLucene's single-field parser with the escape handling above; for texts read back to the
+// user, where every term is of the one field.
+class KXQueryParser : public lucene::queryParser::legacy::QueryParser
+{
+public:
+    KXQueryParser(const TCHAR *field, lucene::analysis::Analyzer *analyzer);
+
+    lucene::search::Query *parse(const TCHAR *text) override;
+    lucene::search::Query *parse(const QString &text);
+
+protected:
+    lucene::search::Query *GetFieldQuery(const TCHAR *field, TCHAR *queryText) override;
+    lucene::search::Query *GetFieldQuery(const TCHAR *field, TCHAR *queryText, int32_t slop) override;
+    lucene::search::Query *ParseRangeQuery(const TCHAR *field, TCHAR *text, bool inclusive) override;
+    lucene::search::Query *GetPrefixQuery(const TCHAR *field, TCHAR *termStr) override;
+    lucene::search::Query *GetWildcardQuery(const TCHAR *field, TCHAR *termStr) override;
+    lucene::search::Query *GetFuzzyQuery(const TCHAR *field, TCHAR *termStr) override;
+};
+
 class KXMultiFieldQueryParser : public lucene::queryParser::legacy::MultiFieldQueryParser
 {
 public:
@@ -51,6 +85,8 @@ public:
 protected:
     void AddClause(std::vector<lucene::search::BooleanClause *> &clauses, int32_t conj, int32_t mods,
                    lucene::search::Query *q) override;
+    lucene::search::Query *GetFieldQuery(const TCHAR *field, TCHAR *queryText) override;
+    lucene::search::Query *GetFieldQuery(const TCHAR *field, TCHAR *queryText, int32_t slop) override;
     lucene::search::Query *ParseRangeQuery(const TCHAR *field, TCHAR *text, bool inclusive) override;
     lucene::search::Query *GetRangeQuery(const TCHAR *field, TCHAR *part1, TCHAR *part2,
                                          bool inclusive) override;

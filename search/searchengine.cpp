@@ -131,6 +131,7 @@ void QKXSearchEngine::startSearch(bool direct, bool inResults, const QList<vfs::
 {
     SearchTask *index = components_->searchTask();
     DirectSearchTask *directTask = components_->directSearchTask();
+    queryText_ = text;
     if (!index || !directTask) {
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
         setRunning(true);

@@ -71,6 +71,8 @@ public:
     bool isInResults() const { return inResults_; }
     // The locations the current search runs over.
     QList<vfs::VFSLoc> searchLocations() const { return searchLocations_; }
+    // The text of the current (or last) search as it was given to startSearch.
+    QString queryText() const { return queryText_; }
 
     // Empties every set and both lists.
     void clear();
@@ -133,6 +135,7 @@ private:
     QList<QKXSearchEngineResult> shown_;
     QMap<QString, int> locationIndex_; // location key -> row in all_
     QList<vfs::VFSLoc> searchLocations_;
+    QString queryText_;
     CoreComponents *components_;
     SearchCb *callback_;
     bool direct_ = false;

@@ -34,6 +34,9 @@ extern "C" const char *__lsan_default_suppressions()
            // the clause limit (the search program's tests meet it on purpose).
            "leak:lucene::search::PrefixQuery::rewrite\n"
            // The highlighter's term extractor drops a term it already holds (the same
-           // word over several fields) without freeing it: a real search meets it.
-           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n";
+           // word over several fields) without freeing it; every real search meets it.
+           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n"
+           // The 0.9-era parser leaks the token its lexer was reading when it refuses a
+           // character.
+           "leak:lucene::queryParser::legacy::QueryParser::parse(lucene::util::BufferedReader*)\n";
 }

@@ -1,14 +1,17 @@
 // libFuzzer entry for the query parser and everything built from a search text (parsed,
-// visualised and body queries, file-name masks taken out first as the search task does);
+// visualised and body queries, file-name masks taken out first as the search task does,
+// and the single-field parse that reads a query back);
 // built and run by hand with scripts/fuzz (target query), never in the test run. The
 // first byte picks fuzzy and case-sensitive search, the rest is the UTF-8 search text.
 // The parser's own errors are CLucene errors; anything else escaping is a fault.
+#include "analysis/kxanalyzer.h"
 #include "search/filemaskfilter.h"
 #include "search/kxqueryparser.h"
 #include "search/searchquery.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // CLucene's parser leaks the token it was reading when it refuses a character, and its
@@ -38,6 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         query.termTexts();
         if (lucene::search::Query *q = query.visualisedQuery()) {
             TCHAR *shown = q->toString();
+            _CLDELETE_LCARRAY(shown);
+        }
+    } catch (CLuceneError &) {
+    }
+    // The single-field parser that reads a query back for the data cloud's keywords.
+    try {
+        TRXQueryVisualizerAnalyzer analyzer(caseSensitive);
+        KXQueryParser parser(L"f", &analyzer);
+        std::unique_ptr<lucene::search::Query> q(parser.parse(text));
+        if (q) {
+            TCHAR *shown = q->toString(nullptr);
             _CLDELETE_LCARRAY(shown);
         }
     } catch (CLuceneError &) {

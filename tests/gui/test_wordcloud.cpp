@@ -236,3 +236,33 @@ TEST(WordCloud, DirectSearchNotice)
     c.widget.clearMap();
     EXPECT_FALSE(c.widget.notice());
 }
+
+TEST(WordCloud, LinkStrengthsFollowTheWordsWhenTheListIsSortedOrShortened)
+{
+    Cloud c;
+    Entries e;
+    e.add("apple", 1.0);
+    e.add("pear", 0.9);
+    e.add("plum", 0.8);
+    e.add("orchard", 0.5); // a query word: sorted to the front
+    e.list[0]->addLink(0.9, 1);
+    e.list[1]->addLink(0.9, 0);
+    e.list[1]->addLink(0.4, 2);
+    e.list[2]->addLink(0.7, 25); // a partner cut off when the list was shortened
+    c.widget.showCloud(e.list, {"orchard"});
+    const auto at = [&](const char *word) {
+        for (int i = 0; i < c.widget.items().size(); ++i)
+            if (c.widget.items()[i]->text == word)
+                return i;
+        return -1;
+    };
+    ASSERT_EQ(at("orchard"), 0);
+    EXPECT_DOUBLE_EQ(c.widget.strength(at("apple"), at("pear")), 0.9);
+    EXPECT_DOUBLE_EQ(c.widget.strength(at("pear"), at("plum")), 0.4);
+    EXPECT_DOUBLE_EQ(c.widget.strength(at("orchard"), at("apple")), 0.0)
+        << "the query word took position 0, not apple's links";
+    EXPECT_DOUBLE_EQ(c.widget.strength(at("apple"), at("apple")), 1.0);
+    for (int i = 0; i < c.widget.items().size(); ++i)
+        if (i != at("plum") && i != at("pear"))
+            EXPECT_DOUBLE_EQ(c.widget.strength(at("plum"), i), 0.0) << i;
+}

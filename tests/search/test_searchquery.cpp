@@ -420,3 +420,28 @@ TEST(QueryParser, NotAloneKeepsItsProhibition)
     for (const auto &c : cases)
         EXPECT_EQ(parseOne(c.text), c.parsed) << c.text;
 }
+
+TEST(QueryParser, EscapedCharactersKeepEveryOtherCharacter)
+{
+    // CLucene's own escape removal copied each term over itself with wcscpy, whose
+    // optimised forms garble overlapping text: "a\bcdefghij" became "acdffghij".
+    const struct
+    {
+        const char *text;
+        const char *parsed;
+    } cases[] = {
+        {"a\\bcdefghijklmnop", "c:text:abcdefghijklmnop"},
+        {"abcdefgh\\*ijklmnop*", "c:text:abcdefgh*ijklmnop*"},
+        {"ab\\*cd\\?efghijklm*", "c:text:ab*cd?efghijklm*"},
+        {"abcdefgh\\ijklmnop~", "c:text:abcdefghijklmnop~0.5"},
+        {"new\\ york\\ city\\ hall*", "c:text:new york city hall*"},
+        {"c\\:text:abcdefghijkl", "c:text:abcdefghijkl"},
+        {"\\(abcdefghijkl\\)", "c:text:abcdefghijkl"},
+        {"apple\\", "c:text:apple"},
+        {"\\", "(none)"},
+        {"[a\\-b TO c]", "c:text:[a-b TO c]"},
+        {"\"pear tree\" a\\bcdefghijkl", "(c:text:\"pear tree\") (c:text:abcdefghijkl)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseOne(QString::fromUtf8(c.text)), QString::fromUtf8(c.parsed)) << c.text;
+}

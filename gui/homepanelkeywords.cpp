@@ -1,0 +1,50 @@
+// The home panel's part in the data cloud's keywords: the query text rewritten for the
+// clicked word and searched again, after a running search has reported its end.
+#include "gui/cloudkeywords.h"
+#include "gui/qkxhomemainwindowskinnedpart.h"
+
+#include "search/searchengine.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+void QKXHomeMainWindowSkinnedPart::onAddKeywordAndStartSearch(const QString &keyword, bool andFlag)
+{
+    if (!m_engine || !m_engine->isSearching()) {
+        addKeywordAndSearch(keyword, andFlag);
+        return;
+    }
+    // The engine reports the stop with searchaborted(), which runs the pending action.
+    m_pendingKeyword = keyword;
+    m_pendingKeywordAnd = andFlag;
+    m_pendingKeywordAction = 2;
+    m_engine->stopSearch();
+}
+
+void QKXHomeMainWindowSkinnedPart::onRemoveKeywordAndStartSearch(const QString &keyword)
+{
+    if (!m_engine || !m_engine->isSearching()) {
+        removeKeywordAndSearch(keyword);
+        return;
+    }
+    m_pendingKeyword = keyword;
+    m_pendingKeywordAction = 1;
+    m_engine->stopSearch();
+}
+
+void QKXHomeMainWindowSkinnedPart::addKeywordAndSearch(const QString &keyword, bool andFlag)
+{
+    const QString current = m_engine ? m_engine->queryText() : QString();
+    m_comboSearch->setEditText(cloudkeywords::addedText(current, keyword, andFlag));
+    m_buttonSearch_clicked(false, m_buttonSearch);
+}
+
+void QKXHomeMainWindowSkinnedPart::removeKeywordAndSearch(const QString &keyword)
+{
+    const QString current = m_engine ? m_engine->queryText() : QString();
+    QString text;
+    if (!cloudkeywords::removedText(current, keyword, m_searchOptions.caseSensitive, &text))
+        return;
+    m_comboSearch->setEditText(text);
+    m_buttonSearch_clicked(false, m_buttonSearch);
+}
