@@ -189,6 +189,9 @@ protected:
 TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAtOnce)
 {
     ModalCloser closer;
+    // The search button searches the checked folders: the tree checks the working index's.
+    ASSERT_TRUE(testutil::writeFile(path("docs/words.txt"), "report budget\n"));
+    indexIntoPool(path("docs"));
     makePanel();
     searchAndWait(" report budget");
     panel_->onRemoveKeywordAndStartSearch("Report");

@@ -282,14 +282,12 @@ protected:
     {
         auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().at(0));
         ASSERT_TRUE(page && page->resultView());
-        // The view shows the page's sort proxy over the file model.
-        auto *proxy = qobject_cast<QSortFilterProxyModel *>(page->resultView()->model());
-        ASSERT_TRUE(proxy);
-        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(proxy->sourceModel());
-        ASSERT_TRUE(model);
+        // The view shows the page's model through its sort and filter proxy.
+        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(page->model());
+        ASSERT_TRUE(model && page->proxy());
         search::IconCache icons;
         model->appendItem(search::FileResultItem(r, icons), false);
-        page->resultView()->setCurrentIndex(proxy->mapFromSource(model->index(model->rowCount() - 1, 0)));
+        page->resultView()->setCurrentIndex(page->proxy()->mapFromSource(model->index(model->rowCount() - 1, 0)));
     }
 
     QTemporaryDir dir_;
@@ -341,6 +339,8 @@ TEST_F(ResultPanelTest, NothingHappensWhereNoFileIs)
     EXPECT_EQ(panel_->openDialogCount(), 0);
 
     panel_->setCurrentPage(0);
+    // Showing the page again fills it from the engine's results: the row is chosen anew.
+    chooseOnFilePage(result(fileLoc(path("docs/report.txt"))));
     panel_->m_buttonPreview_clicked(false, panel_->buttonPreview());
     ASSERT_EQ(desktop.recorder.opened.size(), 1) << "the preview button opens the file page's current row";
     EXPECT_EQ(desktop.recorder.opened.at(0), QUrl::fromLocalFile(path("docs/report.txt")));
