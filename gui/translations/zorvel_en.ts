@@ -643,6 +643,14 @@
     </message>
 </context>
 <context>
+    <name>KXIndexWizardClass</name>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Укажите путь для сохранения индексных файлов</source>
+        <translation>Specify where to save the index files</translation>
+    </message>
+</context>
+<context>
     <name>VFSBrowseModel</name>
     <message>
         <location filename="../vfsbrowsemodel.cpp" line="376"/>

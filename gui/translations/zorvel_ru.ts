@@ -805,6 +805,176 @@
     </message>
 </context>
 <context>
+    <name>KXFileTypesWizard</name>
+    <message>
+        <location filename="../kxfiletypeswizard.cpp"/>
+        <source>All available files</source>
+        <translation>Все доступные файлы</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.cpp"/>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.cpp"/>
+        <source>Filter list is empty. Select at least one item!</source>
+        <translation>Список фильтров пуст. Выберите хотя бы один элемент!</translation>
+    </message>
+</context>
+<context>
+    <name>KXFileTypesWizardClass</name>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Select File Types</source>
+        <translation>Выбор типов файлов</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Save...</source>
+        <translation>Сохранить...</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>All available files</source>
+        <translation>Все доступные файлы</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Select All</source>
+        <translation>Выбрать все</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Deselect All</source>
+        <translation>Снять все</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>KXIndexWizard</name>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Index is not set</source>
+        <translation>Индекс не задан</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Save Index File</source>
+        <translation>Сохранить файл индекса</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Index (*.dat)</source>
+        <translation>Индекс (*.dat)</translation>
+    </message>
+</context>
+<context>
+    <name>KXIndexWizardClass</name>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Index</source>
+        <translation>Индекс</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Preliminary Indexing</source>
+        <translation>Предварительная индексация</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Welcome to Kexora</source>
+        <translation>Добро пожаловать в Kexora</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Click Next to continue</source>
+        <translation>Нажмите «Далее», чтобы продолжить</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Укажите путь для сохранения индексных файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Browse...</source>
+        <translation>Обзор...</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Add net location</source>
+        <translation>Добавить сетевой ресурс</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Delete net location</source>
+        <translation>Удалить сетевой ресурс</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>File Types ...</source>
+        <translation>Типы файлов...</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Click &quot;Run index&quot; to build index.</source>
+        <translation>Нажмите «Запустить индексацию», чтобы построить индекс.</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>&lt; Back</source>
+        <translation>&lt; Назад</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Next &gt;</source>
+        <translation>Далее &gt;</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Run index</source>
+        <translation>Запустить индексацию</translation>
+    </message>
+</context>
+<context>
+    <name>NetLocationForm</name>
+    <message>
+        <location filename="../netlocationform.ui"/>
+        <source>Add network location</source>
+        <translation>Добавить сетевой ресурс</translation>
+    </message>
+    <message>
+        <location filename="../netlocationform.ui"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../netlocationform.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>VFSBrowseModel</name>
     <message>
         <location filename="../vfsbrowsemodel.cpp" line="376"/>
