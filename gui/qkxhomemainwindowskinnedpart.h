@@ -147,6 +147,8 @@ public slots:
     // Index actions (homepanelindexactions.cpp).
     void updateIndex_triggered(bool);
     void stopIndexing_triggered(bool);
+    void createIndex_triggered(bool);
+    void manageIndex_triggered(const cmnt::IndexId &id);
     void selectIndex_triggered(bool);
     void clearIndex_triggered(const cmnt::IndexId &id);
     void clearIndex(const cmnt::IndexId &id);
@@ -222,7 +224,7 @@ private:
     QKXContentPageSearchEngineTableResult *resultPage(int index) const;
     void connectIndexActions();
     void refillFolderTree();
-    bool makeSureAgentRuns();
+    bool agentNormalPriority() const;
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;

@@ -5,6 +5,7 @@
 #include "modalanswer.h"
 
 #include "gui/indexingparams.h"
+#include "gui/kxindexwizard.h"
 #include "gui/kxyesnowindow.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
@@ -315,4 +316,38 @@ TEST_F(IndexActions, StopFromTheWindowsMenuWithoutAnAgent)
     EXPECT_TRUE(answer.boxes.isEmpty());
     EXPECT_TRUE(panel->statusBar()->text().contains("Indexing stopped")) << panel->statusBar()->text().toStdString();
     EXPECT_FALSE(window.stopIndexingAction()->isEnabled());
+}
+
+// Create and manage go through the wizard: a cancelled wizard changes nothing; Finish
+// on an edited index refills the tree and tells the agent of the change.
+TEST_F(IndexActions, CreateAndManageRunTheWizard)
+{
+    AgentEnd agent;
+    agent.announce();
+    {
+        ModalAnswer answer([](QDialog *d) {
+            EXPECT_NE(qobject_cast<KXIndexWizard *>(d), nullptr);
+            d->reject();
+        });
+        panel_->createIndex_triggered(false);
+        EXPECT_EQ(answer.others, 1);
+    }
+    agent.settle();
+    EXPECT_TRUE(agent.lines.isEmpty());
+    EXPECT_EQ(IndexPool::instance()->count(), 2);
+
+    tree_->resetCheckStates();
+    {
+        ModalAnswer answer([](QDialog *d) {
+            auto *wizard = qobject_cast<KXIndexWizard *>(d);
+            ASSERT_NE(wizard, nullptr);
+            wizard->on_btnFinish_clicked();
+        });
+        panel_->manageIndex_triggered(docs_);
+        EXPECT_EQ(answer.others, 1);
+        EXPECT_TRUE(answer.boxes.isEmpty()) << answer.boxes.join('\n').toStdString();
+    }
+    ASSERT_TRUE(agent.waitFor(1));
+    EXPECT_EQ(agent.lines, QStringList({"changeIndex " + idText(docs_)}));
+    EXPECT_EQ(checked().size(), 3) << "the tree shows the working indexes again";
 }
