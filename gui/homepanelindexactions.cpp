@@ -84,9 +84,9 @@ void QKXHomeMainWindowSkinnedPart::stopIndexing_triggered(bool)
         return;
     // No agent: nothing indexes, so the window shows the stopped state itself.
     QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    const bool told = window && QMetaObject::invokeMethod(window, "backgroundIndexer_onIndexingFinished",
-                                                          Qt::DirectConnection, Q_ARG(IndexState, IndexState::Stopped),
-                                                          Q_ARG(QString, QString()));
+    const bool told = window && QMetaObject::invokeMethod(
+                                    window, "backgroundIndexer_onIndexingFinished", Qt::DirectConnection,
+                                    Q_ARG(IndexState, IndexState::Stopped), Q_ARG(QString, QString()));
     if (!told)
         statusIndexingStopped();
 }
@@ -99,7 +99,8 @@ void QKXHomeMainWindowSkinnedPart::createIndex_triggered(bool)
         return;
     const bool normal = agentNormalPriority();
     m_engine->stopDirectSearch();
-    indexwizard::run(this, cmnt::IndexId(), normal, [this](const indexwizard::Outcome &) { refillFolderTree(); });
+    indexwizard::run(this, cmnt::IndexId(), normal,
+                     [this](const indexwizard::Outcome &) { refillFolderTree(); });
 }
 
 void QKXHomeMainWindowSkinnedPart::manageIndex_triggered(const cmnt::IndexId &id)
@@ -160,7 +161,8 @@ void QKXHomeMainWindowSkinnedPart::clearIndex(const cmnt::IndexId &id)
     if (!pool->contains(id))
         return;
     if (!pool->clearIndex(id))
-        QMessageBox::warning(this, tr("Warning"), tr("The index could not be cleared: another program writes it."),
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("The index could not be cleared: another program writes it."),
                              QMessageBox::Ok);
     // The agent takes the index back also when it could not be emptied. Without an
     // agent there is nobody to tell.

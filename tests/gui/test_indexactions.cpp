@@ -187,7 +187,8 @@ TEST_F(IndexActions, ClearingWithTheAgentSendsReleaseThenCleared)
     EXPECT_EQ(checked(), vfs::VFSLocQList({fileLoc("/srv/mail")}));
 
     panel_->indexingState(docs_, IndexState::IndexCleared, QString());
-    EXPECT_TRUE(panel_->statusBar()->text().contains("Index is deleted")) << panel_->statusBar()->text().toStdString();
+    EXPECT_TRUE(panel_->statusBar()->text().contains("Index is deleted"))
+        << panel_->statusBar()->text().toStdString();
     agent.settle();
     EXPECT_EQ(agent.lines, QStringList({"releaseIndex " + idText(docs_), "indexCleared " + idText(docs_)}));
 }
@@ -222,7 +223,8 @@ TEST_F(IndexActions, AClearTheAgentDoesNotReceiveIsReported)
     ModalAnswer answer(answerYes);
     panel_->clearIndex_triggered(docs_);
     ASSERT_EQ(answer.boxes.size(), 1);
-    EXPECT_TRUE(answer.boxes[0].startsWith("Warning|The indexing agent could not be reached.")) << answer.boxes[0].toStdString();
+    EXPECT_TRUE(answer.boxes[0].startsWith("Warning|The indexing agent could not be reached."))
+        << answer.boxes[0].toStdString();
     EXPECT_EQ(IndexPool::instance()->locations(docs_).size(), 2);
     EXPECT_EQ(checked().size(), 3);
 }
@@ -314,7 +316,8 @@ TEST_F(IndexActions, StopFromTheWindowsMenuWithoutAnAgent)
     ModalAnswer answer;
     window.stopIndexingAction()->trigger();
     EXPECT_TRUE(answer.boxes.isEmpty());
-    EXPECT_TRUE(panel->statusBar()->text().contains("Indexing stopped")) << panel->statusBar()->text().toStdString();
+    EXPECT_TRUE(panel->statusBar()->text().contains("Indexing stopped"))
+        << panel->statusBar()->text().toStdString();
     EXPECT_FALSE(window.stopIndexingAction()->isEnabled());
 }
 
