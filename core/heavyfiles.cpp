@@ -87,6 +87,13 @@ void HeavyFiles::removeAt(int pos)
     list_.removeAt(pos);
 }
 
+void HeavyFiles::setStateAt(int pos, int state)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (HeavyFile *item = list_.at(pos))
+        item->state = state;
+}
+
 void HeavyFiles::clear()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -69,6 +69,8 @@ public:
     int stateOf(const vfs::VFSLoc &location) const;
     // Nothing when pos lies outside 0 to count - 1.
     void removeAt(int pos);
+    // The state of the item at pos; its state when loaded stays. Nothing outside the list.
+    void setStateAt(int pos, int state);
     void clear();
     int count() const;
     // A copy of the item at pos; an empty item outside the list.

@@ -1,6 +1,7 @@
 // The "&Index" menu of the main window: its entries, the three submenus that list the
 // working indexes each time they are highlighted, and the entries that hand over to the
 // home panel's index actions.
+#include "gui/indexingparams.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 
@@ -61,6 +62,7 @@ void QKXHomeMainWindow::retranslateIndexMenu()
     m_actionUpdateIndex->setText(trWindow("&Update index"));
     m_menuClearIndex->setTitle(trWindow("&Clear index"));
     m_menuIndexParams->setTitle(trWindow("Indexing &parameters"));
+    setIndexingParamsTitle(m_menuIndexParams->title());
 }
 
 void QKXHomeMainWindow::connectIndexActions()

@@ -113,6 +113,7 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
         connect(m_statusBar, &StatusBarManager::showIndexInfo, window, &QKXHomeMainWindow::showIndexInfo);
 
     reloadToolbar();
+    connectIndexActions();
 
     const int last = userSettings()->value(QStringLiteral("PAGES/lastpage"), -1).toInt();
     if (last >= 0 && last < m_listToolButtons.size() && last <= 2) {

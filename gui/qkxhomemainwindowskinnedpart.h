@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -33,6 +34,7 @@ class QSplitter;
 class QStackedWidget;
 class QVBoxLayout;
 class StatusBarManager;
+class VFSBrowseModel;
 
 // The address, placeholder and word separator of a web search.
 struct GLData
@@ -124,6 +126,10 @@ public:
     void statusIndexingAborted(const QString &text);
     void statusWaitingCompletion(const QString &text);
 
+    // The folder tree of the file result page, put back in line with the working indexes
+    // by the index actions.
+    void setFileFolderTree(VFSBrowseModel *model);
+
 signals:
     void config_changed(QKXHomeMainWindowSkinnedPartConfig *config);
     void evtPaint(QSize, QSize);
@@ -137,6 +143,20 @@ public slots:
     void m_cbSearchInResult_change(int) {}
     void curLoc(const cmnt::IndexId &id, const QString &location);
     void responseState(const cmnt::IndexId &id, IndexState state);
+
+    // Index actions (homepanelindexactions.cpp).
+    void updateIndex_triggered(bool);
+    void stopIndexing_triggered(bool);
+    void createIndex_triggered(bool);
+    void manageIndex_triggered(const cmnt::IndexId &id);
+    void selectIndex_triggered(bool);
+    void clearIndex_triggered(const cmnt::IndexId &id);
+    void clearIndex(const cmnt::IndexId &id);
+    void paramsIndex_triggered(const QString &settingsPath, const cmnt::IndexId &id);
+    void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
+    void indexingBackgroundState(IndexState, const QString &) {}
+    void idx_done(bool);
+    void setindexpath_slot(const QString &) {}
 
     void setShowStatusBar(bool show);
     void setShowStatusBar() { setShowStatusBar(true); }
@@ -202,6 +222,9 @@ private:
     void uncheckToolButtons();
     void updateNewSearchButton();
     QKXContentPageSearchEngineTableResult *resultPage(int index) const;
+    void connectIndexActions();
+    void refillFolderTree();
+    bool agentNormalPriority() const;
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;
@@ -278,4 +301,5 @@ private:
     bool m_lastSearchDirect = false;
     bool m_showSnippets = false;
     bool m_showPreview = true;
+    QPointer<VFSBrowseModel> m_fileFolderTree;
 };

@@ -538,8 +538,12 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
     if (item->isExpanded() || item->children().isEmpty()) {
         QList<VFSBrowseItem *> fresh;
         QSet<QString> known;
-        for (const VFSBrowseItem *c : item->children())
-            known.insert(c->name());
+        // Shortcuts carry no name, like the file system's root drive: only ordinary
+        // children count as known, or a tree that got its shortcuts first loses "/".
+        for (const VFSBrowseItem *c : item->children()) {
+            if (!c->isShortcut())
+                known.insert(c->name());
+        }
         for (const vfs::VFSTypedRef &ref : refs) {
             const QString name = QString::fromUtf8(ref.element.id);
             if (known.contains(name))

@@ -615,6 +615,42 @@
     </message>
 </context>
 <context>
+    <name>IndexingParams</name>
+    <message>
+        <location filename="../indexingparams.ui"/>
+        <source>Пропустить файлы, индексация которых будет занимать</source>
+        <translation>Skip files whose indexing would take</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.ui"/>
+        <source>более </source>
+        <translation>more than </translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.ui"/>
+        <source> минут</source>
+        <translation> minutes</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.ui"/>
+        <source>Не предупреждать о файлах, индексация которых занимает много времени</source>
+        <translation>Do not warn about files whose indexing takes a long time</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.ui"/>
+        <source>Индексирование следующих файлов может занять много времени. Поставте метки напротив имени файла для того, чтобы возобновить процесс индексации указанного файла.</source>
+        <translation>Indexing the following files may take a long time. Tick a file's name to resume indexing that file.</translation>
+    </message>
+</context>
+<context>
+    <name>KXIndexWizardClass</name>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Укажите путь для сохранения индексных файлов</source>
+        <translation>Specify where to save the index files</translation>
+    </message>
+</context>
+<context>
     <name>VFSBrowseModel</name>
     <message>
         <location filename="../vfsbrowsemodel.cpp" line="376"/>

@@ -616,6 +616,365 @@
     </message>
 </context>
 <context>
+    <name>AgentRequests</name>
+    <message>
+        <location filename="../agentrequests.cpp"/>
+        <source>The indexing agent could not be reached.</source>
+        <translation>Не удалось связаться с агентом индексации.</translation>
+    </message>
+    <message>
+        <location filename="../agentrequests.cpp"/>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+</context>
+<context>
+    <name>IndexingParams</name>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>Indexing Parameters</source>
+        <translation>Параметры индексации</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>&amp;Select All</source>
+        <translation>&amp;Выбрать все</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>&amp;Deselect All</source>
+        <translation>&amp;Снять все</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>Set De&amp;fault</source>
+        <translation>По &amp;умолчанию</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>&amp;OK</source>
+        <translation>&amp;ОК</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Отмена</translation>
+    </message>
+    <message>
+        <location filename="../indexingparams.cpp"/>
+        <source>The heavy-file settings were saved to the index's file; the agent takes them at its next start.</source>
+        <translation>Параметры тяжёлых файлов сохранены в файле индекса; агент прочитает их при следующем запуске.</translation>
+    </message>
+</context>
+<context>
+    <name>IndicesForUpdateClass</name>
+    <message>
+        <location filename="../updateindicesdialog.ui"/>
+        <source>Select indices for update</source>
+        <translation>Выбор индексов для обновления</translation>
+    </message>
+    <message>
+        <location filename="../updateindicesdialog.ui"/>
+        <source>Update</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <location filename="../updateindicesdialog.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>KXSelectIndex</name>
+    <message>
+        <location filename="../kxselectindex.cpp"/>
+        <source>Open Index File</source>
+        <translation>Открыть файл индекса</translation>
+    </message>
+    <message>
+        <location filename="../kxselectindex.cpp"/>
+        <source>Index (*.dat)</source>
+        <translation>Индекс (*.dat)</translation>
+    </message>
+    <message>
+        <location filename="../kxselectindex.cpp"/>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <location filename="../kxselectindex.cpp"/>
+        <source>Active indices list must be not empty.</source>
+        <translation>Список активных индексов не должен быть пустым.</translation>
+    </message>
+</context>
+<context>
+    <name>KXSelectIndexClass</name>
+    <message>
+        <location filename="../kxselectindex.ui"/>
+        <source>Select Index</source>
+        <translation>Выбор индекса</translation>
+    </message>
+    <message>
+        <location filename="../kxselectindex.ui"/>
+        <source>Select</source>
+        <translation>Выбрать</translation>
+    </message>
+    <message>
+        <location filename="../kxselectindex.ui"/>
+        <source>Browse ...</source>
+        <translation>Обзор ...</translation>
+    </message>
+    <message>
+        <location filename="../kxselectindex.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>QKXHomeMainWindowSkinnedPart</name>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>Clear Index-Database</source>
+        <translation>Очистка базы индекса</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>Would you like to clear your index database now?</source>
+        <translation>Вы хотите очистить базу индекса сейчас?</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>The chosen indexes are not being updated.</source>
+        <translation>Выбранные индексы не обновляются.</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>The working indexes are not being updated.</source>
+        <translation>Рабочие индексы не обновляются.</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>The index was not cleared.</source>
+        <translation>Индекс не очищен.</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>The index could not be cleared: another program writes it.</source>
+        <translation>Не удалось очистить индекс: в него пишет другая программа.</translation>
+    </message>
+    <message>
+        <location filename="../homepanelindexactions.cpp"/>
+        <source>The agent does not know that the index was cleared.</source>
+        <translation>Агент не знает, что индекс очищен.</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateIndicesDialog</name>
+    <message>
+        <location filename="../updateindicesdialog.cpp"/>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <location filename="../updateindicesdialog.cpp"/>
+        <source>Indices for update list must be not empty.</source>
+        <translation>Список индексов для обновления не должен быть пустым.</translation>
+    </message>
+</context>
+<context>
+    <name>kxYesNoWindowClass</name>
+    <message>
+        <location filename="../kxyesnowindow.ui"/>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <location filename="../kxyesnowindow.ui"/>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+</context>
+<context>
+    <name>KXFileTypesWizard</name>
+    <message>
+        <location filename="../kxfiletypeswizard.cpp"/>
+        <source>All available files</source>
+        <translation>Все доступные файлы</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.cpp"/>
+        <source>Error</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.cpp"/>
+        <source>Filter list is empty. Select at least one item!</source>
+        <translation>Список фильтров пуст. Выберите хотя бы один элемент!</translation>
+    </message>
+</context>
+<context>
+    <name>KXFileTypesWizardClass</name>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Select File Types</source>
+        <translation>Выбор типов файлов</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Save...</source>
+        <translation>Сохранить...</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>All available files</source>
+        <translation>Все доступные файлы</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Select All</source>
+        <translation>Выбрать все</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Deselect All</source>
+        <translation>Снять все</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../kxfiletypeswizard.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>KXIndexWizard</name>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Warning</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Index is not set</source>
+        <translation>Индекс не задан</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Save Index File</source>
+        <translation>Сохранить файл индекса</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.cpp"/>
+        <source>Index (*.dat)</source>
+        <translation>Индекс (*.dat)</translation>
+    </message>
+</context>
+<context>
+    <name>KXIndexWizardClass</name>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Index</source>
+        <translation>Индекс</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Preliminary Indexing</source>
+        <translation>Предварительная индексация</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Welcome to Kexora</source>
+        <translation>Добро пожаловать в Kexora</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Click Next to continue</source>
+        <translation>Нажмите «Далее», чтобы продолжить</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Укажите путь для сохранения индексных файлов</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Browse...</source>
+        <translation>Обзор...</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Add net location</source>
+        <translation>Добавить сетевой ресурс</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Delete net location</source>
+        <translation>Удалить сетевой ресурс</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>File Types ...</source>
+        <translation>Типы файлов...</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Click &quot;Run index&quot; to build index.</source>
+        <translation>Нажмите «Запустить индексацию», чтобы построить индекс.</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>&lt; Back</source>
+        <translation>&lt; Назад</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Next &gt;</source>
+        <translation>Далее &gt;</translation>
+    </message>
+    <message>
+        <location filename="../kxindexwizard.ui"/>
+        <source>Run index</source>
+        <translation>Запустить индексацию</translation>
+    </message>
+</context>
+<context>
+    <name>NetLocationForm</name>
+    <message>
+        <location filename="../netlocationform.ui"/>
+        <source>Add network location</source>
+        <translation>Добавить сетевой ресурс</translation>
+    </message>
+    <message>
+        <location filename="../netlocationform.ui"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../netlocationform.ui"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>VFSBrowseModel</name>
     <message>
         <location filename="../vfsbrowsemodel.cpp" line="376"/>

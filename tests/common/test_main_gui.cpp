@@ -32,5 +32,8 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libqoffscreen.so\n"
            // CLucene 2.3 leaks the query it is rewriting when a prefix expansion passes
            // the clause limit (the search program's tests meet it on purpose).
-           "leak:lucene::search::PrefixQuery::rewrite\n";
+           "leak:lucene::search::PrefixQuery::rewrite\n"
+           // Its highlighter's term extractor drops a term it holds already (the same
+           // word over several fields) without freeing it.
+           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n";
 }
