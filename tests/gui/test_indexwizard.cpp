@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
@@ -677,4 +678,34 @@ TEST(IndexWizard, TheTreeShowsTheFileSystemBesideTheShortcuts)
     EXPECT_TRUE(shown().contains("Personal documents"));
     EXPECT_FALSE(shown().contains("LotusNotes")) << "no plug-in, no root";
     EXPECT_EQ(root->children().first()->displayText(), "/") << "drives before the shortcuts";
+}
+
+// The wizard speaks Russian with the Russian file, and the English file turns the
+// form's one Russian prompt into English.
+TEST(IndexWizard, TextsFollowTheInterfaceLanguage)
+{
+    useKnownDefaults();
+    const QString prompt = QString::fromUtf8("Укажите путь для сохранения индексных файлов");
+    {
+        QTranslator ru;
+        ASSERT_TRUE(ru.load(testutil::binDir() + "/Lang/zorvel/zorvel_ru.qm"));
+        QCoreApplication::installTranslator(&ru);
+        KXIndexWizard w(cmnt::IndexId(), nullptr);
+        EXPECT_EQ(part<QPushButton>(&w, "btnFinish")->text(), QString::fromUtf8("Запустить индексацию"));
+        EXPECT_EQ(part<QLabel>(&w, "lbInputIndexPath")->text(), prompt);
+        EXPECT_EQ(w.fileTypesDialog()->windowTitle(), QString::fromUtf8("Выбор типов файлов"));
+        const QString unsent = QCoreApplication::translate(
+            "KXIndexWizard",
+            "The index was saved, but the indexing agent could not be reached, so it is not being "
+            "built yet. Start it later with \"Update index\".");
+        EXPECT_TRUE(unsent.startsWith(QString::fromUtf8("Индекс сохранён"))) << unsent.toStdString();
+        QCoreApplication::removeTranslator(&ru);
+    }
+    QTranslator en;
+    ASSERT_TRUE(en.load(testutil::binDir() + "/Lang/zorvel/zorvel_en.qm"));
+    QCoreApplication::installTranslator(&en);
+    KXIndexWizard w(cmnt::IndexId(), nullptr);
+    EXPECT_EQ(part<QLabel>(&w, "lbInputIndexPath")->text(), "Specify where to save the index files");
+    EXPECT_EQ(part<QPushButton>(&w, "btnFinish")->text(), "Run index");
+    QCoreApplication::removeTranslator(&en);
 }
