@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -708,4 +709,30 @@ TEST(IndexWizard, TextsFollowTheInterfaceLanguage)
     EXPECT_EQ(part<QLabel>(&w, "lbInputIndexPath")->text(), "Specify where to save the index files");
     EXPECT_EQ(part<QPushButton>(&w, "btnFinish")->text(), "Run index");
     QCoreApplication::removeTranslator(&en);
+}
+
+// "Browse..." through the save dialog, opened in the folder of the path shown: a name
+// without a dot gets ".dat".
+TEST(IndexWizard, BrowseCompletesTheChosenName)
+{
+    useKnownDefaults();
+    QTemporaryDir dir;
+    KXIndexWizard w(cmnt::IndexId(), nullptr);
+    w.on_btnNext_clicked();
+    part<QLineEdit>(&w, "lePath")->setText(dir.path() + "/index.dat");
+    QString title;
+    onNextModal(
+        [&](QWidget *dlg) {
+            auto *files = qobject_cast<QFileDialog *>(dlg);
+            ASSERT_TRUE(files);
+            title = files->windowTitle();
+            EXPECT_EQ(QDir(files->directory()).absolutePath(), QDir(dir.path()).absolutePath());
+            files->selectFile(dir.path() + "/projects");
+            QMetaObject::invokeMethod(files, "accept");
+        },
+        "QFileDialog");
+    w.showBrowseWindow(false);
+    EXPECT_EQ(title, "Save Index File");
+    EXPECT_EQ(part<QLineEdit>(&w, "lePath")->text(), dir.path() + "/projects.dat");
+    EXPECT_TRUE(part<QPushButton>(&w, "btnNext")->isEnabled());
 }
