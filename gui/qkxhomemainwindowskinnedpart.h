@@ -176,6 +176,8 @@ public slots:
     // Index actions (homepanelindexactions.cpp).
     void updateIndex_triggered(bool);
     void stopIndexing_triggered(bool);
+    void createIndex_triggered(bool);
+    void manageIndex_triggered(const cmnt::IndexId &id);
     void selectIndex_triggered(bool);
     void clearIndex_triggered(const cmnt::IndexId &id);
     void clearIndex(const cmnt::IndexId &id);
@@ -285,7 +287,7 @@ private:
     void suspendIndexProgressLater();
     void connectIndexActions();
     void refillFolderTree();
-    bool makeSureAgentRuns();
+    bool agentNormalPriority() const;
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;
