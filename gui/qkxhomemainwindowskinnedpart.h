@@ -316,6 +316,9 @@ private:
     QSkinnedButton *m_buttonHelp = nullptr;
     QString m_previousQueryText;
     QString m_previousQueryLabel;
+    int m_pendingKeywordAction = 0; // 1 remove, 2 add, once the running search has ended
+    QString m_pendingKeyword;
+    bool m_pendingKeywordAnd = false;
     QSkinnedPanel *m_panelWebBar = nullptr;
     QSkinnedButton *m_buttonUrlTitle = nullptr;
     QSkinnedTextEdit *m_editUrl = nullptr;
