@@ -396,8 +396,7 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
 
 TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
 {
-    if (!panel_->advancedPage())
-        GTEST_SKIP() << "the file result page has no advanced-search page";
+    ASSERT_TRUE(panel_->advancedPage());
     panel_->comboSearch()->setEditText("needle");
     panel_->setDirectSearchChecked(true);
     ModalWatcher noPrompt([](QWidget *w) { w->close(); });
@@ -477,8 +476,7 @@ TEST_F(SearchRunSmallPanelTest, NoResultSettingIsWrittenOnce)
 
 TEST_F(SearchRunSmallPanelTest, PreviousQueryLabelChainsSearchesInResults)
 {
-    if (!panel_->advancedPage())
-        GTEST_SKIP() << "the file result page has no advanced-search page";
+    ASSERT_TRUE(panel_->advancedPage());
     const QString longQuery = "needle OR haystackwordthatisnotthere";
     panel_->comboSearch()->setEditText(longQuery);
     clickFind();
@@ -499,8 +497,7 @@ TEST_F(SearchRunSmallPanelTest, PreviousQueryLabelChainsSearchesInResults)
 TEST_F(SearchRunSmallPanelTest, WrongRangesAreRefused)
 {
     AdvancedSearchPage *page = panel_->advancedPage();
-    if (!page)
-        GTEST_SKIP() << "the file result page has no advanced-search page";
+    ASSERT_TRUE(page);
     panel_->comboSearch()->setEditText("needle");
     ModalWatcher watcher([](QWidget *w) {
         EXPECT_TRUE(qobject_cast<QValidRangeDateSizeDlg *>(w));
