@@ -276,16 +276,15 @@ protected:
         return QKXSearchEngineResult(location, QStringLiteral("text/plain"), 17, 0, 100.0, false,
                                      SearchSnippet(), true);
     }
-    // Puts a result on the file page and makes it the current row.
+    // Puts a result on the file page (as a hit of the engine, so the page keeps it when it
+    // is shown again) and makes it the current row.
     void chooseOnFilePage(const QKXSearchEngineResult &r)
     {
         auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().at(0));
         ASSERT_TRUE(page && page->resultView());
-        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(page->resultView()->model());
-        ASSERT_TRUE(model);
-        search::IconCache icons;
-        model->appendItem(search::FileResultItem(r, icons), false);
-        page->resultView()->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+        engine_->search_item(r);
+        ASSERT_GT(page->resultCount(), 0);
+        page->resultView()->setCurrentIndex(page->proxy()->index(page->resultCount() - 1, 0));
     }
 
     QTemporaryDir dir_;
