@@ -176,8 +176,14 @@ Token *LowercaseFilter::next(Token *token)
         isType(t, kxtypes::EmailPart) || isType(t, kxtypes::SpecialChar)) {
         TCHAR *text = t->termBuffer();
         const size_t length = t->termLength();
-        for (size_t i = 0; i < length; ++i)
-            text[i] = TCHAR(QChar::toLower(uint(text[i])));
+        for (size_t i = 0; i < length; ++i) {
+            const TCHAR c = text[i];
+            // Of the ASCII letters only A to Z change; no call for them.
+            if (c < 0x80)
+                text[i] = c >= L'A' && c <= L'Z' ? TCHAR(c + (L'a' - L'A')) : c;
+            else
+                text[i] = TCHAR(QChar::toLower(uint(c)));
+        }
     }
     return t;
 }

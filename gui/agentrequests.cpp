@@ -58,9 +58,11 @@ bool heavyFilesChanged(const cmnt::IndexId &id, const QByteArray &payload)
 
 void reportUnsent(QWidget *parent, const QString &consequence)
 {
-    const QString text = QCoreApplication::translate("AgentRequests", "The indexing agent could not be reached.") +
-                         QLatin1Char(' ') + consequence;
-    QMessageBox::warning(parent, QCoreApplication::translate("AgentRequests", "Warning"), text, QMessageBox::Ok);
+    const QString text =
+        QCoreApplication::translate("AgentRequests", "The indexing agent could not be reached.") +
+        QLatin1Char(' ') + consequence;
+    QMessageBox::warning(parent, QCoreApplication::translate("AgentRequests", "Warning"), text,
+                         QMessageBox::Ok);
 }
 
 } // namespace agentreq

@@ -5,6 +5,7 @@
 
 #include "gui/agentrequests.h"
 #include "gui/indexingparams.h"
+#include "gui/indexwizardrun.h"
 #include "gui/kxselectindex.h"
 #include "gui/kxyesnowindow.h"
 #include "gui/statusbarmanager.h"
@@ -50,15 +51,14 @@ void QKXHomeMainWindowSkinnedPart::refillFolderTree()
 }
 
 // The agent runs at the idle class while a direct search walks, so the two do not
-// fight over the disk; at the normal class otherwise.
-bool QKXHomeMainWindowSkinnedPart::makeSureAgentRuns()
+// fight over the disk; at the normal class otherwise. Asked before the action stops the
+// direct search.
+bool QKXHomeMainWindowSkinnedPart::agentNormalPriority() const
 {
-    bool directWalking = false;
-    if (m_engine && m_engine->components()) {
-        DirectSearchTask *task = m_engine->components()->directSearchTask();
-        directWalking = task && task->isRunning() && !task->isPaused();
-    }
-    return snd::startAgent(!directWalking);
+    if (!m_engine || !m_engine->components())
+        return true;
+    DirectSearchTask *task = m_engine->components()->directSearchTask();
+    return !(task && task->isRunning() && !task->isPaused());
 }
 
 void QKXHomeMainWindowSkinnedPart::updateIndex_triggered(bool)
@@ -68,8 +68,9 @@ void QKXHomeMainWindowSkinnedPart::updateIndex_triggered(bool)
     UpdateIndicesDialog dialog;
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const bool normal = agentNormalPriority();
     m_engine->stopDirectSearch();
-    makeSureAgentRuns();
+    snd::startAgent(normal);
     if (!agentreq::startIndexing(dialog.chosenIndices()))
         agentreq::reportUnsent(this, tr("The chosen indexes are not being updated."));
 }
@@ -83,11 +84,35 @@ void QKXHomeMainWindowSkinnedPart::stopIndexing_triggered(bool)
         return;
     // No agent: nothing indexes, so the window shows the stopped state itself.
     QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    const bool told = window && QMetaObject::invokeMethod(window, "backgroundIndexer_onIndexingFinished",
-                                                          Qt::DirectConnection, Q_ARG(IndexState, IndexState::Stopped),
-                                                          Q_ARG(QString, QString()));
+    const bool told = window && QMetaObject::invokeMethod(
+                                    window, "backgroundIndexer_onIndexingFinished", Qt::DirectConnection,
+                                    Q_ARG(IndexState, IndexState::Stopped), Q_ARG(QString, QString()));
     if (!told)
         statusIndexingStopped();
+}
+
+// The wizard's run starts the agent and tells it of the new or changed index; a message
+// that does not reach it is shown there.
+void QKXHomeMainWindowSkinnedPart::createIndex_triggered(bool)
+{
+    if (!m_engine)
+        return;
+    const bool normal = agentNormalPriority();
+    m_engine->stopDirectSearch();
+    indexwizard::run(this, cmnt::IndexId(), normal,
+                     [this](const indexwizard::Outcome &) { refillFolderTree(); });
+}
+
+void QKXHomeMainWindowSkinnedPart::manageIndex_triggered(const cmnt::IndexId &id)
+{
+    if (!m_engine)
+        return;
+    const bool normal = agentNormalPriority();
+    m_engine->stopDirectSearch();
+    indexwizard::run(this, id, normal, [this, id](const indexwizard::Outcome &) {
+        if (IndexPool::instance()->contains(id))
+            refillFolderTree();
+    });
 }
 
 void QKXHomeMainWindowSkinnedPart::selectIndex_triggered(bool)
@@ -101,7 +126,7 @@ void QKXHomeMainWindowSkinnedPart::selectIndex_triggered(bool)
     if (!parentWidget())
         return;
     refillFolderTree();
-    makeSureAgentRuns();
+    snd::startAgent(agentNormalPriority());
     if (!agentreq::startIndexing(cmnt::IndexIdList()))
         agentreq::reportUnsent(this, tr("The working indexes are not being updated."));
 }
@@ -136,7 +161,8 @@ void QKXHomeMainWindowSkinnedPart::clearIndex(const cmnt::IndexId &id)
     if (!pool->contains(id))
         return;
     if (!pool->clearIndex(id))
-        QMessageBox::warning(this, tr("Warning"), tr("The index could not be cleared: another program writes it."),
+        QMessageBox::warning(this, tr("Warning"),
+                             tr("The index could not be cleared: another program writes it."),
                              QMessageBox::Ok);
     // The agent takes the index back also when it could not be emptied. Without an
     // agent there is nobody to tell.

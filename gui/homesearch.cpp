@@ -451,12 +451,11 @@ void QKXHomeMainWindowSkinnedPart::searchaborted()
         const QString keyword = m_pendingKeyword;
         m_pendingKeywordAction = 0;
         m_pendingKeyword.clear();
-        // The keyword slots rewrite the search text and start the new search.
+        // The rewritten query starts the new search.
         if (action == 1)
-            QMetaObject::invokeMethod(this, "onRemoveKeywordAndStartSearch", Q_ARG(QString, keyword));
+            removeKeywordAndSearch(keyword);
         else
-            QMetaObject::invokeMethod(this, "onAddKeywordAndStartSearch", Q_ARG(QString, keyword),
-                                      Q_ARG(bool, m_pendingKeywordAnd));
+            addKeywordAndSearch(keyword, m_pendingKeywordAnd);
         return;
     }
 

@@ -145,7 +145,8 @@ void IndexingParams::lstHeavyFiles_onItemChanged(QListWidgetItem *row)
         return;
     const int pos = row->type();
     if (pos >= 0 && pos < m_heavyFiles.count())
-        m_heavyFiles.setStateAt(pos, row->checkState() == Qt::Checked ? HeavyFiles::IndexAnyway : HeavyFiles::Skip);
+        m_heavyFiles.setStateAt(pos, row->checkState() == Qt::Checked ? HeavyFiles::IndexAnyway
+                                                                      : HeavyFiles::Skip);
 }
 
 void IndexingParams::setAllStates(int state)
@@ -177,7 +178,8 @@ void IndexingParams::btnClear_onClicked()
 void IndexingParams::btnSetDefault_onClicked()
 {
     SettingsPtr user = userSettings();
-    user->setValue(QStringLiteral("HEAVY_FILES_DEFAULT/timeout"), int(ui->leIndexingTimeLimit->text().toShort()));
+    user->setValue(QStringLiteral("HEAVY_FILES_DEFAULT/timeout"),
+                   int(ui->leIndexingTimeLimit->text().toShort()));
     user->setValue(QStringLiteral("HEAVY_FILES_DEFAULT/default_state"),
                    ui->chkSkipFiles->isChecked() ? int(HeavyFiles::Skip) : int(HeavyFiles::IndexAnyway));
     user->setValue(QStringLiteral("HEAVY_FILES_DEFAULT/show_dialog"), !ui->chkNoShowWarnDlg->isChecked());
@@ -205,8 +207,9 @@ void IndexingParams::btnOk_onClicked()
         if (!agentreq::heavyFilesChanged(m_id, changePayload(m_heavyFiles, m_cleared))) {
             // The agent reads the file when it starts next.
             m_heavyFiles.saveForIndex(m_settingsPath);
-            agentreq::reportUnsent(this, tr("The heavy-file settings were saved to the index's file; the agent "
-                                            "takes them at its next start."));
+            agentreq::reportUnsent(this,
+                                   tr("The heavy-file settings were saved to the index's file; the agent "
+                                      "takes them at its next start."));
         }
     } else {
         m_heavyFiles.saveForIndex(m_settingsPath);

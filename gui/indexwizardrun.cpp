@@ -20,17 +20,19 @@ bool tellAgent(QWidget *parent, bool created, const cmnt::IndexId &id, bool norm
     if (sent)
         return true;
 
-    QString text = created ? QCoreApplication::translate(
-                                 "KXIndexWizard", "The index was saved, but the indexing agent could not be "
-                                                  "reached, so it is not being built yet. Start it later with "
-                                                  "\"Update index\".")
-                           : QCoreApplication::translate(
-                                 "KXIndexWizard", "The index was saved, but the indexing agent could not be "
-                                                  "reached, so it does not know of the changes yet. Update the "
-                                                  "index later with \"Update index\".");
+    QString text =
+        created ? QCoreApplication::translate("KXIndexWizard",
+                                              "The index was saved, but the indexing agent could not be "
+                                              "reached, so it is not being built yet. Start it later with "
+                                              "\"Update index\".")
+                : QCoreApplication::translate("KXIndexWizard",
+                                              "The index was saved, but the indexing agent could not be "
+                                              "reached, so it does not know of the changes yet. Update the "
+                                              "index later with \"Update index\".");
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
-    QMessageBox::warning(parent, QCoreApplication::translate("KXIndexWizard", "Warning"), text, QMessageBox::Ok);
+    QMessageBox::warning(parent, QCoreApplication::translate("KXIndexWizard", "Warning"), text,
+                         QMessageBox::Ok);
     return false;
 }
 
@@ -42,7 +44,8 @@ Outcome run(QWidget *parent, const cmnt::IndexId &id, bool normalPriority,
     {
         KXIndexWizard wizard(id, &out.locations, parent);
         if (parent && parent->metaObject()->indexOfSlot("setindexpath_slot(QString)") >= 0)
-            QObject::connect(&wizard, SIGNAL(setindexpath_signal(QString)), parent, SLOT(setindexpath_slot(QString)));
+            QObject::connect(&wizard, SIGNAL(setindexpath_signal(QString)), parent,
+                             SLOT(setindexpath_slot(QString)));
         if (wizard.exec() != QDialog::Accepted)
             return out;
         out.accepted = true;

@@ -15,10 +15,10 @@ namespace indexwizard {
 
 struct Outcome
 {
-    bool accepted = false;        // Finish succeeded
-    cmnt::IndexId id;             // the created or edited index
-    vfs::VFSLocQList locations;   // its locations, nested ones merged
-    bool agentTold = false;       // the agent took the start or change message
+    bool accepted = false;      // Finish succeeded
+    cmnt::IndexId id;           // the created or edited index
+    vfs::VFSLocQList locations; // its locations, nested ones merged
+    bool agentTold = false;     // the agent took the start or change message
 };
 
 // id null: create an index; else edit that one. afterFinish runs between a successful

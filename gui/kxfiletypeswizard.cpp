@@ -71,8 +71,7 @@ KXFileTypesWizard::KXFileTypesWizard(QWidget *parent, const QString &settingsPat
     connect(ui->btSave, &QPushButton::clicked, this, &KXFileTypesWizard::save_clicked);
     connect(ui->btCancel, &QPushButton::clicked, this, &KXFileTypesWizard::cancel_clicked);
     connect(ui->btOK, &QPushButton::clicked, this, &KXFileTypesWizard::ok_clicked);
-    connect(ui->cbSaved, &QComboBox::textActivated, this,
-            &KXFileTypesWizard::maskChanged);
+    connect(ui->cbSaved, &QComboBox::textActivated, this, &KXFileTypesWizard::maskChanged);
     connect(ui->tvRegisterExtension, &QTreeWidget::itemClicked, this, &KXFileTypesWizard::item_clicked);
     connect(ui->chkAllFiles, &QCheckBox::stateChanged, this, &KXFileTypesWizard::chkAllFiles_onStateChanged);
     setFixedSize(372, 328);

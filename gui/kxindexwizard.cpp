@@ -46,8 +46,8 @@ static void initWizardPictures()
 
 KXIndexWizard::KXIndexWizard(const cmnt::IndexId &id, vfs::VFSLocQList *locations, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint),
-      ui(new Ui::KXIndexWizardClass), m_creating(id.isNull()), m_indexId(m_creating ? cmnt::IndexId(QUuid::createUuid()) : id),
-      m_locations(locations)
+      ui(new Ui::KXIndexWizardClass), m_creating(id.isNull()),
+      m_indexId(m_creating ? cmnt::IndexId(QUuid::createUuid()) : id), m_locations(locations)
 {
     initWizardPictures();
     ui->setupUi(this);
@@ -86,8 +86,8 @@ KXIndexWizard::KXIndexWizard(const cmnt::IndexId &id, vfs::VFSLocQList *location
     }
 
     buildLocationTree(folderStates, checked, ownAliases);
+    // The form leaves the stack on page 2, so this runs the page rule for page 0.
     ui->stackWidget->setCurrentIndex(0);
-    on_stackWidget_currentChanged(0);
     connect(ui->btBrowse, &QPushButton::clicked, this, &KXIndexWizard::showBrowseWindow);
     connect(ui->btFileTypes, &QPushButton::clicked, this, &KXIndexWizard::showTypesWizard);
     connect(ui->lePath, &QLineEdit::textChanged, this, &KXIndexWizard::lePathChanged);
@@ -258,9 +258,8 @@ void KXIndexWizard::showBrowseWindow(bool)
 {
     if (!m_creating)
         return;
-    const QString chosen = QFileDialog::getSaveFileName(this, tr("Save Index File"),
-                                                        QFileInfo(ui->lePath->text()).absolutePath(),
-                                                        tr("Index (*.dat)"));
+    const QString chosen = QFileDialog::getSaveFileName(
+        this, tr("Save Index File"), QFileInfo(ui->lePath->text()).absolutePath(), tr("Index (*.dat)"));
     if (chosen.isEmpty())
         return;
     ui->lePath->setText(completeFileName(chosen));

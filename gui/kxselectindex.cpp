@@ -24,7 +24,8 @@ QString QListWidgetItemIndex::settingsPath() const
     return m_data->settingsPath();
 }
 
-KXSelectIndex::KXSelectIndex(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::KXSelectIndexClass>())
+KXSelectIndex::KXSelectIndex(QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::KXSelectIndexClass>())
 {
     ui->setupUi(this);
     connect(ui->btBrowse, &QPushButton::clicked, this, &KXSelectIndex::browse_clicked);
@@ -98,7 +99,8 @@ void KXSelectIndex::select_clicked(bool)
     for (int i = 0; i < ui->lwRecentPaths->count(); ++i)
         anyChecked = anyChecked || ui->lwRecentPaths->item(i)->checkState() == Qt::Checked;
     if (!anyChecked) {
-        QMessageBox::warning(this, tr("Warning"), tr("Active indices list must be not empty."), QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Warning"), tr("Active indices list must be not empty."),
+                             QMessageBox::Ok);
         return;
     }
     IndexDataBaseStorageList entries;

@@ -1,8 +1,10 @@
 // The "&Index" menu of the main window: its entries, the three submenus that list the
 // working indexes each time they are highlighted, and the entries that hand over to the
-// home panel's index actions.
-#include "gui/indexingparams.h"
+// home panel's index actions; "Add net location" of the "&File" menu.
 #include "gui/qkxhomemainwindow.h"
+
+#include "gui/indexingparams.h"
+#include "gui/netlocationform.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 
 #include "core/settingsfiles.h"
@@ -11,29 +13,12 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
-#include <QMetaMethod>
 
 namespace {
 
 QString trWindow(const char *text)
 {
     return QCoreApplication::translate("QKXHomeMainWindow", text);
-}
-
-// The home panel's index actions come with the index dialogs; until the panel has a
-// slot of that name the entry does nothing.
-bool invokePanel(QObject *panel, const char *name, QGenericArgument a0, QGenericArgument a1 = QGenericArgument())
-{
-    if (!panel)
-        return false;
-    const int wanted = a1.data() ? 2 : 1;
-    const QMetaObject *meta = panel->metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.name() == name && method.parameterCount() == wanted)
-            return method.invoke(panel, Qt::DirectConnection, a0, a1);
-    }
-    return false;
 }
 
 } // namespace
@@ -67,20 +52,14 @@ void QKXHomeMainWindow::retranslateIndexMenu()
 
 void QKXHomeMainWindow::connectIndexActions()
 {
-    const struct
-    {
-        QAction *action;
-        const char *slot;
-    } toPanel[] = {{m_actionStopIndexing, "stopIndexing_triggered(bool)"},
-                   {m_actionCreateIndex, "createIndex_triggered(bool)"},
-                   {m_actionSelectIndex, "selectIndex_triggered(bool)"},
-                   {m_actionUpdateIndex, "updateIndex_triggered(bool)"}};
-    for (const auto &c : toPanel) {
-        const int slot = m_homePanel->metaObject()->indexOfSlot(c.slot);
-        if (slot >= 0)
-            connect(c.action, QMetaMethod::fromSignal(&QAction::triggered), m_homePanel,
-                    m_homePanel->metaObject()->method(slot));
-    }
+    connect(m_actionStopIndexing, &QAction::triggered, m_homePanel,
+            &QKXHomeMainWindowSkinnedPart::stopIndexing_triggered);
+    connect(m_actionCreateIndex, &QAction::triggered, m_homePanel,
+            &QKXHomeMainWindowSkinnedPart::createIndex_triggered);
+    connect(m_actionSelectIndex, &QAction::triggered, m_homePanel,
+            &QKXHomeMainWindowSkinnedPart::selectIndex_triggered);
+    connect(m_actionUpdateIndex, &QAction::triggered, m_homePanel,
+            &QKXHomeMainWindowSkinnedPart::updateIndex_triggered);
     connect(m_actionManageIndex, &QAction::hovered, this, &QKXHomeMainWindow::manageIndexHovered);
     connect(m_actionClearIndex, &QAction::hovered, this, &QKXHomeMainWindow::clearIndexHovered);
     connect(m_actionIndexParams, &QAction::hovered, this, &QKXHomeMainWindow::indexParamsHovered);
@@ -122,7 +101,8 @@ void QKXHomeMainWindow::manageIndexTriggered(bool)
     if (!entry)
         return;
     const cmnt::IndexId id = cmnt::indexIdFromVariant(entry->data());
-    invokePanel(m_homePanel, "manageIndex_triggered", Q_ARG(cmnt::IndexId, id));
+    if (m_homePanel)
+        m_homePanel->manageIndex_triggered(id);
 }
 
 void QKXHomeMainWindow::clearIndexTriggered(bool)
@@ -131,7 +111,8 @@ void QKXHomeMainWindow::clearIndexTriggered(bool)
     if (!entry)
         return;
     const cmnt::IndexId id = cmnt::indexIdFromVariant(entry->data());
-    invokePanel(m_homePanel, "clearIndex_triggered", Q_ARG(cmnt::IndexId, id));
+    if (m_homePanel)
+        m_homePanel->clearIndex_triggered(id);
 }
 
 void QKXHomeMainWindow::indexParamsTriggered(bool)
@@ -143,11 +124,18 @@ void QKXHomeMainWindow::indexParamsTriggered(bool)
     const IndexDataCPtr index = IndexPool::instance()->find(cmnt::indexIdFromVariant(entry->data()));
     if (!index)
         return;
-    const QString path = index->settingsPath();
-    const cmnt::IndexId id = index->id();
-    invokePanel(m_homePanel, "paramsIndex_triggered", Q_ARG(QString, path), Q_ARG(cmnt::IndexId, id));
+    if (m_homePanel)
+        m_homePanel->paramsIndex_triggered(index->settingsPath(), index->id());
 }
 
 void QKXHomeMainWindow::on_addNetworkAliases_triggered()
 {
+    vfs::VFSLocQList added;
+    if (!browseNetworkNeighborhood(this, added) || added.isEmpty())
+        return;
+    // The user's own shortcuts belong to no index.
+    m_shareAliases.addShareAliasLocations(added, cmnt::IndexId());
+    SettingsPtr user = userSettings();
+    m_shareAliases.saveUserAliases(*user);
+    user->sync();
 }

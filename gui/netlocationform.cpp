@@ -57,7 +57,8 @@ bool browseNetworkNeighborhood(QWidget *parent, vfs::VFSLocQList &result)
     auto model = std::make_unique<VFSBrowseModel>(nullptr, vfs::VFSLocQList(), vfs::VFSLoc());
     model->setColumnCount(1);
 
-    auto dialog = std::make_unique<QDialog>(parent, Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    auto dialog =
+        std::make_unique<QDialog>(parent, Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     Ui::NetLocationForm form;
     form.setupUi(dialog.get());
     dialog->setWindowModality(Qt::WindowModal);

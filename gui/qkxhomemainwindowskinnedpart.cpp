@@ -7,6 +7,8 @@
 
 #include "core/settingsfiles.h"
 #include "search/resultviews.h"
+#include "search/corecomponents.h"
+#include "search/directsearchtask.h"
 #include "search/searchengine.h"
 
 #include <QCloseEvent>
@@ -63,6 +65,9 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
         connect(m_engine, &QKXSearchEngine::signal_searchresumed, this, &QKXHomeMainWindowSkinnedPart::searchResumed);
         connect(m_engine, &QKXSearchEngine::signal_searchdone, this, &QKXHomeMainWindowSkinnedPart::searchdone);
         connect(m_engine, &QKXSearchEngine::signal_searchaborted, this, &QKXHomeMainWindowSkinnedPart::searchaborted);
+        if (m_engine->components() && m_engine->components()->directSearchTask())
+            connect(m_engine->components()->directSearchTask(), &DirectSearchTask::setDirectSearchLoc, this,
+                    &QKXHomeMainWindowSkinnedPart::directSearchLoc, Qt::QueuedConnection);
     }
 
     m_skin.setDialogParent(this);

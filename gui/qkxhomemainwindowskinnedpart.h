@@ -176,6 +176,8 @@ public slots:
     // Index actions (homepanelindexactions.cpp).
     void updateIndex_triggered(bool);
     void stopIndexing_triggered(bool);
+    void createIndex_triggered(bool);
+    void manageIndex_triggered(const cmnt::IndexId &id);
     void selectIndex_triggered(bool);
     void clearIndex_triggered(const cmnt::IndexId &id);
     void clearIndex(const cmnt::IndexId &id);
@@ -285,7 +287,7 @@ private:
     void suspendIndexProgressLater();
     void connectIndexActions();
     void refillFolderTree();
-    bool makeSureAgentRuns();
+    bool agentNormalPriority() const;
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;
@@ -314,7 +316,7 @@ private:
     QSkinnedButton *m_buttonHelp = nullptr;
     QString m_previousQueryText;
     QString m_previousQueryLabel;
-    int m_pendingKeywordAction = 0; // after an abort: 1 remove, 2 add a keyword and search
+    int m_pendingKeywordAction = 0; // 1 remove, 2 add, once the running search has ended
     QString m_pendingKeyword;
     bool m_pendingKeywordAnd = false;
     QSkinnedPanel *m_panelWebBar = nullptr;

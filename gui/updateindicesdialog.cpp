@@ -39,7 +39,8 @@ void UpdateIndicesDialog::updateButtonClicked(bool)
         accept();
         return;
     }
-    QMessageBox::warning(this, tr("Warning"), tr("Indices for update list must be not empty."), QMessageBox::Ok);
+    QMessageBox::warning(this, tr("Warning"), tr("Indices for update list must be not empty."),
+                         QMessageBox::Ok);
 }
 
 void UpdateIndicesDialog::cancelButtonClicked(bool)

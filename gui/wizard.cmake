@@ -25,3 +25,18 @@ target_sources(trx_gui PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qrc_wizard.cpp)
 add_executable(trx-wizardshot ${CMAKE_CURRENT_SOURCE_DIR}/app/wizardshot.cpp)
 target_link_libraries(trx-wizardshot PRIVATE trx_gui trx_formats)
 add_dependencies(trx-wizardshot trovarex_translations)
+
+# A form added to a build that exists already: the autogen step only knows the sources
+# of its last run, so the new form's ui_*.h would never be made. When the list of forms
+# changes, its stamp goes and the step runs again.
+file(GLOB trx_gui_forms CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+string(JOIN "\n" trx_gui_forms_text ${trx_gui_forms})
+set(trx_gui_forms_list ${CMAKE_CURRENT_BINARY_DIR}/trx_gui_forms.txt)
+set(trx_gui_forms_old "")
+if(EXISTS ${trx_gui_forms_list})
+  file(READ ${trx_gui_forms_list} trx_gui_forms_old)
+endif()
+if(NOT trx_gui_forms_old STREQUAL trx_gui_forms_text)
+  file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/trx_gui_autogen/timestamp)
+  file(WRITE ${trx_gui_forms_list} "${trx_gui_forms_text}")
+endif()

@@ -11,6 +11,8 @@
 
 #include <CLucene.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 
 using lucene::document::Document;
@@ -33,6 +35,22 @@ std::wstring wide(const QString &s)
     return w;
 }
 
+// The value as the field keeps it, made once: zero-terminated wide text in memory of
+// malloc(), which the field takes over and frees.
+TCHAR *fieldValue(const QString &s)
+{
+    auto *w = static_cast<TCHAR *>(std::malloc((size_t(s.size()) + 1) * sizeof(TCHAR)));
+    if (!w)
+        throw std::bad_alloc();
+    const int n = s.toWCharArray(w);
+    for (int i = 0; i < n; ++i) {
+        if (w[i] == 0)
+            w[i] = L' ';
+    }
+    w[n] = 0;
+    return w;
+}
+
 } // namespace
 
 // ---- fields of a link's document
@@ -47,8 +65,15 @@ void WalkLink::addField(const QString &name, const QString &value, int config, b
             return;
         document->removeFields(fieldName.c_str());
     }
-    const std::wstring text = wide(value);
-    document->add(*_CLNEW Field(fieldName.c_str(), text.c_str(), config));
+    TCHAR *text = fieldValue(value);
+    Field *field = nullptr;
+    try {
+        field = _CLNEW Field(fieldName.c_str(), text, config, false);
+    } catch (...) {
+        std::free(text);
+        throw;
+    }
+    document->add(*field);
 }
 
 bool WalkLink::hasField(const QString &name) const

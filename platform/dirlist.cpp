@@ -104,6 +104,42 @@ bool DirReader::openNative(const QByteArray &path)
     return true;
 }
 
+namespace {
+
+unsigned char typeOf(const struct stat &st)
+{
+    if (S_ISLNK(st.st_mode))
+        return DT_LNK;
+    if (S_ISDIR(st.st_mode))
+        return DT_DIR;
+    if (S_ISREG(st.st_mode))
+        return DT_REG;
+    return DT_CHR;
+}
+
+// The attributes of entry name of the folder open as dfd, of the given kind.
+unsigned kindAttributes(int dfd, const char *name, unsigned char type, dev_t device)
+{
+    struct stat st
+    {
+    };
+    switch (type) {
+    case DT_DIR:
+        return kernelMountPoint(dfd, name, device) ? AttrDirectory | AttrSystem : unsigned(AttrDirectory);
+    case DT_REG:
+        return 0;
+    case DT_LNK:
+        // The target's kind; a dangling link counts as a device (nothing to read).
+        if (::fstatat(dfd, name, &st, 0) == 0)
+            return AttrReparse | attributesOf(st);
+        return AttrReparse | AttrDevice;
+    default:
+        return AttrDevice;
+    }
+}
+
+} // namespace
+
 bool DirReader::next(DirEntry *entry)
 {
     if (!m_dir)
@@ -117,44 +153,41 @@ bool DirReader::next(DirEntry *entry)
     entry->attributes = d->d_name[0] == '.' ? unsigned(AttrHidden) : 0u;
     const int dfd = ::dirfd(m_dir);
     unsigned char type = d->d_type;
-    struct stat st
-    {
-    };
     if (type == DT_UNKNOWN) {
+        struct stat st
+        {
+        };
         if (::fstatat(dfd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             entry->attributes |= AttrDevice;
             return true;
         }
-        if (S_ISLNK(st.st_mode))
-            type = DT_LNK;
-        else if (S_ISDIR(st.st_mode))
-            type = DT_DIR;
-        else if (S_ISREG(st.st_mode))
-            type = DT_REG;
-        else
-            type = DT_CHR;
+        type = typeOf(st);
     }
-    switch (type) {
-    case DT_DIR:
-        entry->attributes |= AttrDirectory;
-        if (kernelMountPoint(dfd, d->d_name, m_device))
-            entry->attributes |= AttrSystem;
-        break;
-    case DT_REG:
-        break;
-    case DT_LNK:
-        entry->attributes |= AttrReparse;
-        // The target's kind; a dangling link counts as a device (nothing to read).
-        if (::fstatat(dfd, d->d_name, &st, 0) == 0)
-            entry->attributes |= attributesOf(st);
-        else
-            entry->attributes |= AttrDevice;
-        break;
-    default:
-        entry->attributes |= AttrDevice;
-        break;
-    }
+    entry->attributes |= kindAttributes(dfd, d->d_name, type, m_device);
     return true;
+}
+
+bool DirReader::lookupNative(const QByteArray &path, const QByteArray &name, DirEntry *entry)
+{
+    close();
+    // No listing holds such a name.
+    if (name.isEmpty() || name.contains('/') || name.contains('\0'))
+        return false;
+    if (!openNative(path))
+        return false;
+    const int dfd = ::dirfd(m_dir);
+    struct stat st
+    {
+    };
+    const bool found = ::fstatat(dfd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (found) {
+        entry->nativeName = name;
+        entry->name = QFile::decodeName(name);
+        entry->attributes = name.startsWith('.') ? unsigned(AttrHidden) : 0u;
+        entry->attributes |= kindAttributes(dfd, name.constData(), typeOf(st), m_device);
+    }
+    close();
+    return found;
 }
 
 void DirReader::close()

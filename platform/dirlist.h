@@ -44,6 +44,10 @@ public:
     bool openNative(const QByteArray &path);
     // The next entry; false at the end of the folder or on a read error.
     bool next(DirEntry *entry);
+    // The entry name of folder path (both their own bytes) as next() would report it,
+    // without reading the folder; false when the folder cannot be opened or has no such
+    // entry. Leaves the reader closed.
+    bool lookupNative(const QByteArray &path, const QByteArray &name, DirEntry *entry);
     void close();
     bool isOpen() const { return m_dir != nullptr; }
 

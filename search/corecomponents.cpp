@@ -52,7 +52,6 @@ void CoreComponents::build(int mode, const QByteArray &programFolder, const QStr
         return;
 
     textExtractor_ = std::make_unique<TextExtractor>(kExtractKey);
-    providers_ = VFSPluginRegistry::instance()->createProviders(VFS_TASK_BROWSE, nullptr);
     aliases_.reset(KXAlternateCharacterAliases::create());
     indexQuery_ = std::make_unique<SearchQuery>(morphology_.get(), aliases_.get());
     directQuery_ = std::make_unique<SearchQuery>(morphology_.get(), aliases_.get());

@@ -46,9 +46,6 @@ public:
 
     // The preview's extractor, on provider-set key 1.
     TextExtractor *textExtractor() const { return textExtractor_.get(); }
-    // The browse task's provider set; the plug-in registry owns it. It has no task
-    // state, so its resolutions never stop half way.
-    VFSProviders *providers() const { return providers_; }
     // Null when there is no morphology.
     MorphAdapter *morphology() const { return morphology_.get(); }
     KXAlternateCharacterAliases *aliases() const { return aliases_.get(); }
@@ -65,7 +62,6 @@ public:
 private:
     void build(int mode, const QByteArray &programFolder, const QString &dataFolder);
 
-    VFSProviders *providers_ = nullptr;
     std::unique_ptr<TextExtractor> textExtractor_;
     std::unique_ptr<MorphAdapter> morphology_;
     std::unique_ptr<KXAlternateCharacterAliases> aliases_;

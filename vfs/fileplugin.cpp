@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <typeinfo>
 #include <unistd.h>
 
 namespace filefs {
@@ -357,7 +358,26 @@ int FileDirNode::openListing()
                                      &FileDirNode::abortListing));
     m_currentPath.clear();
     m_currentNative.clear();
+    m_onlyListing = false;
     return VFS_OK;
+}
+
+void FileDirNode::listAll()
+{
+    // Where the whole listing would stand after the look-up: on the entry found, or at
+    // its end with the last entry read.
+    const QByteArray found = m_onlyMatch;
+    m_onlyMatch.clear();
+    if (openListing() != VFS_OK) {
+        m_lister.reset();
+        return;
+    }
+    while (m_lister->next()) {
+        m_currentPath = m_lister->currentPath();
+        m_currentNative = m_lister->currentNativePath();
+        if (!found.isEmpty() && m_lister->currentNativeName() == found)
+            break;
+    }
 }
 
 bool FileDirNode::acceptEntry(const QString &path)
@@ -384,6 +404,8 @@ int FileDirNode::nextItem(const char **name)
             m_state = End;
             return VFS_ITEM_NONE;
         }
+    } else if (m_onlyListing) {
+        listAll();
     }
     bool found = false;
     while (m_lister && m_lister->next()) {
@@ -430,7 +452,22 @@ int FileDirNode::selectItem(int kind, const char *name)
     }
     if (!m_listingOpened) {
         m_listingOpened = true;
-        if (openListing() != VFS_OK) {
+        if (typeid(*this) == typeid(FileDirNode)) {
+            // A location's path names one entry: look it up instead of reading the folder
+            // (thousands of entries, each one typed) up to it.
+            if (!readable()) {
+                m_state = End;
+                return VFS_CANNOT_OPEN;
+            }
+            const FileFilterMask &mask = provider->indexFilters();
+            m_lister.reset(new FsDirIterator(FsDirIterator::Only, m_native, wantedNative, false,
+                                             mask.includeList(), mask.excludeList(),
+                                             {FsDirIterator::SkipHiddenFolders}, this, &FileDirNode::abortListing));
+            m_currentPath.clear();
+            m_currentNative.clear();
+            m_onlyListing = true;
+            m_onlyMatch.clear();
+        } else if (openListing() != VFS_OK) {
             m_state = End;
             return VFS_CANNOT_OPEN;
         }
@@ -438,6 +475,8 @@ int FileDirNode::selectItem(int kind, const char *name)
             m_state = TextLeft;
             return VFS_NOT_APPLICABLE;
         }
+    } else if (m_onlyListing) {
+        listAll();
     }
     // Linux names are case-sensitive: the entry must match exactly.
     bool match = !m_currentPath.isEmpty() && m_lister && m_lister->currentNativeName() == wantedNative;
@@ -451,6 +490,8 @@ int FileDirNode::selectItem(int kind, const char *name)
         return VFS_NOT_APPLICABLE;
     }
     m_current = m_lister->currentNativeName();
+    if (m_onlyListing)
+        m_onlyMatch = m_current;
     m_state = ChildCurrent;
     return VFS_OK;
 }

@@ -155,12 +155,17 @@ protected:
 private:
     enum State { TextLeft = 0, TextCurrent = 1, Ready = 2, ChildCurrent = 3, End = 4 };
     bool readable() const;
+    void listAll();
 
     QFileInfo m_info;
     QByteArray m_native;
     std::unique_ptr<FsDirIterator> m_lister;
     qint64 m_mtime = 0;
     bool m_listingOpened = false;
+    // The listing holds only the entry the last selectItem() looked up; the next step
+    // through the folder reads the whole listing up to there first.
+    bool m_onlyListing = false;
+    QByteArray m_onlyMatch; // the entry it found
     QString m_currentPath; // for the masks
     QByteArray m_currentNative;
     QByteArray m_current;

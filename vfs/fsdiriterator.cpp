@@ -58,6 +58,20 @@ FsDirIterator::FsDirIterator(NativeTag, const QByteArray &nativeBase, bool folde
     init(include, exclude);
 }
 
+FsDirIterator::FsDirIterator(OnlyTag, const QByteArray &nativeBase, const QByteArray &onlyName, bool foldersOnly,
+                             const QStringList &include, const QStringList &exclude, const QSet<int> &skip,
+                             void *userData, CancelCallback cancel)
+    : FsDirIterator(Native, nativeBase, foldersOnly, include, exclude, skip, userData, cancel, -1, 0)
+{
+    // The delegated constructor read nothing (scan limit 0); now look the one name up.
+    m_scanLimit = -1;
+    m_scanCount = 0;
+    m_onlyName = onlyName;
+    QMutexLocker lock(&m_mutex);
+    m_valid = lookupOnly();
+    m_onlyMode = true;
+}
+
 void FsDirIterator::init(const QStringList &include, const QStringList &exclude)
 {
     // No include masks means every file, as "*" does.
@@ -65,6 +79,24 @@ void FsDirIterator::init(const QStringList &include, const QStringList &exclude)
     m_patterns.setExcludeMasks(exclude);
     QMutexLocker lock(&m_mutex);
     m_valid = advance();
+}
+
+bool FsDirIterator::lookupOnly()
+{
+    QString server;
+    if (serverRoot(m_base, &server)) {
+        // A server's share list: read it and keep the one share.
+        while (advance()) {
+            if (m_prefetched.nativeName == m_onlyName)
+                return true;
+        }
+        return false;
+    }
+    if (!m_reader.lookupNative(m_nativeBase, m_onlyName, &m_prefetched))
+        return false;
+    if (m_cancel && m_cancel(m_userData))
+        return false;
+    return !passOver(m_prefetched) && takeAccepted();
 }
 
 FsDirIterator::~FsDirIterator() = default;
@@ -158,6 +190,8 @@ void FsDirIterator::setShareEntry(const QString &name)
 
 bool FsDirIterator::advance()
 {
+    if (m_onlyMode)
+        return false; // the one entry was all
     for (;;) {
         if (m_scanLimit >= 0 && ++m_scanCount > m_scanLimit)
             return false;

@@ -38,6 +38,15 @@ public:
     FsDirIterator(NativeTag, const QByteArray &nativeBase, bool foldersOnly, const QStringList &include,
                   const QStringList &exclude, const QSet<int> &skip = QSet<int>(), void *userData = nullptr,
                   CancelCallback cancel = nullptr, int acceptLimit = -1, int scanLimit = -1);
+    // A listing of the one entry onlyName of the folder, when the whole listing would give
+    // it (same masks, same skipped kinds); looked up without reading the folder.
+    struct OnlyTag
+    {
+    };
+    static constexpr OnlyTag Only{};
+    FsDirIterator(OnlyTag, const QByteArray &nativeBase, const QByteArray &onlyName, bool foldersOnly,
+                  const QStringList &include, const QStringList &exclude, const QSet<int> &skip = QSet<int>(),
+                  void *userData = nullptr, CancelCallback cancel = nullptr);
     ~FsDirIterator();
     FsDirIterator(const FsDirIterator &) = delete;
     FsDirIterator &operator=(const FsDirIterator &) = delete;
@@ -68,6 +77,7 @@ public:
 private:
     void init(const QStringList &include, const QStringList &exclude);
     bool advance();
+    bool lookupOnly();
     bool readEntry();
     bool passOver(const plat::DirEntry &entry) const;
     bool takeAccepted();
@@ -92,6 +102,8 @@ private:
     bool m_valid = false;
     bool m_shareMode = false;
     QStringList m_shares;
+    bool m_onlyMode = false;
+    QByteArray m_onlyName;
     int m_shareIndex = -1;
     mutable QRecursiveMutex m_mutex;
 };

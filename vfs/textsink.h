@@ -73,7 +73,7 @@ public:
         out(zeroWidthSpace);
     }
 
-private:
+protected:
     void out(uint cp) { static_cast<Derived *>(this)->emit(cp); }
 
     void clearState()
@@ -135,6 +135,7 @@ private:
         }
     }
 
+private:
     void utf16(const ushort *units, int count, bool bigEndian)
     {
         if (!units || count <= 0) {
@@ -200,6 +201,30 @@ template <class Derived, int LowerCase> class TextAccumSinkTmpl : public TextSin
 public:
     explicit TextAccumSinkTmpl(QByteArray *target) : m_target(target) {}
 
+    // The decoder's result, with runs of plain ASCII (bytes 1 to 127, which it passes on
+    // unchanged) appended whole instead of byte by byte.
+    void putUtf8(const char *bytes, int count) override
+    {
+        if (!bytes || count <= 0 || this->pendingBytes == TextSink::pendingSurrogate) {
+            TextSinkTmpl<Derived>::putUtf8(bytes, count);
+            return;
+        }
+        int i = 0;
+        while (i < count) {
+            if (this->pendingBytes == 0) {
+                int j = i;
+                while (j < count && uchar(bytes[j]) - 1u < 0x7Fu)
+                    ++j;
+                if (j > i) {
+                    appendAscii(bytes + i, j - i);
+                    i = j;
+                    continue;
+                }
+            }
+            this->utf8Byte(uchar(bytes[i++]));
+        }
+    }
+
     void emit(uint cp)
     {
         if (m_target->size() > kTextAccumCap) {
@@ -212,6 +237,27 @@ public:
     }
 
 private:
+    // What emit() does for each of the characters, in one step.
+    void appendAscii(const char *text, int count)
+    {
+        // emit() appends while the text is at most the cap long before the character.
+        const qint64 room = qint64(kTextAccumCap) - m_target->size() + 1;
+        const int taken = room <= 0 ? 0 : int(qMin<qint64>(count, room));
+        if (taken > 0) {
+            const int from = m_target->size();
+            m_target->append(text, taken);
+            if (LowerCase) {
+                char *p = m_target->data() + from;
+                for (int k = 0; k < taken; ++k) {
+                    if (p[k] >= 'A' && p[k] <= 'Z')
+                        p[k] = char(p[k] + ('a' - 'A'));
+                }
+            }
+        }
+        if (taken < count)
+            this->full = true;
+    }
+
     QByteArray *m_target;
 };
 

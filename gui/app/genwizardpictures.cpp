@@ -89,7 +89,8 @@ void drive(QPainter &p, QRectF r)
     p.drawEllipse(QPointF(r.right() - 14, r.center().y()), 4, 4);
     p.setPen(QPen(QColor(110, 120, 140), 2));
     for (int i = 0; i < 4; ++i)
-        p.drawLine(QPointF(r.left() + 12 + i * 8, r.top() + 8), QPointF(r.left() + 12 + i * 8, r.bottom() - 8));
+        p.drawLine(QPointF(r.left() + 12 + i * 8, r.top() + 8),
+                   QPointF(r.left() + 12 + i * 8, r.bottom() - 8));
     p.restore();
 }
 
@@ -144,7 +145,8 @@ QImage banner(int step)
             p.drawRoundedRect(QRectF(x + 74, y + 6, 16, 16), 3, 3);
             if (i != 1) {
                 p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-                p.drawPolyline(QPolygonF({QPointF(x + 77, y + 14), QPointF(x + 81, y + 18), QPointF(x + 88, y + 9)}));
+                p.drawPolyline(
+                    QPolygonF({QPointF(x + 77, y + 14), QPointF(x + 81, y + 18), QPointF(x + 88, y + 9)}));
             }
             p.setPen(QPen(QColor(255, 255, 255, 200), 2));
         }
@@ -159,7 +161,8 @@ QImage banner(int step)
         p.drawEllipse(centre, 50, 50);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF({centre + QPointF(-16, -26), centre + QPointF(28, 0), centre + QPointF(-16, 26)}));
+        p.drawPolygon(
+            QPolygonF({centre + QPointF(-16, -26), centre + QPointF(28, 0), centre + QPointF(-16, 26)}));
         break;
     }
     }

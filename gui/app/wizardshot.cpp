@@ -90,7 +90,8 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     // The program's default language, as the main window installs it.
     QTranslator english;
-    if (english.load(QStringLiteral("zorvel_en"), QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/zorvel")))
+    if (english.load(QStringLiteral("zorvel_en"),
+                     QCoreApplication::applicationDirPath() + QStringLiteral("/Lang/zorvel")))
         QCoreApplication::installTranslator(&english);
     registerFormatPlugins();
     registerMailPlugins();

@@ -1141,6 +1141,16 @@
             <source>Index (*.dat)</source>
             <translation>Индекс (*.dat)</translation>
         </message>
+        <message>
+            <location filename="../indexwizardrun.cpp" />
+            <source>The index was saved, but the indexing agent could not be reached, so it is not being built yet. Start it later with "Update index".</source>
+            <translation>Индекс сохранён, но агент индексации недоступен, поэтому индекс пока не строится. Запустите индексацию позже командой «Обновить индекс».</translation>
+        </message>
+        <message>
+            <location filename="../indexwizardrun.cpp" />
+            <source>The index was saved, but the indexing agent could not be reached, so it does not know of the changes yet. Update the index later with "Update index".</source>
+            <translation>Индекс сохранён, но агент индексации недоступен и пока не знает об изменениях. Обновите индекс позже командой «Обновить индекс».</translation>
+        </message>
     </context>
     <context>
         <name>KXIndexWizardClass</name>

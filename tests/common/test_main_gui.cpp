@@ -43,7 +43,7 @@ extern "C" const char *__lsan_default_suppressions()
            // the clause limit (the search program's tests meet it on purpose).
            "leak:lucene::search::PrefixQuery::rewrite\n"
            // The highlighter's term extractor drops a term it already holds (the same
-           // word over several fields) without freeing it: a real search meets it.
+           // word over several fields) without freeing it; every real search meets it.
            "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n"
            // The 0.9-era parser leaks the token its lexer was reading when it refuses a
            // character.

@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
-#include <QStringList>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>

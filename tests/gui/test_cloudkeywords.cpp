@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <memory>
@@ -99,15 +100,21 @@ class ModalCloser
 public:
     ModalCloser()
     {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget *w = QApplication::activeModalWidget())
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    texts_ << box->text();
                 w->close();
+            }
         });
         timer_.start(50);
     }
+    // The texts of the message boxes closed so far.
+    QStringList texts() const { return texts_; }
 
 private:
     QTimer timer_;
+    QStringList texts_;
 };
 
 class KeywordPanelTest : public ::testing::Test
@@ -182,11 +189,15 @@ protected:
 TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAtOnce)
 {
     ModalCloser closer;
+    // The search button searches the checked folders: the tree checks the working index's.
+    ASSERT_TRUE(testutil::writeFile(path("docs/words.txt"), "report budget\n"));
+    indexIntoPool(path("docs"));
     makePanel();
     searchAndWait(" report budget");
     panel_->onRemoveKeywordAndStartSearch("Report");
     EXPECT_EQ(searchText(), "budget");
-    EXPECT_EQ(panel_->comboSearch()->itemText(0), "budget") << "the search button slot ran";
+    // No location is checked in this panel: the search button answers with its warning.
+    EXPECT_TRUE(closer.texts().contains("Define a search area")) << "the search button slot ran";
 
     searchAndWait(" report");
     panel_->onAddKeywordAndStartSearch("annual plan", true);

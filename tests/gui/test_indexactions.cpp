@@ -5,6 +5,7 @@
 #include "modalanswer.h"
 
 #include "gui/indexingparams.h"
+#include "gui/kxindexwizard.h"
 #include "gui/kxyesnowindow.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
@@ -186,7 +187,8 @@ TEST_F(IndexActions, ClearingWithTheAgentSendsReleaseThenCleared)
     EXPECT_EQ(checked(), vfs::VFSLocQList({fileLoc("/srv/mail")}));
 
     panel_->indexingState(docs_, IndexState::IndexCleared, QString());
-    EXPECT_TRUE(panel_->statusBar()->text().contains("Index is deleted")) << panel_->statusBar()->text().toStdString();
+    EXPECT_TRUE(panel_->statusBar()->text().contains("Index is deleted"))
+        << panel_->statusBar()->text().toStdString();
     agent.settle();
     EXPECT_EQ(agent.lines, QStringList({"releaseIndex " + idText(docs_), "indexCleared " + idText(docs_)}));
 }
@@ -221,7 +223,8 @@ TEST_F(IndexActions, AClearTheAgentDoesNotReceiveIsReported)
     ModalAnswer answer(answerYes);
     panel_->clearIndex_triggered(docs_);
     ASSERT_EQ(answer.boxes.size(), 1);
-    EXPECT_TRUE(answer.boxes[0].startsWith("Warning|The indexing agent could not be reached.")) << answer.boxes[0].toStdString();
+    EXPECT_TRUE(answer.boxes[0].startsWith("Warning|The indexing agent could not be reached."))
+        << answer.boxes[0].toStdString();
     EXPECT_EQ(IndexPool::instance()->locations(docs_).size(), 2);
     EXPECT_EQ(checked().size(), 3);
 }
@@ -313,6 +316,41 @@ TEST_F(IndexActions, StopFromTheWindowsMenuWithoutAnAgent)
     ModalAnswer answer;
     window.stopIndexingAction()->trigger();
     EXPECT_TRUE(answer.boxes.isEmpty());
-    EXPECT_TRUE(panel->statusBar()->text().contains("Indexing stopped")) << panel->statusBar()->text().toStdString();
+    EXPECT_TRUE(panel->statusBar()->text().contains("Indexing stopped"))
+        << panel->statusBar()->text().toStdString();
     EXPECT_FALSE(window.stopIndexingAction()->isEnabled());
+}
+
+// Create and manage go through the wizard: a cancelled wizard changes nothing; Finish
+// on an edited index refills the tree and tells the agent of the change.
+TEST_F(IndexActions, CreateAndManageRunTheWizard)
+{
+    AgentEnd agent;
+    agent.announce();
+    {
+        ModalAnswer answer([](QDialog *d) {
+            EXPECT_NE(qobject_cast<KXIndexWizard *>(d), nullptr);
+            d->reject();
+        });
+        panel_->createIndex_triggered(false);
+        EXPECT_EQ(answer.others, 1);
+    }
+    agent.settle();
+    EXPECT_TRUE(agent.lines.isEmpty());
+    EXPECT_EQ(IndexPool::instance()->count(), 2);
+
+    tree_->resetCheckStates();
+    {
+        ModalAnswer answer([](QDialog *d) {
+            auto *wizard = qobject_cast<KXIndexWizard *>(d);
+            ASSERT_NE(wizard, nullptr);
+            wizard->on_btnFinish_clicked();
+        });
+        panel_->manageIndex_triggered(docs_);
+        EXPECT_EQ(answer.others, 1);
+        EXPECT_TRUE(answer.boxes.isEmpty()) << answer.boxes.join('\n').toStdString();
+    }
+    ASSERT_TRUE(agent.waitFor(1));
+    EXPECT_EQ(agent.lines, QStringList({"changeIndex " + idText(docs_)}));
+    EXPECT_EQ(checked().size(), 3) << "the tree shows the working indexes again";
 }

@@ -114,7 +114,9 @@ TEST_F(IndexDialogs, YesNoWindowAnswersNoOnEnterAndOnClose)
         kxYesNoWindow w("Clear Index-Database", "Would you like to clear your index database now?");
         EXPECT_EQ(w.windowTitle(), "Clear Index-Database");
         EXPECT_EQ(w.form().lbText->text(), "Would you like to clear your index database now?");
-        QTimer::singleShot(0, &w, [&w] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Return); });
+        QTimer::singleShot(0, &w, [&w] {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Return);
+        });
         EXPECT_EQ(w.exec(), 0) << "No holds the focus";
     }
     {
@@ -255,7 +257,8 @@ TEST_F(IndexDialogs, UpdateListHandsOverTheTickedActiveIndexes)
 
     {
         UpdateIndicesDialog dialog;
-        EXPECT_EQ(texts(dialog.list()), QStringList({a.path, b.path, c.path})) << "inactive entries never appear";
+        EXPECT_EQ(texts(dialog.list()), QStringList({a.path, b.path, c.path}))
+            << "inactive entries never appear";
         for (int i = 0; i < dialog.list()->count(); ++i)
             EXPECT_EQ(dialog.list()->item(i)->checkState(), Qt::Checked);
         dialog.list()->item(1)->setCheckState(Qt::Unchecked);
@@ -320,7 +323,8 @@ TEST_F(IndexDialogs, ParametersLoadTheIndexsHeavyFiles)
     IndexingParams dialog(index.path, index.id);
     EXPECT_EQ(dialog.windowTitle(), "Indexing parameters");
     Ui::IndexingParams &f = dialog.form();
-    ASSERT_EQ(texts(f.lstHeavyFiles), QStringList({locText("/data/a.pdf"), locText("/data/b.pdf"), locText("/data/c.pdf")}));
+    ASSERT_EQ(texts(f.lstHeavyFiles),
+              QStringList({locText("/data/a.pdf"), locText("/data/b.pdf"), locText("/data/c.pdf")}));
     EXPECT_EQ(f.lstHeavyFiles->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(f.lstHeavyFiles->item(1)->checkState(), Qt::Unchecked);
     EXPECT_EQ(f.leIndexingTimeLimit->text(), "5");
@@ -358,7 +362,8 @@ TEST_F(IndexDialogs, ParametersPayloadDecodes)
         dialog.form().chkNoShowWarnDlg->click();
         const Decoded d = decode(IndexingParams::changePayload(dialog.heavyFiles(), dialog.isCleared()));
         EXPECT_TRUE(d.whole);
-        const QList<QPair<QString, int>> expected = {{locText("/data/a.pdf"), 2}, {locText("/data/c.pdf"), 2}};
+        const QList<QPair<QString, int>> expected = {{locText("/data/a.pdf"), 2},
+                                                     {locText("/data/c.pdf"), 2}};
         EXPECT_EQ(d.entries, expected) << "the entries checked when it opened, now skipped";
         EXPECT_EQ(d.marker, -1);
         EXPECT_EQ(d.defaultState, 2);
@@ -482,7 +487,9 @@ TEST_F(IndexDialogs, ParametersGoToTheRunningAgent)
     snd::ReceiverAgent *receiver = snd::ReceiverAgent::instanceRef();
     QList<QPair<cmnt::IndexId, QByteArray>> got;
     QObject::connect(receiver, &snd::ReceiverAgent::heavyFilesChanged, receiver,
-                     [&got](cmnt::IndexId id, QByteArray bytes) { got.append({id, bytes}); });
+                     [&got](cmnt::IndexId id, QByteArray bytes) {
+                         got.append({id, bytes});
+                     });
     NamedHandle started;
     ASSERT_NE(started.createMutex(nullptr, false, snd::kAgentStartedMutex), nullptr);
     {
@@ -521,7 +528,8 @@ TEST_F(IndexDialogs, ParametersThatCannotBeSentAreSavedAndReported)
         ModalAnswer answer;
         dialog.btnOk_onClicked();
         ASSERT_EQ(answer.boxes.size(), 1);
-        EXPECT_TRUE(answer.boxes[0].startsWith("Warning|The indexing agent could not be reached.")) << answer.boxes[0].toStdString();
+        EXPECT_TRUE(answer.boxes[0].startsWith("Warning|The indexing agent could not be reached."))
+            << answer.boxes[0].toStdString();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     HeavyFiles stored;

@@ -3,7 +3,6 @@
 // new index reaching the agent or the user being told it did not.
 
 #include "core/namedhandle.h"
-#include "tests/common/testutil.h"
 #include "core/settingsfiles.h"
 #include "gui/browsetask.h"
 #include "gui/indexwizardrun.h"
@@ -14,6 +13,7 @@
 #include "gui/vfsbrowsemodel.h"
 #include "indexing/indexpool.h"
 #include "ipc/endpoints.h"
+#include "tests/common/testutil.h"
 #include "vfs/deffilters.h"
 #include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
@@ -21,18 +21,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
-#include <QStackedWidget>
-#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
@@ -165,7 +167,8 @@ TEST(IndexWizard, ProposesIndexDatThenTheFirstFreeNumber)
 
 TEST(IndexWizard, ChosenFileNamesGetTheirSuffix)
 {
-    const struct {
+    const struct
+    {
         const char *chosen, *expected;
     } table[] = {
         {"/home/u/idx/myindex", "/home/u/idx/myindex.dat"},
@@ -234,13 +237,15 @@ TEST(IndexWizard, FinishWritesLocationsAliasesAndFileTypesThatReadBack)
     KXIndexWizard w(cmnt::IndexId(), &result);
     const cmnt::IndexId madeId = w.indexId();
     EXPECT_FALSE(madeId.isNull());
-    EXPECT_EQ(part<QLabel>(&w, "lbSelectedTypes")->text(), "Maximum speed") << "known before the dialog is opened";
+    EXPECT_EQ(part<QLabel>(&w, "lbSelectedTypes")->text(), "Maximum speed")
+        << "known before the dialog is opened";
 
     fillWizard(w, path, {a, inner, c});
     w.locationModel()->addShareAliasLocations({alias("\\\\srv\\share")}, w.indexId());
     // "Image Files", then one mask unticked: an unnamed filter of the remaining masks.
     KXFileTypesWizard *types = w.fileTypesDialog();
-    part<QComboBox>(types, "cbSaved")->setCurrentIndex(part<QComboBox>(types, "cbSaved")->findText("Image Files"));
+    part<QComboBox>(types, "cbSaved")
+        ->setCurrentIndex(part<QComboBox>(types, "cbSaved")->findText("Image Files"));
     types->maskChanged("Image Files");
     EXPECT_EQ(types->checkedMasks(), QStringList({"*.jpg", "*.png"}));
     QTreeWidget *tree = part<QTreeWidget>(types, "tvRegisterExtension");
@@ -411,7 +416,8 @@ TEST(IndexWizard, OwnAliasesCanBeDeletedGlobalOnesCannot)
 
 TEST(NetLocationForm, TypedAddressesAreCleaned)
 {
-    const struct {
+    const struct
+    {
         const char *typed, *share;
     } table[] = {
         {"\\\\srv\\share\\", "srv\\share"},
@@ -419,7 +425,7 @@ TEST(NetLocationForm, TypedAddressesAreCleaned)
         {"unc\\\\srv\\share", "srv\\share"},
         {"  //srv/share/  ", "srv/share"},
         {"srv\\share", "srv\\share"},
-        {"UNC\\\\srv", "UNC\\\\srv"}, // the scheme names are matched case-sensitively
+        {"UNC\\\\srv", "UNC\\\\srv"},           // the scheme names are matched case-sensitively
         {"\\\\srv\\share\\\\", "srv\\share\\"}, // one final separator only
         {"", ""},
         {"   ", ""},
@@ -512,7 +518,10 @@ TEST(FileTypesDialog, NamedFiltersAreAddedAndReplacedButBuiltInsStay)
     // A typed name with ticks, OK without Save: a named filter appended to the saved list.
     d.deselectAll_clicked(false);
     combo->setEditText("Mine");
-    part<QTreeWidget>(&d, "tvRegisterExtension")->findItems("*.txt", Qt::MatchExactly).value(0)->setCheckState(1, Qt::Checked);
+    part<QTreeWidget>(&d, "tvRegisterExtension")
+        ->findItems("*.txt", Qt::MatchExactly)
+        .value(0)
+        ->setCheckState(1, Qt::Checked);
     d.ok_clicked(false);
     ASSERT_EQ(masks.size(), 1);
     const FileFilterMask mine = masks.at(0).at(0).value<FileFilterMask>();
@@ -529,7 +538,10 @@ TEST(FileTypesDialog, NamedFiltersAreAddedAndReplacedButBuiltInsStay)
     const int count = d.filters().size();
     EXPECT_EQ(combo->currentText(), "Pictures");
     d.deselectAll_clicked(false);
-    part<QTreeWidget>(&d, "tvRegisterExtension")->findItems("*.png", Qt::MatchExactly).value(0)->setCheckState(1, Qt::Checked);
+    part<QTreeWidget>(&d, "tvRegisterExtension")
+        ->findItems("*.png", Qt::MatchExactly)
+        .value(0)
+        ->setCheckState(1, Qt::Checked);
     combo->setEditText("Pictures");
     d.save_clicked(false);
     EXPECT_EQ(d.filters().size(), count);
@@ -589,12 +601,10 @@ TEST(IndexWizardAgent, TheNewIndexReachesTheAgent)
     useKnownDefaults();
     snd::ReceiverAgent *receiver = snd::ReceiverAgent::instanceRef();
     QStringList got;
-    QObject::connect(receiver, &snd::ReceiverAgent::startIndexing, receiver, [&got](cmnt::IndexIdList ids) {
-        got << "start " + ids.value(0).toString();
-    });
-    QObject::connect(receiver, &snd::ReceiverAgent::changeIndex, receiver, [&got](cmnt::IndexIdList ids) {
-        got << "change " + ids.value(0).toString();
-    });
+    QObject::connect(receiver, &snd::ReceiverAgent::startIndexing, receiver,
+                     [&got](cmnt::IndexIdList ids) { got << "start " + ids.value(0).toString(); });
+    QObject::connect(receiver, &snd::ReceiverAgent::changeIndex, receiver,
+                     [&got](cmnt::IndexIdList ids) { got << "change " + ids.value(0).toString(); });
     NamedHandle started;
     ASSERT_NE(started.createMutex(nullptr, false, snd::kAgentStartedMutex), nullptr);
 
@@ -606,8 +616,8 @@ TEST(IndexWizardAgent, TheNewIndexReachesTheAgent)
         wizard->on_btnFinish_clicked();
     });
     bool refilled = false;
-    const indexwizard::Outcome made =
-        indexwizard::run(nullptr, cmnt::IndexId(), true, [&](const indexwizard::Outcome &o) { refilled = o.accepted; });
+    const indexwizard::Outcome made = indexwizard::run(
+        nullptr, cmnt::IndexId(), true, [&](const indexwizard::Outcome &o) { refilled = o.accepted; });
     EXPECT_TRUE(made.accepted);
     EXPECT_TRUE(refilled);
     EXPECT_TRUE(made.agentTold);
@@ -627,19 +637,23 @@ TEST(IndexWizardAgent, AFailedSendIsReportedToTheUser)
     ASSERT_FALSE(snd::SenderAgent::isPeerStarted());
     QTemporaryDir dir;
     const QString path = dir.path() + "/lonely.dat";
-    onNextModal([&](QWidget *w) {
-        auto *wizard = qobject_cast<KXIndexWizard *>(w);
-        ASSERT_TRUE(wizard);
-        fillWizard(*wizard, path, {fileLoc(dir.path())});
-        onNextModal([](QWidget *box) {
-            auto *m = qobject_cast<QMessageBox *>(box);
-            ASSERT_TRUE(m);
-            EXPECT_EQ(m->windowTitle(), "Warning");
-            EXPECT_TRUE(m->text().contains("could not be reached")) << m->text().toStdString();
-            m->accept();
-        }, "QMessageBox");
-        wizard->on_btnFinish_clicked();
-    }, "KXIndexWizard");
+    onNextModal(
+        [&](QWidget *w) {
+            auto *wizard = qobject_cast<KXIndexWizard *>(w);
+            ASSERT_TRUE(wizard);
+            fillWizard(*wizard, path, {fileLoc(dir.path())});
+            onNextModal(
+                [](QWidget *box) {
+                    auto *m = qobject_cast<QMessageBox *>(box);
+                    ASSERT_TRUE(m);
+                    EXPECT_EQ(m->windowTitle(), "Warning");
+                    EXPECT_TRUE(m->text().contains("could not be reached")) << m->text().toStdString();
+                    m->accept();
+                },
+                "QMessageBox");
+            wizard->on_btnFinish_clicked();
+        },
+        "KXIndexWizard");
     const indexwizard::Outcome made = indexwizard::run(nullptr, cmnt::IndexId());
     EXPECT_TRUE(made.accepted);
     EXPECT_FALSE(made.agentTold);
@@ -659,9 +673,66 @@ TEST(IndexWizard, TheTreeShowsTheFileSystemBesideTheShortcuts)
             out << c->displayText();
         return out;
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains("/"); }, 10000)) << shown().join(", ").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown().contains("/"); }, 10000))
+        << shown().join(", ").toStdString();
     EXPECT_TRUE(shown().contains("Network neighborhood"));
     EXPECT_TRUE(shown().contains("Personal documents"));
     EXPECT_FALSE(shown().contains("LotusNotes")) << "no plug-in, no root";
     EXPECT_EQ(root->children().first()->displayText(), "/") << "drives before the shortcuts";
+}
+
+// The wizard speaks Russian with the Russian file, and the English file turns the
+// form's one Russian prompt into English.
+TEST(IndexWizard, TextsFollowTheInterfaceLanguage)
+{
+    useKnownDefaults();
+    const QString prompt = QString::fromUtf8("Укажите путь для сохранения индексных файлов");
+    {
+        QTranslator ru;
+        ASSERT_TRUE(ru.load(testutil::binDir() + "/Lang/zorvel/zorvel_ru.qm"));
+        QCoreApplication::installTranslator(&ru);
+        KXIndexWizard w(cmnt::IndexId(), nullptr);
+        EXPECT_EQ(part<QPushButton>(&w, "btnFinish")->text(), QString::fromUtf8("Запустить индексацию"));
+        EXPECT_EQ(part<QLabel>(&w, "lbInputIndexPath")->text(), prompt);
+        EXPECT_EQ(w.fileTypesDialog()->windowTitle(), QString::fromUtf8("Выбор типов файлов"));
+        const QString unsent = QCoreApplication::translate(
+            "KXIndexWizard",
+            "The index was saved, but the indexing agent could not be reached, so it is not being "
+            "built yet. Start it later with \"Update index\".");
+        EXPECT_TRUE(unsent.startsWith(QString::fromUtf8("Индекс сохранён"))) << unsent.toStdString();
+        QCoreApplication::removeTranslator(&ru);
+    }
+    QTranslator en;
+    ASSERT_TRUE(en.load(testutil::binDir() + "/Lang/zorvel/zorvel_en.qm"));
+    QCoreApplication::installTranslator(&en);
+    KXIndexWizard w(cmnt::IndexId(), nullptr);
+    EXPECT_EQ(part<QLabel>(&w, "lbInputIndexPath")->text(), "Specify where to save the index files");
+    EXPECT_EQ(part<QPushButton>(&w, "btnFinish")->text(), "Run index");
+    QCoreApplication::removeTranslator(&en);
+}
+
+// "Browse..." through the save dialog, opened in the folder of the path shown: a name
+// without a dot gets ".dat".
+TEST(IndexWizard, BrowseCompletesTheChosenName)
+{
+    useKnownDefaults();
+    QTemporaryDir dir;
+    KXIndexWizard w(cmnt::IndexId(), nullptr);
+    w.on_btnNext_clicked();
+    part<QLineEdit>(&w, "lePath")->setText(dir.path() + "/index.dat");
+    QString title;
+    onNextModal(
+        [&](QWidget *dlg) {
+            auto *files = qobject_cast<QFileDialog *>(dlg);
+            ASSERT_TRUE(files);
+            title = files->windowTitle();
+            EXPECT_EQ(QDir(files->directory()).absolutePath(), QDir(dir.path()).absolutePath());
+            files->selectFile(dir.path() + "/projects");
+            QMetaObject::invokeMethod(files, "accept");
+        },
+        "QFileDialog");
+    w.showBrowseWindow(false);
+    EXPECT_EQ(title, "Save Index File");
+    EXPECT_EQ(part<QLineEdit>(&w, "lePath")->text(), dir.path() + "/projects.dat");
+    EXPECT_TRUE(part<QPushButton>(&w, "btnNext")->isEnabled());
 }

@@ -14,6 +14,7 @@
 #include "ipc/endpoints.h"
 #include "platform/namedmutex.h"
 #include "search/corecomponents.h"
+#include "tests/gui/modalanswer.h"
 #include "tests/indexing/support/walkindex.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -244,6 +246,67 @@ TEST_F(MainWindowLink, ALanguageSwitchRetranslatesEveryMenu)
 
     w->lang_triggered(languageAction("en"));
     EXPECT_EQ(all(), english);
+}
+
+// The entries hand over to the home panel's index actions and the network form.
+TEST_F(MainWindowLink, StopWithoutAnAgentGivesTheIdleSetAndTheStoppedState)
+{
+    QKXHomeMainWindow *w = makeWindow();
+    w->backgroundIndexer_onIndexingStarted(false);
+    ASSERT_EQ(enabledSet(), busy_);
+    ModalAnswer answer;
+    w->stopIndexingAction()->trigger();
+    EXPECT_EQ(enabledSet(), idle_);
+    EXPECT_EQ(w->homePanel()->statusBar()->textCode(), 13);
+}
+
+TEST_F(MainWindowLink, TheParametersEntryOpensTheDialogOfThatIndexUnderTheMenuText)
+{
+    QTemporaryDir home(QDir::homePath() + "/params-XXXXXX");
+    ASSERT_TRUE(home.isValid());
+    QList<IndexDataStorage> list;
+    makeWorkingIndex(home.path() + "/only.dat", {home.path()}, list);
+    IndexPool::instance()->reload();
+    QKXHomeMainWindow *w = makeWindow();
+    QStringList titles;
+    ModalAnswer answer([&titles](QDialog *d) {
+        titles << d->windowTitle();
+        d->reject();
+    });
+    w->indexParamsMenu()->menuAction()->hover();
+    ASSERT_EQ(w->indexParamsMenu()->actions().size(), 1);
+    w->indexParamsMenu()->actions().at(0)->trigger();
+    w->lang_triggered(languageAction("ru"));
+    w->indexParamsMenu()->menuAction()->hover();
+    w->indexParamsMenu()->actions().at(0)->trigger();
+    w->lang_triggered(languageAction("en"));
+    EXPECT_EQ(titles, QStringList({"Indexing parameters", QString::fromUtf8("Параметры индексирования")}));
+}
+
+TEST_F(MainWindowLink, AddNetLocationKeepsTheUsersShortcut)
+{
+    QKXHomeMainWindow *w = makeWindow();
+    QAction *add = w->fileMenu()->actions().at(0);
+    {
+        ModalAnswer cancel([](QDialog *d) { d->reject(); });
+        add->trigger();
+        EXPECT_EQ(cancel.others, 1);
+    }
+    EXPECT_EQ(w->shareAliases().count(), 0);
+    EXPECT_FALSE(userSettings()->contains("NETWORK_SHARE_ALIAS/locs1"));
+
+    ModalAnswer typed([](QDialog *d) {
+        d->findChild<QLineEdit *>("leAddres")->setText("\\\\fileserver\\public");
+        d->accept();
+    });
+    add->trigger();
+    EXPECT_EQ(typed.others, 1);
+    ASSERT_EQ(w->shareAliases().count(), 1);
+    EXPECT_TRUE(w->shareAliases().isUserAlias(0));
+    EXPECT_TRUE(userSettings()->contains("NETWORK_SHARE_ALIAS/locs1"));
+    // The user may delete what the user added.
+    w->setCurrentShareAlias(0);
+    EXPECT_TRUE(w->deleteNetLocationAction()->isEnabled());
 }
 
 // ---- the agent's state at start, answered by an agent end in this process

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSortFilterProxyModel>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -276,15 +277,17 @@ protected:
         return QKXSearchEngineResult(location, QStringLiteral("text/plain"), 17, 0, 100.0, false,
                                      SearchSnippet(), true);
     }
-    // Puts a result on the file page (as a hit of the engine, so the page keeps it when it
-    // is shown again) and makes it the current row.
+    // Puts a result on the file page and makes it the current row.
     void chooseOnFilePage(const QKXSearchEngineResult &r)
     {
         auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().at(0));
         ASSERT_TRUE(page && page->resultView());
-        engine_->search_item(r);
-        ASSERT_GT(page->resultCount(), 0);
-        page->resultView()->setCurrentIndex(page->proxy()->index(page->resultCount() - 1, 0));
+        // The view shows the page's model through its sort and filter proxy.
+        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(page->model());
+        ASSERT_TRUE(model && page->proxy());
+        search::IconCache icons;
+        model->appendItem(search::FileResultItem(r, icons), false);
+        page->resultView()->setCurrentIndex(page->proxy()->mapFromSource(model->index(model->rowCount() - 1, 0)));
     }
 
     QTemporaryDir dir_;
@@ -336,6 +339,8 @@ TEST_F(ResultPanelTest, NothingHappensWhereNoFileIs)
     EXPECT_EQ(panel_->openDialogCount(), 0);
 
     panel_->setCurrentPage(0);
+    // Showing the page again fills it from the engine's results: the row is chosen anew.
+    chooseOnFilePage(result(fileLoc(path("docs/report.txt"))));
     panel_->m_buttonPreview_clicked(false, panel_->buttonPreview());
     ASSERT_EQ(desktop.recorder.opened.size(), 1) << "the preview button opens the file page's current row";
     EXPECT_EQ(desktop.recorder.opened.at(0), QUrl::fromLocalFile(path("docs/report.txt")));

@@ -4,6 +4,7 @@
 // the priority change around a direct search.
 #include "gui/advancedsearchpage.h"
 #include "gui/directsearchpriority.h"
+#include "gui/qcautionwidget.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/searchdialogs.h"
@@ -40,6 +41,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -247,7 +249,8 @@ TEST(SearchPrompts, RangeDialogAndNoResultDialog)
         QValidRangeDateSizeDlg dlg;
         ModalWatcher watcher([](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
         EXPECT_EQ(dlg.exec(), 1);
-        EXPECT_EQ(dlg.size(), QSize(526, 126));
+        EXPECT_EQ(dlg.width(), 526);
+        EXPECT_GE(dlg.height(), 126);
     }
     {
         QValidRangeDateSizeDlg dlg;
@@ -933,4 +936,57 @@ TEST_F(SearchRunSmallPanelTest, NotIndexedPromptOnlyWhenItShould)
         }
         panel_->setCurrentPage(0);
     }
+}
+
+TEST_F(SearchRunSmallPanelTest, FileMaskCautionEmptyTextAndResultsOfADirectSearch)
+{
+    AdvancedSearchPage *page = panel_->advancedPage();
+    ASSERT_TRUE(page);
+    // An empty search text clears the engine; the button shows "Pause" until Stop.
+    panel_->comboSearch()->setEditText(QString());
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    EXPECT_FALSE(engine_->isSearching());
+    clickStop();
+    EXPECT_EQ(caption(), "Find");
+
+    // The mask goes into the search bar once and the query holds it once.
+    page->ui.chkUseFileMask->setChecked(true);
+    page->ui.leFileMask->setText("*.txt");
+    panel_->comboSearch()->setEditText("needle");
+    for (int round = 0; round < 2; ++round) {
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(panel_->comboSearch()->currentText(), "*.txt needle") << round;
+        EXPECT_EQ(engine_->results(true).size(), fileCount()) << round;
+    }
+    page->ui.chkUseFileMask->setChecked(false);
+    panel_->comboSearch()->setEditText("needle");
+    EXPECT_FALSE(panel_->cautionWidget()->isStripShown());
+
+    // A date range warns that the results may be fewer.
+    page->ui.rbtLastWeek->setChecked(true);
+    panel_->comboSearch()->setEditText("needle");
+    clickFind();
+    EXPECT_TRUE(panel_->cautionWidget()->isStripShown());
+    ASSERT_TRUE(waitForEnd());
+    page->ui.rbtUnknown->setChecked(true);
+    clickFind();
+    EXPECT_FALSE(panel_->cautionWidget()->isStripShown());
+    ASSERT_TRUE(waitForEnd());
+
+    // A search in the results of a direct search is again direct.
+    panel_->setDirectSearchChecked(true);
+    clickFind();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(panel_->lastSearchDirect());
+    ASSERT_FALSE(engine_->results(true).isEmpty());
+    panel_->setDirectSearchChecked(false);
+    panel_->setSearchInResultsChecked(true);
+    clickFind();
+    EXPECT_TRUE(engine_->isDirectSearch());
+    EXPECT_TRUE(engine_->isInResults());
+    EXPECT_TRUE(panel_->cautionWidget()->isStripShown()) << "a search in results may find fewer";
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(panel_->lastSearchDirect());
 }

@@ -408,6 +408,55 @@ TEST(FilePlugin, FilesHaveTheirOwnMimeTypes)
     }
 }
 
+// Selecting a named entry looks it up alone; stepping on afterwards goes on from there
+// through the folder as if it had been read up to that entry.
+TEST(FilePlugin, SelectedEntryThenTheRestOfTheFolder)
+{
+    QTemporaryDir dir;
+    for (const char *f : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"})
+        testutil::writeFile(dir.path() + "/s/" + f, "x");
+    QDir(dir.path() + "/s").mkdir("d");
+    Files files;
+    auto children = [](VFSNode *node) {
+        QStringList names;
+        const char *item = nullptr;
+        for (int steps = 0; steps < 20; ++steps) {
+            const int kind = node->nextItem(&item);
+            if (kind == VFS_ITEM_NONE)
+                break;
+            if (kind == VFS_ITEM_CHILD)
+                names << item;
+        }
+        return names;
+    };
+    // Each resolution makes fresh nodes and frees the ones before.
+    VFSNode *whole = files.resolvePath(dir.path() + "/s");
+    ASSERT_TRUE(whole);
+    const QStringList order = children(whole);
+    ASSERT_EQ(order.size(), 6);
+    for (int i = 0; i < order.size(); ++i) {
+        VFSNode *folder = files.resolvePath(dir.path() + "/s");
+        ASSERT_TRUE(folder);
+        ASSERT_EQ(folder->selectItem(VFS_ITEM_CHILD, order[i].toUtf8().constData()), VFS_OK);
+        VFSNode *child = nullptr;
+        ASSERT_EQ(folder->openChild(&child), VFS_OK);
+        ASSERT_TRUE(child);
+        EXPECT_EQ(child->isContainer(), order[i] == "d");
+        delete child;
+        EXPECT_EQ(children(folder), order.mid(i + 1)) << i;
+    }
+    // A name the folder lacks: nothing is left to step through.
+    VFSNode *folder = files.resolvePath(dir.path() + "/s");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->selectItem(VFS_ITEM_CHILD, "none.txt"), VFS_NOT_APPLICABLE);
+    EXPECT_TRUE(children(folder).isEmpty());
+    // Two look-ups in listing order on one node.
+    VFSNode *twice = files.resolvePath(dir.path() + "/s");
+    ASSERT_EQ(twice->selectItem(VFS_ITEM_CHILD, order[1].toUtf8().constData()), VFS_OK);
+    EXPECT_EQ(twice->selectItem(VFS_ITEM_CHILD, order[3].toUtf8().constData()), VFS_OK);
+    EXPECT_EQ(twice->selectItem(VFS_ITEM_CHILD, order[2].toUtf8().constData()), VFS_NOT_APPLICABLE);
+}
+
 TEST(FilePlugin, SaveAndRestoreKeepTheFolderPosition)
 {
     QTemporaryDir dir;

@@ -100,6 +100,48 @@ TEST(FsDirIterator, FiltersTable)
     }
 }
 
+// Looking one name up gives exactly what the whole listing gives for it, under every
+// filter: the kinds passed over, hidden folders, masks, folders only.
+TEST(FsDirIterator, OneEntryLookupAgreesWithTheListing)
+{
+    Tree t;
+    const QByteArray base = QFile::encodeName(t.path);
+    const QStringList names{"a.txt", "B.TXT", "c.doc", ".hidden.txt", "sub", ".secret", "loop", "link.txt",
+                            "dangling", "fifo", "missing", ".", "..", "sub/inner.txt", ""};
+    struct Filter
+    {
+        QStringList include, exclude;
+        bool foldersOnly;
+        QSet<int> skip;
+    } filters[] = {
+        {{}, {}, false, {}},
+        {{"*.TXT"}, {}, false, {FsDirIterator::SkipHiddenFolders}},
+        {{"*"}, {"*.DOC"}, false, {FsDirIterator::SkipHiddenFolders}},
+        {{}, {}, true, {}},
+    };
+    for (const Filter &f : filters) {
+        FsDirIterator all(FsDirIterator::Native, base, f.foldersOnly, f.include, f.exclude, f.skip);
+        QStringList allPaths;
+        const QStringList listed = drain(all, &allPaths);
+        for (const QString &name : names) {
+            FsDirIterator one(FsDirIterator::Only, base, QFile::encodeName(name), f.foldersOnly, f.include,
+                              f.exclude, f.skip);
+            QStringList paths;
+            const QStringList found = drain(one, &paths);
+            const bool expected = !name.isEmpty() && listed.contains(name);
+            EXPECT_EQ(found, expected ? QStringList{name} : QStringList()) << name.toStdString();
+            if (expected)
+                EXPECT_TRUE(allPaths.contains(paths.value(0))) << name.toStdString();
+        }
+    }
+    int calls = 0;
+    FsDirIterator cancelled(FsDirIterator::Only, base, "a.txt", false, {}, {}, {}, &calls, &cancelAtOnce);
+    EXPECT_FALSE(cancelled.isValid());
+    EXPECT_EQ(calls, 1);
+    FsDirIterator noFolder(FsDirIterator::Only, base + "/nowhere", "a.txt", false, {}, {}, {});
+    EXPECT_FALSE(noFolder.isValid());
+}
+
 TEST(FsDirIterator, PathsAndAttributes)
 {
     Tree t;

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -195,6 +196,58 @@ TEST(TextAccumSink, StopsAtTheCap)
     sink2.putUtf8("abc", 3);
     EXPECT_TRUE(sink2.full);
     EXPECT_EQ(over.size(), kTextAccumCap + 1);
+}
+
+// Plain ASCII is appended in whole runs: the text is the decoder's, byte for byte, however
+// the input is cut into calls, broken sequences, NULs and a waiting surrogate included.
+TEST(TextAccumSink, AsciiRunsGiveTheDecodersText)
+{
+    const QByteArray inputs[] = {
+        QByteArray("Plain ASCII, Mixed Case 123"),
+        QByteArray("caf\xC3\xA9 na\xC3\xAFve \xF0\x9F\x98\x80 End"),
+        QByteArray("broken \xC3 then A, \xE2\x82 B, lone \x80\xBF, \xFF\xC0 Z"),
+        QByteArray("nul\0inside\0\0Q", 13),
+        QByteArray("\xEF\xBF\xBE\xF4\x90\x80\x80 Non-characters AND too high"),
+    };
+    for (const QByteArray &in : inputs) {
+        for (int lower = 0; lower < 2; ++lower) {
+            for (int cut = 0; cut <= in.size(); ++cut) {
+                CodePoints ref;
+                QByteArray got;
+                std::unique_ptr<TextSink> sink;
+                if (lower)
+                    sink.reset(new TextAccumSinkLowercase(&got));
+                else
+                    sink.reset(new TextAccumSink(&got));
+                for (TextSink *s : {static_cast<TextSink *>(&ref), sink.get()}) {
+                    const ushort high = 0xD801;
+                    s->putUtf16(&high, 1); // waits for its pair, which never comes
+                    s->putUtf8(in.constData(), cut);
+                    s->putUtf8(in.constData() + cut, in.size() - cut);
+                }
+                QByteArray expected;
+                for (uint cp : ref.out)
+                    textSinkAppendUtf8(expected, lower ? textSinkLowerCase(cp) : cp);
+                ASSERT_EQ(got, expected) << in.toStdString() << " cut " << cut << " lower " << lower;
+            }
+        }
+    }
+}
+
+TEST(TextAccumSink, AsciiRunStopsAtTheCap)
+{
+    QByteArray text(kTextAccumCap - 2, 'x');
+    TextAccumSinkLowercase sink(&text);
+    sink.putUtf8("ABCDEF", 6); // appended while the text is at most the cap long
+    EXPECT_TRUE(sink.full);
+    EXPECT_EQ(text.size(), kTextAccumCap + 1);
+    EXPECT_TRUE(text.endsWith("xabc"));
+
+    QByteArray exact(kTextAccumCap - 2, 'x');
+    TextAccumSink sink2(&exact);
+    sink2.putUtf8("abc", 3);
+    EXPECT_FALSE(sink2.full);
+    EXPECT_EQ(exact.size(), kTextAccumCap + 1);
 }
 
 TEST(XMLFilterSink, DropsMarkup)

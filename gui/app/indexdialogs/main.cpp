@@ -86,9 +86,10 @@ int main(int argc, char **argv)
         ok = shoot(&dialog, out + QStringLiteral("/update-indices.png")) && ok;
     }
     {
-        kxYesNoWindow dialog(QCoreApplication::translate("QKXHomeMainWindowSkinnedPart", "Clear Index-Database"),
-                             QCoreApplication::translate("QKXHomeMainWindowSkinnedPart",
-                                                         "Would you like to clear your index database now?"));
+        kxYesNoWindow dialog(
+            QCoreApplication::translate("QKXHomeMainWindowSkinnedPart", "Clear Index-Database"),
+            QCoreApplication::translate("QKXHomeMainWindowSkinnedPart",
+                                        "Would you like to clear your index database now?"));
         ok = shoot(&dialog, out + QStringLiteral("/yes-no.png")) && ok;
     }
     {

@@ -73,8 +73,10 @@ TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtur
     ASSERT_TRUE(dir.isValid());
     const QString docs = dir.filePath("docs");
     ASSERT_TRUE(testutil::writeFile(docs + "/notes.txt", "quillwort and bramblefinch"));
-    ASSERT_TRUE(testutil::writeFile(docs + "/letter.rtf", testutil::readFile(testutil::fixture("rtf/lo_cyr.rtf"))));
-    ASSERT_TRUE(testutil::writeFile(docs + "/harvest.pdf", testutil::readFile(testutil::fixture("pdf/lo_pages.pdf"))));
+    ASSERT_TRUE(
+        testutil::writeFile(docs + "/letter.rtf", testutil::readFile(testutil::fixture("rtf/lo_cyr.rtf"))));
+    ASSERT_TRUE(testutil::writeFile(docs + "/harvest.pdf",
+                                    testutil::readFile(testutil::fixture("pdf/lo_pages.pdf"))));
     {
         SettingsPtr user = userSettings();
         user->clear();
@@ -123,7 +125,8 @@ TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtur
             QSignalSpy done(engine, &QKXSearchEngine::signal_searchdone);
             engine->startSearch(false, false, {}, QString::fromLatin1(word), false, false, 0.5, false);
             ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, 60000)) << word;
-            EXPECT_FALSE(done.first().at(0).toBool()) << word << ": " << done.first().at(1).toString().toStdString();
+            EXPECT_FALSE(done.first().at(0).toBool())
+                << word << ": " << done.first().at(1).toString().toStdString();
             QStringList found;
             for (const QKXSearchEngineResult &r : engine->results(false))
                 found << QString::fromUtf8(r.location().toFilePath());
