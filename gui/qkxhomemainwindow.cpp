@@ -80,6 +80,7 @@ QKXHomeMainWindow::QKXHomeMainWindow(CoreComponents *components, QWidget *parent
     show();
 
     connectAgent();
+    connectSearchTasks();
 
     QTimer::singleShot(1, this, &QKXHomeMainWindow::on_start);
 }
@@ -335,15 +336,9 @@ void QKXHomeMainWindow::about_triggered(bool)
     about.exec();
 }
 
-void QKXHomeMainWindow::update_triggered(bool)
+void QKXHomeMainWindow::update_triggered(bool checked)
 {
-    bool started = false;
-    QKXOnlineUpdate dialog(false, &started, this);
-    if (started)
-        dialog.exec();
-    SettingsPtr user = userSettings();
-    user->setValue(QStringLiteral("UPDATE/last_manual_update"), QDateTime::currentDateTime());
-    user->sync();
+    checkupdate_triggered(checked);
 }
 
 void QKXHomeMainWindow::connectAgent()
@@ -362,6 +357,8 @@ void QKXHomeMainWindow::connectAgent()
 
 void QKXHomeMainWindow::on_start()
 {
+    if (!update_on_start())
+        return;
     emit started();
 
     snd::SenderAgent *sender = snd::SenderAgent::instanceRef();

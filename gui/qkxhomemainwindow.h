@@ -17,6 +17,7 @@
 #include <vector>
 
 class CoreComponents;
+class DirectSearchPriority;
 class QKXHomeMainWindowSkinnedPart;
 class QAction;
 class QKXSearchEngine;
@@ -58,6 +59,7 @@ public:
     void loadLanguage();
 
     QKXHomeMainWindowSkinnedPart *homePanel() const { return m_homePanel; }
+    DirectSearchPriority *directSearchPriority() const { return m_directSearchPriority; }
     QKXSearchEngine *searchEngine() const { return m_searchEngine; }
     const QKXHomeMainWindowSkinnedPartConfig &config() const { return m_config; }
     const std::vector<std::unique_ptr<KXTranslatorAction>> &translators() const { return m_translators; }
@@ -96,6 +98,14 @@ public slots:
     void showMainWindow_triggered(bool checked);
     void showIndexInfo();
     void on_delNetworkAliases_triggered();
+    // Searches (mainwindowsearch.cpp).
+    bool update_on_start();
+    void checkupdate_triggered(bool checked);
+    void onTooManyClauses(const QString &subQuery);
+    void onBeginWithAsterix();
+    void directSearch_OnWork();
+    void directSearch_OnRest();
+    void directSearchFinished(WalkFinishStatus status);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -107,11 +117,13 @@ private:
     void buildMenus();
     void loadTranslators();
     void connectAgent();
+    void connectSearchTasks();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     QKXHomeMainWindowSkinnedPart *m_homePanel = nullptr;
     QKXSearchEngine *m_searchEngine = nullptr;
     CoreComponents *m_coreComponents;
+    DirectSearchPriority *m_directSearchPriority = nullptr;
 
     QMenu *m_menuFile = nullptr;
     QMenu *m_menuIndex = nullptr;

@@ -2,6 +2,7 @@
 
 #include "gui/qcautionwidget.h"
 #include "gui/qkxhomemainwindow.h"
+#include "gui/wordcloudwidget.h"
 #include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
@@ -91,17 +92,32 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     buildFilterBar();
     buildCentralArea();
 
-    m_contentPages.append(new QKXContentPageSearchEngineTableResultFile(&m_searchOptions, this, m_engine,
-                                                                        &m_listFilterButtons));
-    m_contentPages.append(new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
-                                                                        &m_listFilterButtons));
+    // The file page owns the side tabs and the folder tree; the mail page shares them.
+    auto *filePage = new QKXContentPageSearchEngineTableResultFile(&m_searchOptions, this, m_engine,
+                                                                   &m_listFilterButtons);
+    m_contentPages.append(filePage);
+    filePage->setSidePanel(0, m_widgetSidePanel);
+    filePage->buildSideTabs();
+    filePage->buildFolderTree();
+    auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
+                                                                   &m_listFilterButtons);
+    m_contentPages.append(mailPage);
+    mailPage->setBrowseModel(filePage->sidePanel(), filePage->folderModel(), filePage->onlyIndexedCheck(),
+                             filePage->onlyIndexedLabel());
+    filePage->addSidePage(filePage->cloudWidget());
+    filePage->addSidePage(mailPage->cloudWidget());
     for (int i = 0; i < 2; ++i) {
         auto *page = resultPage(i);
-        connect(page, &QKXContentPageSearchEngineTableResult::resultsfiltered, this,
-                &QKXHomeMainWindowSkinnedPart::resultsfiltered);
+        page->restoreColumns();
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);
+        connect(page, &QKXContentPageSearchEngineTableResult::action, this,
+                &QKXHomeMainWindowSkinnedPart::result_action);
+        connect(page, &QKXContentPageSearchEngineTableResult::addKeywordAndStartSearch, this,
+                &QKXHomeMainWindowSkinnedPart::onAddKeywordAndStartSearch);
+        connect(page, &QKXContentPageSearchEngineTableResult::removeKeywordAndStartSearch, this,
+                &QKXHomeMainWindowSkinnedPart::onRemoveKeywordAndStartSearch);
         m_pageViewIndex[i] = i;
     }
     m_contentPages.append(new QKXContentPageWeb(m_webController, this));
@@ -509,77 +525,6 @@ void QKXHomeMainWindowSkinnedPart::updateNewSearchButton()
     if (!on)
         on = !m_comboSearch->currentText().isEmpty();
     m_buttonNewSearch->setEnabledState(on);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearch_clicked(bool, QObject *)
-{
-    const QString text = m_comboSearch->currentText();
-    if (checkReloadWebPage(text))
-        return;
-    insertHistory(text);
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonSearchCancel_clicked(bool, QObject *)
-{
-    m_pendingKeywordAction = 0;
-    m_pendingKeyword.clear();
-    if (m_engine)
-        m_engine->stopSearch();
-}
-
-void QKXHomeMainWindowSkinnedPart::m_buttonNewSearch_clicked(bool, QObject *)
-{
-    m_comboSearch->setEditText(QString());
-    if (m_engine)
-        emit m_engine->signal_newsearch();
-    updateNewSearchButton();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchstarted()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_buttonSearchCancel->setEnabledState(true);
-    m_statusBar->searchStarted(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchpaused()
-{
-    m_buttonSearch->setText(tr("Continue"));
-    m_statusBar->searchPaused();
-}
-
-void QKXHomeMainWindowSkinnedPart::searchResumed()
-{
-    m_buttonSearch->setText(tr("Pause"));
-    m_statusBar->searchResumed(QStringList());
-}
-
-void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, int code)
-{
-    m_pendingKeywordAction = 0;
-    m_pendingKeyword.clear();
-    m_buttonSearch->setText(tr("Find"));
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchDone(failed, code, text);
-}
-
-void QKXHomeMainWindowSkinnedPart::searchaborted()
-{
-    m_buttonSearch->setText(tr("Find"));
-    // A search stopped for a word of the data cloud: the new search takes over.
-    const int pending = m_pendingKeywordAction;
-    m_pendingKeywordAction = 0;
-    if (pending == 1 || pending == 2) {
-        const QString keyword = m_pendingKeyword;
-        m_pendingKeyword.clear();
-        if (pending == 1)
-            removeKeywordAndSearch(keyword);
-        else
-            addKeywordAndSearch(keyword, m_pendingKeywordAnd);
-        return;
-    }
-    m_buttonSearchCancel->setEnabledState(false);
-    m_statusBar->searchAborted();
 }
 
 // ---- web bar -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "gui/infochannel.h"
 
 #include "core/commontypes.h"
+#include "core/vfsloc.h"
 #include "indexing/indexreport.h"
 #include "search/qkxsearchresult.h"
 #include "skin/skinloader.h"
@@ -27,8 +28,14 @@ class QComboBox;
 class QCautionWidget;
 class QFrame;
 class QHBoxLayout;
+class AdvancedSearchPage;
+class DirectSearchTask;
 class QKXSearchEngine;
 class QLabel;
+class SearchTask;
+namespace searchrun {
+struct SearchRanges;
+}
 class QPushButton;
 class QSplitter;
 class QStackedWidget;
@@ -115,6 +122,26 @@ public:
     QWidget *currentPageWidget() const { return m_currentPageWidget; }
     int openDialogCount();
 
+    // The search (homesearch.cpp): one search assembled and started; false when its date
+    // or size range is refused.
+    bool runSearch();
+    void clearResultPages();
+    // The file result page's advanced-search page; null when it is missing.
+    AdvancedSearchPage *advancedPage() const;
+    // The direct-search and in-results boxes and the previous-query label of the file
+    // result page's advanced-search page; nothing when the page is missing.
+    void setDirectSearchEnabled(bool on);
+    void setSearchInResultsEnabled(bool on);
+    void setDirectSearchChecked(bool on);
+    void setSearchInResultsChecked(bool on);
+    void setPreviousQueryLabel(const QString &text);
+    bool isDirectSearchChecked() const;
+    bool isSearchInResultsChecked() const;
+    // The label text the last search end gave, and what the next search in results chains to.
+    QString previousQueryLabel() const { return m_previousQueryLabel; }
+    QString previousQueryText() const { return m_previousQueryText; }
+    bool lastSearchDirect() const { return m_lastSearchDirect; }
+
     // Status operations of the agent link, passed on to the status bar.
     void statusIndexingStarted();
     void statusIndexing();
@@ -156,7 +183,11 @@ public slots:
     void searchpaused();
     void searchResumed();
     void searchdone(bool failed, const QString &text, int code);
+    void websearchdone(bool failed, const QString &text, int code);
     void searchaborted();
+    void directSearchLoc(const QString &folder);
+    void onContentPageSearchStartRequested(const QString &query);
+    void onAdvancedSearchPageStateChanged(bool state);
 
     void onSearchBarEdit(const QString &text);
 
@@ -183,6 +214,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *) override {}
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 public:
     void addKeywordAndSearch(const QString &keyword, bool andFlag);
@@ -192,6 +224,8 @@ public:
     void previewResultAsText(const QKXSearchEngineResult &result);
     void openCurrentResult();
     void showShellError(int code, const QString &title);
+    // The data cloud's words join the query with "&&" (the advanced-search page's choice).
+    bool isDataCloudAndSelected() const;
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }
@@ -219,6 +253,19 @@ private:
     void uncheckToolButtons();
     void updateNewSearchButton();
     QKXContentPageSearchEngineTableResult *resultPage(int index) const;
+    // The search (homesearch.cpp).
+    QList<vfs::VFSLoc> checkedLocationsOf(int page) const;
+    // Snapshots the options into m_searchOptions and ranges; false without the page.
+    bool fillSearchOptions(searchrun::SearchRanges *ranges);
+    SearchTask *indexTask() const;
+    DirectSearchTask *directTask() const;
+    int indexTaskState() const;
+    bool directTaskRunning() const;
+    bool directTaskPaused() const;
+    void pauseOrContinue(bool directChecked);
+    void showPreviousQuery(bool inResults);
+    void clearPreviousQuery();
+    void suspendIndexProgressLater();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     int m_skinIndex = 0;
@@ -246,6 +293,10 @@ private:
     QSkinnedButton *m_buttonPrint = nullptr;
     QSkinnedButton *m_buttonHelp = nullptr;
     QString m_previousQueryText;
+    QString m_previousQueryLabel;
+    int m_pendingKeywordAction = 0; // after an abort: 1 remove, 2 add a keyword and search
+    QString m_pendingKeyword;
+    bool m_pendingKeywordAnd = false;
     QSkinnedPanel *m_panelWebBar = nullptr;
     QSkinnedButton *m_buttonUrlTitle = nullptr;
     QSkinnedTextEdit *m_editUrl = nullptr;
@@ -291,9 +342,6 @@ private:
     QList<QKXContentPage *> m_contentPages;
     QList<QObject *> m_openDialogs;
     searchOptionsRecord m_searchOptions;
-    int m_pendingKeywordAction = 0; // 1 remove, 2 add, once the running search has ended
-    QString m_pendingKeyword;
-    bool m_pendingKeywordAnd = false;
     bool m_showSkinErrors = true;
     bool m_lastSearchDirect = false;
     bool m_showSnippets = false;

@@ -1,6 +1,13 @@
 #include "gui/screenshothook.h"
 
+#include "gui/qkxhomemainwindow.h"
+
+#include "search/searchengine.h"
+
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +66,30 @@ void grabDialogLaterAndQuit(QAction *opener, const QString &name)
     });
 }
 
+void describe(QWidget *window, const QString &name)
+{
+    const QString dir = folder();
+    if (dir.isEmpty() || !window)
+        return;
+    QFile out(dir + QLatin1Char('/') + name + QStringLiteral(".txt"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    QStringList lines;
+    if (auto *main = qobject_cast<QKXHomeMainWindow *>(window)) {
+        if (main->searchEngine())
+            lines << QStringLiteral("results %1").arg(main->searchEngine()->results(true).size());
+    }
+    for (QComboBox *combo : window->findChildren<QComboBox *>()) {
+        if (combo->isVisible() && !combo->objectName().isEmpty())
+            lines << QStringLiteral("combo %1 %2").arg(combo->objectName(), combo->currentText());
+    }
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        if (view->isVisible() && view->model() && !view->objectName().isEmpty())
+            lines << QStringLiteral("view %1 %2").arg(view->objectName()).arg(view->model()->rowCount());
+    }
+    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
 void grabLaterAndQuit(QWidget *window, const QString &name)
 {
     if (folder().isEmpty() || !window || !scene().isEmpty())
@@ -66,8 +97,10 @@ void grabLaterAndQuit(QWidget *window, const QString &name)
     const int delay = screenshot::delay();
     QPointer<QWidget> target(window);
     QTimer::singleShot(delay, qApp, [target, name] {
-        if (target)
+        if (target) {
             grab(target, name);
+            describe(target, name);
+        }
         QCoreApplication::quit();
     });
 }

@@ -81,7 +81,7 @@ QString StatusBarManager::codeText(int code) const
         return kNbsp + QObject::tr("Search failed.");
     case 9:
         return kNbsp + QObject::tr("<b>Search</b> failed with %1 at %2.")
-                           .arg(QString::number(m_value1.toInt()), m_value2.toString());
+                           .arg(QString::number(m_value1.toInt()), m_value2.toString().toHtmlEscaped());
     case 10:
     case 14:
     case 15:

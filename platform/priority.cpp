@@ -61,15 +61,9 @@ bool applyToThread(pid_t tid, const Mapping *m)
     return ok;
 }
 
-} // namespace
-
-bool setPriorityClass(unsigned priorityClass)
+// Applies m to every thread of the process; the thread except, when not 0, gets keep.
+bool applyToThreads(const Mapping *m, pid_t except, const Mapping *keep)
 {
-    g_class = priorityClass;
-    const Mapping *m = mappingOf(priorityClass);
-    if (!m)
-        return false;
-
     bool ok = true;
     DIR *dir = ::opendir("/proc/self/task");
     if (!dir)
@@ -78,11 +72,31 @@ bool setPriorityClass(unsigned priorityClass)
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
             continue;
         const pid_t tid = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
-        if (!applyToThread(tid, m))
+        if (!applyToThread(tid, tid == except ? keep : m))
             ok = false;
     }
     ::closedir(dir);
     return ok;
+}
+
+} // namespace
+
+bool setPriorityClass(unsigned priorityClass)
+{
+    g_class = priorityClass;
+    const Mapping *m = mappingOf(priorityClass);
+    if (!m)
+        return false;
+    return applyToThreads(m, 0, m);
+}
+
+bool setPriorityClassExceptThisThread(unsigned priorityClass)
+{
+    g_class = priorityClass;
+    const Mapping *m = mappingOf(priorityClass);
+    if (!m)
+        return false;
+    return applyToThreads(m, static_cast<pid_t>(::syscall(SYS_gettid)), mappingOf(NormalPriorityClass));
 }
 
 unsigned priorityClass()

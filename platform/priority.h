@@ -22,6 +22,11 @@ enum PriorityClass : unsigned {
 // when any thread could not be moved; the requested class is remembered either way.
 bool setPriorityClass(unsigned priorityClass);
 
+// The same for every thread but the calling one, which is put to the normal class: a
+// window thread stays responsive while the workers slow down. Threads made later take
+// the requested class when they call applyPriorityClassToThisThread.
+bool setPriorityClassExceptThisThread(unsigned priorityClass);
+
 // The class last requested; NormalPriorityClass before any request.
 unsigned priorityClass();
 

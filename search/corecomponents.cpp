@@ -52,7 +52,8 @@ void CoreComponents::build(int mode, const QByteArray &programFolder, const QStr
         return;
 
     textExtractor_ = std::make_unique<TextExtractor>(kExtractKey);
-    providers_ = VFSPluginRegistry::instance()->createProviders(VFS_TASK_BROWSE, nullptr);
+    // No provider set of our own on the browse key: it belongs to the browse thread, whose
+    // set must never be replaced while it lists.
     aliases_.reset(KXAlternateCharacterAliases::create());
     indexQuery_ = std::make_unique<SearchQuery>(morphology_.get(), aliases_.get());
     directQuery_ = std::make_unique<SearchQuery>(morphology_.get(), aliases_.get());

@@ -1,6 +1,6 @@
 #pragma once
 // The search objects of the search program, made once at start and kept for its life:
-// the preview's text extractor, the browse provider set, the word providers, two query
+// the preview's text extractor, the word providers, two query
 // contexts and the two search tasks over them. The engine front takes its tasks from
 // here; a benchmark tool can build the same set without a window.
 //
@@ -20,7 +20,6 @@ class MorphAdapter;
 class SearchQuery;
 class SearchTask;
 class TextExtractor;
-class VFSProviders;
 
 class CoreComponents
 {
@@ -48,7 +47,6 @@ public:
     TextExtractor *textExtractor() const { return textExtractor_.get(); }
     // The browse task's provider set; the plug-in registry owns it. It has no task
     // state, so its resolutions never stop half way.
-    VFSProviders *providers() const { return providers_; }
     // Null when there is no morphology.
     MorphAdapter *morphology() const { return morphology_.get(); }
     KXAlternateCharacterAliases *aliases() const { return aliases_.get(); }
@@ -65,7 +63,6 @@ public:
 private:
     void build(int mode, const QByteArray &programFolder, const QString &dataFolder);
 
-    VFSProviders *providers_ = nullptr;
     std::unique_ptr<TextExtractor> textExtractor_;
     std::unique_ptr<MorphAdapter> morphology_;
     std::unique_ptr<KXAlternateCharacterAliases> aliases_;

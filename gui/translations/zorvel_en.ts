@@ -194,6 +194,49 @@
     </message>
 </context>
 <context>
+    <name>QFoldersTreeWindowClass</name>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Search in not indexing folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Please note!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>The information in the selected folder (folders) not indexing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>You can search in these folders without previous indexing by clicking on the button &quot;Direct Search&quot;. To  search exclusively in indexed folders, use the button &quot;Ignore.&quot;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Choose corresponding point of the menu:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Direct search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Ignore</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QKXContentPageWeb</name>
     <message>
         <location filename="../contentpages.cpp" line="130"/>
@@ -468,6 +511,34 @@
     </message>
 </context>
 <context>
+    <name>QKXNoResultDialogClass</name>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>No results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>No files matching your query have been found while searching. </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>You may try to change the keywords or change/update the target destination for indexing.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Always show this warning</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../statusbarmanager.cpp" line="62"/>
@@ -559,6 +630,34 @@
         <location filename="../statusbarmanager.cpp" line="420"/>
         <source>Indexing aborted. There is no free space on a disk</source>
         <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>QValidRangeDateSizeDlgClass</name>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Проверка валидности диапазонов дат и размеров файлов</source>
+        <translation>Checking the date and file size ranges</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Внимание!</source>
+        <translation>Attention!</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Вы установили неправильный диапазон даты или размер файлов в закладке &quot;Advanced Search&quot;. </source>
+        <translation>You have set a wrong date range or file size range on the tab &quot;Advanced Search&quot;. </translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Введите корректные данные и повторите запрос.</source>
+        <translation>Enter correct values and repeat the query.</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

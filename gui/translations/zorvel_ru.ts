@@ -194,6 +194,49 @@
     </message>
 </context>
 <context>
+    <name>QFoldersTreeWindowClass</name>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Search in not indexing folders</source>
+        <translation>Поиск в неиндексированных папках</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Please note!</source>
+        <translation>Обратите внимание!</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>The information in the selected folder (folders) not indexing.</source>
+        <translation>Информация в выбранной папке (папках) не проиндексирована.</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>You can search in these folders without previous indexing by clicking on the button &quot;Direct Search&quot;. To  search exclusively in indexed folders, use the button &quot;Ignore.&quot;</source>
+        <translation>Вы можете искать в этих папках без предварительной индексации, нажав кнопку &quot;Прямой поиск&quot;. Чтобы искать только в проиндексированных папках, нажмите кнопку &quot;Пропустить&quot;.</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Choose corresponding point of the menu:</source>
+        <translation>Выберите соответствующий пункт:</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Direct search</source>
+        <translation>Прямой поиск</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Ignore</source>
+        <translation>Пропустить</translation>
+    </message>
+</context>
+<context>
     <name>QKXContentPageWeb</name>
     <message>
         <location filename="../contentpages.cpp" line="130"/>
@@ -468,6 +511,34 @@
     </message>
 </context>
 <context>
+    <name>QKXNoResultDialogClass</name>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>No results</source>
+        <translation>Нет результатов</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>No files matching your query have been found while searching. </source>
+        <translation>Файлы, соответствующие запросу, не найдены. </translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>You may try to change the keywords or change/update the target destination for indexing.</source>
+        <translation>Попробуйте изменить ключевые слова или изменить/обновить область индексации.</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Always show this warning</source>
+        <translation>Всегда показывать это предупреждение</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <location filename="../statusbarmanager.cpp" line="62"/>
@@ -560,6 +631,34 @@
         <location filename="../statusbarmanager.cpp" line="420"/>
         <source>Indexing aborted. There is no free space on a disk</source>
         <translation>Индексирование прервано. На диске нет свободного места</translation>
+    </message>
+</context>
+<context>
+    <name>QValidRangeDateSizeDlgClass</name>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Проверка валидности диапазонов дат и размеров файлов</source>
+        <translation>Проверка валидности диапазонов дат и размеров файлов</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Внимание!</source>
+        <translation>Внимание!</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Вы установили неправильный диапазон даты или размер файлов в закладке &quot;Advanced Search&quot;. </source>
+        <translation>Вы установили неправильный диапазон даты или размер файлов в закладке &quot;Advanced Search&quot;. </translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>Введите корректные данные и повторите запрос.</source>
+        <translation>Введите корректные данные и повторите запрос.</translation>
+    </message>
+    <message>
+        <location filename="../searchdialogs.cpp"/>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -243,13 +243,14 @@ TEST_F(HomePanelTest, TheFilterGroupsRegisterElevenResultSetsWithLowerCaseMimeSt
     EXPECT_FALSE(plain.contains("WindowsMail/message"));
     EXPECT_EQ(plain.last(), "windowsmail/attachment");
 
-    // Thirteen checked buttons with "00" counters; three dividers shown.
+    // Thirteen checked buttons; their counters start as "00" and the file page, shown at
+    // once, writes its counts (none yet); three dividers shown.
     ASSERT_EQ(p->filterButtons().size(), 13);
     for (QSkinnedButton *b : p->filterButtons()) {
         EXPECT_TRUE(b->isChecked());
         auto *counter = qobject_cast<QSkinnedButton *>(b->associatedObject());
         ASSERT_TRUE(counter);
-        EXPECT_EQ(counter->text(), "00");
+        EXPECT_EQ(counter->text(), "0");
     }
     const QList<QSkinnedButton *> dividers = p->filterDividers();
     EXPECT_FALSE(dividers[0]->isHidden());

@@ -1,0 +1,862 @@
+// Starting and following a search from the home panel: the button captions over a real
+// index search, the previous-query label, range refusals, the prompts around a search and
+// the no-result setting; the main window's update schedule, its two search questions and
+// the priority change around a direct search.
+#include "gui/advancedsearchpage.h"
+#include "gui/directsearchpriority.h"
+#include "gui/qkxhomemainwindow.h"
+#include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/searchdialogs.h"
+#include "gui/searchrun.h"
+#include "gui/statusbarmanager.h"
+#include "gui/updateschedule.h"
+
+#include "core/settingsfiles.h"
+#include "indexing/indexdata.h"
+#include "indexing/indexpool.h"
+#include "platform/priority.h"
+#include "search/corecomponents.h"
+#include "search/directsearchtask.h"
+#include "search/searchengine.h"
+#include "search/searchquery.h"
+#include "search/searchtask.h"
+#include "skin/skinnedbutton.h"
+#include "tests/common/testutil.h"
+#include "tests/indexing/support/walkindex.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+bool waitUntil(const std::function<bool()> &pred, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Runs action on the next modal dialog that opens, once; counts every modal dialog seen.
+class ModalWatcher
+{
+public:
+    explicit ModalWatcher(std::function<void(QWidget *)> action) : action_(std::move(action))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || w == last_)
+                return;
+            last_ = w;
+            ++seen;
+            // Key presses need the dialog active, as a user's would be.
+            w->activateWindow();
+            QTest::qWaitForWindowActive(w, 2000);
+            if (action_)
+                action_(w);
+        });
+        timer_.start();
+    }
+    int seen = 0;
+
+private:
+    std::function<void(QWidget *)> action_;
+    QTimer timer_;
+    QPointer<QWidget> last_;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// ---- the rules ------------------------------------------------------------------------
+
+TEST(SearchRunRules, PreviousQueryLabelCutsAt30AndChainsTwoQueries)
+{
+    const QString q30(30, QLatin1Char('a'));
+    const QString q31 = q30 + QLatin1Char('b');
+    const struct
+    {
+        QString previous;
+        QString query;
+        bool inResults;
+        QString label;
+        QString next;
+    } cases[] = {
+        {"", "report", false, "report", "report"},
+        {"", "report", true, "report", "report"},
+        {"budget", "report", false, "report", "report"},
+        {"budget", "report", true, "budget && report", "report"},
+        {"", q30, false, q30, q30},
+        {"", q31, false, q30 + "...", q30 + "..."},
+        {q30 + "...", q31, true, q30 + "... && " + q30 + "...", q30 + "..."},
+    };
+    for (const auto &c : cases) {
+        const searchrun::PreviousQuery out = searchrun::previousQueryLabel(c.previous, c.query, c.inResults);
+        EXPECT_EQ(out.label, c.label) << c.previous.toStdString() << " / " << c.query.toStdString();
+        EXPECT_EQ(out.previous, c.next);
+    }
+    // A third search in results chains only to the one before it.
+    searchrun::PreviousQuery a = searchrun::previousQueryLabel(QString(), "one", false);
+    searchrun::PreviousQuery b = searchrun::previousQueryLabel(a.previous, "two", true);
+    searchrun::PreviousQuery c = searchrun::previousQueryLabel(b.previous, "three", true);
+    EXPECT_EQ(b.label, "one && two");
+    EXPECT_EQ(c.label, "two && three");
+}
+
+TEST(SearchRunRules, RangeRefusals)
+{
+    const QDate today(2026, 12, 17);
+    const struct
+    {
+        QDate from;
+        QDate to;
+        qint64 sizeFrom;
+        qint64 sizeTo;
+        bool refused;
+    } cases[] = {
+        {QDate(), QDate(), 0, 0, false},                               // no date choice
+        {today.addDays(-7), today, 0, 0, false},                       // last week
+        {today.addDays(-1), today.addDays(-3), 0, 0, true},            // from after to
+        {today.addDays(-3), today.addDays(1), 0, 0, true},             // ends after today
+        {today.addDays(1), today.addDays(2), 0, 0, true},              // starts after today
+        {QDate(), QDate(), 10, 5, true},                               // size from above size to
+        {QDate(), QDate(), 5, 10, false},
+        {QDate(), QDate(), -1, 0, false},                              // signed comparison
+        {QDate(), QDate(), Q_INT64_C(0x7fffffffffffffff), -1, true},
+    };
+    for (const auto &c : cases) {
+        searchrun::SearchRanges r;
+        r.dateFrom = c.from;
+        r.dateTo = c.to;
+        r.sizeFrom = c.sizeFrom;
+        r.sizeTo = c.sizeTo;
+        EXPECT_EQ(searchrun::rangeRefused(r, today), c.refused)
+            << c.from.toString().toStdString() << ".." << c.to.toString().toStdString() << " " << c.sizeFrom << ".."
+            << c.sizeTo;
+    }
+}
+
+TEST(SearchRunRules, FileMaskGoesIntoTheSearchTextOnce)
+{
+    EXPECT_EQ(searchrun::queryText(QString(), "report"), " report");
+    EXPECT_EQ(searchrun::queryText("*.doc", "report"), "*.doc report");
+    EXPECT_EQ(searchrun::withFileMask("*.doc", "report"), "*.doc report");
+    // The query taken back into the search bar keeps its mask: it is not put in twice.
+    EXPECT_EQ(searchrun::withFileMask("*.doc", "*.doc report"), "*.doc report");
+    EXPECT_EQ(searchrun::queryText("*.doc", "*.doc report && budget"), "*.doc report && budget");
+    EXPECT_EQ(searchrun::withFileMask("*.doc", "*.docx report"), "*.doc *.docx report");
+    EXPECT_EQ(searchrun::withFileMask(QString(), "report"), "report");
+}
+
+TEST(SearchRunRules, UpdateOfferSchedule)
+{
+    const QDateTime now(QDate(2026, 12, 17), QTime(10, 0));
+    EXPECT_TRUE(searchrun::updateOfferDue(QDateTime(), 7, now));
+    EXPECT_FALSE(searchrun::updateOfferDue(now.addDays(-6), 7, now));
+    EXPECT_TRUE(searchrun::updateOfferDue(now.addDays(-7), 7, now));
+    EXPECT_TRUE(searchrun::updateOfferDue(now.addDays(-30), 7, now));
+    EXPECT_TRUE(searchrun::updateOfferDue(now, 0, now));
+    EXPECT_TRUE(searchrun::updateOfferDue(now, -2, now));
+    EXPECT_TRUE(searchrun::noResultDialogWanted(QVariant()));
+    EXPECT_TRUE(searchrun::noResultDialogWanted(QVariant(true)));
+    EXPECT_FALSE(searchrun::noResultDialogWanted(QVariant(false)));
+    EXPECT_FALSE(searchrun::noResultDialogWanted(QVariant(QStringLiteral("false"))));
+}
+
+// ---- the dialogs ----------------------------------------------------------------------
+
+TEST(SearchPrompts, NotIndexedPromptEnterIgnoresEscapeCancels)
+{
+    const struct
+    {
+        std::function<void(QFoldersTreeWindow *)> act;
+        int result;
+        const char *what;
+    } cases[] = {
+        {[](QFoldersTreeWindow *w) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w,
+                                                     Qt::Key_Return); },
+         0, "Enter"},
+        {[](QFoldersTreeWindow *w) { QTest::keyClick(w, Qt::Key_Escape); }, 2, "Escape"},
+        {[](QFoldersTreeWindow *w) { w->directSearchButton()->click(); }, 3, "Direct search"},
+        {[](QFoldersTreeWindow *w) { w->cancelButton()->click(); }, 2, "Cancel"},
+        {[](QFoldersTreeWindow *w) { w->ignoreButton()->click(); }, 0, "Ignore"},
+        {[](QFoldersTreeWindow *w) { w->close(); }, 2, "closed"},
+        {[](QFoldersTreeWindow *w) { w->On_Indexing(); }, 1, "indexing slot"},
+    };
+    for (const auto &c : cases) {
+        QFoldersTreeWindow prompt;
+        ModalWatcher watcher([&](QWidget *w) {
+            auto *p = qobject_cast<QFoldersTreeWindow *>(w);
+            ASSERT_TRUE(p);
+            EXPECT_EQ(QApplication::focusWidget(), p->ignoreButton()) << c.what;
+            c.act(p);
+        });
+        EXPECT_EQ(prompt.exec(), c.result) << c.what;
+    }
+    QFoldersTreeWindow prompt;
+    EXPECT_EQ(prompt.windowTitle(), "Search in not indexing folders");
+    EXPECT_FALSE(prompt.windowFlags() & Qt::WindowSystemMenuHint);
+}
+
+TEST(SearchPrompts, RangeDialogAndNoResultDialog)
+{
+    {
+        QValidRangeDateSizeDlg dlg;
+        ModalWatcher watcher([](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+        EXPECT_EQ(dlg.exec(), 1);
+        EXPECT_EQ(dlg.size(), QSize(526, 126));
+    }
+    {
+        QValidRangeDateSizeDlg dlg;
+        ModalWatcher watcher([](QWidget *w) { w->close(); });
+        EXPECT_EQ(dlg.exec(), 0);
+    }
+    const struct
+    {
+        std::function<void(QKXNoResultDialog *)> act;
+        int flag;
+    } cases[] = {
+        {[](QKXNoResultDialog *d) { d->okButton()->click(); }, 1},
+        {[](QKXNoResultDialog *d) { d->close(); }, 1},
+        {[](QKXNoResultDialog *d) { d->showBox()->click(); d->okButton()->click(); }, 0},
+        {[](QKXNoResultDialog *d) { d->showBox()->click(); d->showBox()->click(); d->okButton()->click(); }, 2},
+    };
+    for (const auto &c : cases) {
+        QKXNoResultDialog dlg;
+        ModalWatcher watcher([&](QWidget *w) { c.act(qobject_cast<QKXNoResultDialog *>(w)); });
+        dlg.exec();
+        EXPECT_EQ(dlg.showFlag(), c.flag);
+    }
+}
+
+// ---- the home panel over a real index -------------------------------------------------
+
+namespace {
+
+class SearchRunPanelTest : public ::testing::Test
+{
+protected:
+    static constexpr int kFiles = 400;
+
+    void SetUp() override
+    {
+        QFile::remove(dataDirPath() + "/user.ini");
+        SettingsPtr user = userSettings();
+        user->clear();
+        user->sync();
+        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
+        ASSERT_TRUE(tmp_.isValid());
+
+        // A folder of plain-text files, every one holding the word "needle", indexed as
+        // the pool's one working index.
+        const QString folder = tmp_.path() + "/docs";
+        for (int i = 0; i < kFiles; ++i)
+            writeFile(QStringLiteral("%1/note%2.txt").arg(folder).arg(i, 3, 10, QLatin1Char('0')),
+                      QByteArray("A needle in the haystack number ") + QByteArray::number(i) +
+                          QByteArray(", with some words around it so that a snippet has something to show.\n"));
+        const QString dat = tmp_.path() + "/work.dat";
+        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
+        data.setLocations({walktest::fileLocation(folder)});
+        cmnt::saveWorkingIndices({data.storageInfo()});
+        {
+            walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
+            ASSERT_GE(indexer.index({folder}), kFiles);
+        }
+        IndexData::setReadOnlyModules(true);
+        IndexPool::instance()->reload();
+        ASSERT_EQ(CoreComponents::workingIndexPaths().size(), 1);
+
+        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), tmp_.path() + "/data");
+        engine_ = std::make_unique<QKXSearchEngine>(components_.get());
+        config_.skins = QStringList{"default"};
+        config_.language = "en";
+        panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
+        panel_->resize(1000, 700);
+        panel_->show();
+    }
+    void TearDown() override
+    {
+        if (engine_)
+            engine_->stopSearch();
+        panel_.reset();
+        engine_.reset();
+        components_.reset();
+    }
+
+    QString caption() const { return panel_->buttonSearch()->text(); }
+    void clickFind() { panel_->m_buttonSearch_clicked(false, panel_->buttonSearch()); }
+    void clickStop() { panel_->m_buttonSearchCancel_clicked(false, panel_->buttonSearchCancel()); }
+    bool waitForEnd() { return waitUntil([this] { return !engine_->isSearching() && caption() == "Find"; }); }
+    SearchTask *indexTask() const { return components_->searchTask(); }
+    DirectSearchTask *directTask() const { return components_->directSearchTask(); }
+
+    QTemporaryDir tmp_;
+    std::unique_ptr<CoreComponents> components_;
+    std::unique_ptr<QKXSearchEngine> engine_;
+    QKXHomeMainWindowSkinnedPartConfig config_;
+    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
+};
+
+} // namespace
+
+TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
+{
+    EXPECT_EQ(caption(), "Find");
+    EXPECT_FALSE(panel_->buttonSearchCancel()->isEnabledState());
+    panel_->comboSearch()->setEditText("needle");
+
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    EXPECT_TRUE(panel_->buttonSearchCancel()->isEnabledState());
+    EXPECT_FALSE(panel_->buttonNewSearch()->isEnabledState());
+    ASSERT_NE(indexTask()->state(), SearchTask::Idle) << "the search ended before it could be paused";
+
+    clickFind();
+    EXPECT_EQ(caption(), "Continue");
+    EXPECT_EQ(indexTask()->state(), SearchTask::Paused);
+    EXPECT_TRUE(panel_->buttonNewSearch()->isEnabledState());
+
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    EXPECT_FALSE(panel_->buttonNewSearch()->isEnabledState());
+
+    clickStop();
+    EXPECT_EQ(caption(), "Find");
+    EXPECT_EQ(indexTask()->state(), SearchTask::Idle);
+    EXPECT_FALSE(panel_->buttonSearchCancel()->isEnabledState());
+    EXPECT_TRUE(panel_->buttonSearch()->isEnabledState());
+    EXPECT_TRUE(panel_->buttonNewSearch()->isEnabledState());
+    ASSERT_TRUE(waitForEnd());
+
+    // Left alone, the search runs to its end, which sets "Find" again and shows the query.
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(engine_->results(true).size(), kFiles);
+    EXPECT_EQ(panel_->previousQueryText().trimmed(), "needle");
+    EXPECT_FALSE(panel_->lastSearchDirect());
+    EXPECT_EQ(panel_->comboSearch()->itemText(0), "needle");
+}
+
+TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
+{
+    if (!panel_->advancedPage())
+        GTEST_SKIP() << "the file result page has no advanced-search page";
+    panel_->comboSearch()->setEditText("needle");
+    panel_->setDirectSearchChecked(true);
+    ModalWatcher noPrompt([](QWidget *w) { w->close(); });
+
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    ASSERT_TRUE(waitUntil([this] { return directTask()->isRunning(); }, 10000));
+    EXPECT_EQ(noPrompt.seen, 0);
+
+    clickFind();
+    EXPECT_EQ(caption(), "Continue");
+    EXPECT_TRUE(directTask()->isPaused());
+    EXPECT_TRUE(panel_->isDirectSearchChecked()) << "pausing keeps the box as it was";
+
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    EXPECT_FALSE(directTask()->isPaused());
+
+    clickStop();
+    EXPECT_EQ(caption(), "Find");
+    EXPECT_FALSE(panel_->isDirectSearchChecked());
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(panel_->lastSearchDirect());
+}
+
+TEST_F(SearchRunPanelTest, NoResultSettingIsWrittenOnce)
+{
+    panel_->comboSearch()->setEditText("zzzabsentword");
+    int writes = 0;
+    // The user unchecks "Always show this warning".
+    {
+        ModalWatcher watcher([](QWidget *w) {
+            auto *d = qobject_cast<QKXNoResultDialog *>(w);
+            ASSERT_TRUE(d);
+            d->showBox()->click();
+            d->okButton()->click();
+        });
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(watcher.seen, 1);
+    }
+    SettingsPtr user = userSettings();
+    ASSERT_TRUE(user->contains("DIALOGS/no_noresult_dialog"));
+    EXPECT_FALSE(user->value("DIALOGS/no_noresult_dialog").toBool());
+    EXPECT_TRUE(panel_->previousQueryText().isEmpty());
+    ++writes;
+
+    // Turned off: the next empty search shows nothing and writes nothing.
+    user->setValue("DIALOGS/no_noresult_dialog", QStringLiteral("false"));
+    user->sync();
+    {
+        ModalWatcher watcher([](QWidget *w) { w->close(); });
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(watcher.seen, 0);
+    }
+    EXPECT_EQ(userSettings()->value("DIALOGS/no_noresult_dialog").toString(), "false");
+
+    // Unchecking and checking again, or leaving the box alone, stores nothing.
+    for (int toggles : {2, 0}) {
+        userSettings()->remove("DIALOGS/no_noresult_dialog");
+        userSettings()->sync();
+        ModalWatcher watcher([toggles](QWidget *w) {
+            auto *d = qobject_cast<QKXNoResultDialog *>(w);
+            ASSERT_TRUE(d);
+            for (int i = 0; i < toggles; ++i)
+                d->showBox()->click();
+            d->okButton()->click();
+        });
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(watcher.seen, 1);
+        EXPECT_FALSE(userSettings()->contains("DIALOGS/no_noresult_dialog")) << toggles;
+    }
+    EXPECT_EQ(writes, 1);
+}
+
+TEST_F(SearchRunPanelTest, PreviousQueryLabelChainsSearchesInResults)
+{
+    if (!panel_->advancedPage())
+        GTEST_SKIP() << "the file result page has no advanced-search page";
+    const QString longQuery = "needle OR haystackwordthatisnotthere";
+    panel_->comboSearch()->setEditText(longQuery);
+    clickFind();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_FALSE(engine_->results(true).isEmpty());
+    const QString shown = searchrun::shownQuery(engine_->components()->indexQuery()->text());
+    EXPECT_TRUE(shown.endsWith("...")) << shown.toStdString();
+    EXPECT_EQ(panel_->previousQueryLabel(), shown);
+
+    panel_->setSearchInResultsChecked(true);
+    panel_->comboSearch()->setEditText("haystack");
+    clickFind();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(panel_->previousQueryLabel(), shown + " && " + panel_->previousQueryText());
+    EXPECT_FALSE(panel_->isSearchInResultsChecked()) << "the end of a search unchecks the box";
+}
+
+TEST_F(SearchRunPanelTest, WrongRangesAreRefused)
+{
+    AdvancedSearchPage *page = panel_->advancedPage();
+    if (!page)
+        GTEST_SKIP() << "the file result page has no advanced-search page";
+    panel_->comboSearch()->setEditText("needle");
+    ModalWatcher watcher([](QWidget *w) {
+        EXPECT_TRUE(qobject_cast<QValidRangeDateSizeDlg *>(w));
+        w->close();
+    });
+    page->findChild<QLineEdit *>("leSizeFrom")->setText("10");
+    page->findChild<QLineEdit *>("leSizeTo")->setText("5");
+    clickFind();
+    EXPECT_EQ(watcher.seen, 1);
+    EXPECT_EQ(caption(), "Find");
+    EXPECT_FALSE(engine_->isSearching());
+    EXPECT_FALSE(panel_->buttonSearchCancel()->isEnabledState());
+}
+
+// ---- the main window ------------------------------------------------------------------
+
+namespace {
+
+pid_t threadId()
+{
+    return static_cast<pid_t>(::syscall(SYS_gettid));
+}
+
+int niceOf(pid_t tid)
+{
+    errno = 0;
+    return ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+}
+
+// A thread that only waits, so its nice value can be read.
+class IdleWorker
+{
+public:
+    IdleWorker()
+    {
+        thread_ = std::thread([this] {
+            tid_ = threadId();
+            while (!stop_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        while (tid_ == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~IdleWorker()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    pid_t tid() const { return tid_; }
+
+private:
+    std::atomic<pid_t> tid_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class SearchRunWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(dataDirPath() + "/user.ini");
+        SettingsPtr user = userSettings();
+        user->clear();
+        user->setValue("SETTINGS/agentautostartup", false);
+        user->setValue("UPDATE/last_manual_update", QDateTime::currentDateTime());
+        user->sync();
+        ASSERT_TRUE(dir_.isValid());
+        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+        updateschedule::setOffer([this](QWidget *, bool silent) {
+            offers << silent;
+            return offerShown;
+        });
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        components_.reset();
+        updateschedule::setOffer({});
+        updateschedule::setClock({});
+        plat::setPriorityClass(plat::NormalPriorityClass);
+    }
+    QKXHomeMainWindow *makeWindow()
+    {
+        window_ = std::make_unique<QKXHomeMainWindow>(components_.get());
+        QSignalSpy started(window_.get(), &QKXHomeMainWindow::started);
+        EXPECT_TRUE(started.wait(10000));
+        return window_.get();
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<CoreComponents> components_;
+    std::unique_ptr<QKXHomeMainWindow> window_;
+    QList<bool> offers;
+    bool offerShown = false;
+};
+
+} // namespace
+
+TEST_F(SearchRunWindowTest, UpdateScheduleWithAClock)
+{
+    const QDateTime now(QDate(2026, 12, 17), QTime(9, 30));
+    updateschedule::setClock([now] { return now; });
+    const struct
+    {
+        QDateTime last;
+        int days; // 0: the setting is missing (7)
+        bool shown;
+        bool offered;
+    } cases[] = {
+        {now.addDays(-6), 0, false, false},
+        {now.addDays(-7), 0, false, true},
+        {now.addDays(-7), 0, true, true},
+        {QDateTime(), 0, false, true},
+        {now.addDays(-2), 3, false, false},
+        {now.addDays(-3), 3, false, true},
+        {now, -1, false, true},
+    };
+    for (const auto &c : cases) {
+        offers.clear();
+        offerShown = c.shown;
+        SettingsPtr config = configSettings();
+        if (c.days)
+            config->setValue("UPDATE/non_auto_days", c.days);
+        else
+            config->remove("UPDATE/non_auto_days");
+        SettingsPtr user = userSettings();
+        if (c.last.isValid())
+            user->setValue("UPDATE/last_manual_update", c.last);
+        else
+            user->remove("UPDATE/last_manual_update");
+        user->sync();
+
+        makeWindow();
+        EXPECT_EQ(offers, c.offered ? QList<bool>{true} : QList<bool>{}) << c.last.toString().toStdString();
+        // An offer is recorded whether the dialog showed or not.
+        EXPECT_EQ(userSettings()->value("UPDATE/last_manual_update").toDateTime(), c.offered ? now : c.last);
+        window_.reset();
+    }
+    configSettings()->remove("UPDATE/non_auto_days");
+
+    // The manual check records only a shown dialog.
+    makeWindow();
+    const QDateTime later = now.addDays(1);
+    updateschedule::setClock([later] { return later; });
+    offers.clear();
+    offerShown = false;
+    window_->checkupdate_triggered(false);
+    EXPECT_EQ(offers, QList<bool>{false});
+    EXPECT_NE(userSettings()->value("UPDATE/last_manual_update").toDateTime(), later);
+    offerShown = true;
+    window_->checkupdate_triggered(false);
+    EXPECT_EQ(userSettings()->value("UPDATE/last_manual_update").toDateTime(), later);
+}
+
+TEST_F(SearchRunWindowTest, TooManyClausesAnswersFalseWhenClosed)
+{
+    makeWindow();
+    QSignalSpy answers(window_.get(), &QKXHomeMainWindow::setProceed);
+    QString shownText;
+    {
+        ModalWatcher watcher([&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            ASSERT_TRUE(box);
+            shownText = box->text();
+            EXPECT_EQ(box->windowTitle(), "Warning!");
+            box->close();
+        });
+        window_->onTooManyClauses("<b>ab</b>*");
+    }
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_FALSE(answers.at(0).at(0).toBool());
+    // The user's sub-query is shown as text, not as mark-up.
+    EXPECT_TRUE(shownText.contains("<B>&lt;b&gt;ab&lt;/b&gt;*</B>")) << shownText.toStdString();
+
+    const struct
+    {
+        QMessageBox::StandardButton button;
+        bool answer;
+    } cases[] = {{QMessageBox::Yes, true}, {QMessageBox::No, false}};
+    for (const auto &c : cases) {
+        ModalWatcher watcher([&](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(c.button)->click(); });
+        window_->onTooManyClauses("ab*");
+        EXPECT_EQ(answers.last().at(0).toBool(), c.answer);
+    }
+}
+
+TEST_F(SearchRunWindowTest, TwoWildcardSignalsGiveOneBox)
+{
+    makeWindow();
+    int boxes = 0;
+    ModalWatcher watcher([&](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        ASSERT_TRUE(box);
+        ++boxes;
+        EXPECT_EQ(box->windowTitle(), "Error!");
+        // The other task reports too while the box is open.
+        emit components_->directSearchTask()->beginWithAsterix();
+        QTimer::singleShot(300, box, &QWidget::close);
+    });
+    emit components_->searchTask()->beginWithAsterix();
+    ASSERT_TRUE(waitUntil([&] { return boxes == 1 && !QApplication::activeModalWidget(); }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(watcher.seen, 1);
+
+    // Once closed, the next report shows the box again.
+    emit components_->searchTask()->beginWithAsterix();
+    ASSERT_TRUE(waitUntil([&] { return boxes == 2 && !QApplication::activeModalWidget(); }, 10000));
+}
+
+TEST(SearchRunPriority, DirectSearchSlowsWorkersOnceAndKeepsTheWindowThread)
+{
+    IdleWorker worker;
+    DirectSearchPriority priority;
+    QList<bool> sent;
+    priority.setSender([&](bool normal) {
+        sent << normal;
+        return true;
+    });
+    const pid_t window = threadId();
+    ASSERT_EQ(niceOf(worker.tid()), 0);
+
+    priority.onWork();
+    priority.onWork();
+    EXPECT_EQ(sent, QList<bool>{false});
+    EXPECT_EQ(niceOf(worker.tid()), 19);
+    EXPECT_EQ(niceOf(window), 0);
+    EXPECT_EQ(plat::priorityClass(), plat::IdlePriorityClass);
+
+    priority.onRest();
+    priority.onRest();
+    EXPECT_EQ(sent, (QList<bool>{false, true}));
+    EXPECT_EQ(plat::priorityClass(), plat::NormalPriorityClass);
+    if (::geteuid() == 0) {
+        EXPECT_EQ(niceOf(worker.tid()), 0);
+    }
+}
+
+TEST_F(SearchRunWindowTest, TwoDirectSearchStartsSendOnePriorityChange)
+{
+    makeWindow();
+    QList<bool> sent;
+    window_->directSearchPriority()->setSender([&](bool normal) {
+        sent << normal;
+        return true;
+    });
+    DirectSearchTask *task = components_->directSearchTask();
+    emit task->directSearchStarted();
+    emit task->directSearchStarted();
+    ASSERT_TRUE(waitUntil([&] { return window_->directSearchPriority()->working(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(sent, QList<bool>{false});
+    emit task->directSearchPaused();
+    emit task->directSearchFinished(WalkFinishStatus::Completed);
+    ASSERT_TRUE(waitUntil([&] { return !window_->directSearchPriority()->working(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(sent, (QList<bool>{false, true}));
+}
+
+// ---- end to end -------------------------------------------------------------------------
+
+namespace {
+
+// Runs a program to its end; its standard output, or a null string when it failed.
+QString run(const QString &program, const QStringList &args, const QProcessEnvironment &env, int ms = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(ms) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// The real program over a real index under its own X server: a word typed into the search
+// bar and Enter bring the index's hits.
+TEST(SearchEndToEnd, TypedWordAndEnterBringTheHitsOfARealIndex)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xdotool = QStandardPaths::findExecutable("xdotool");
+    if (xvfb.isEmpty() || xdotool.isEmpty())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString home = tmp.path();
+    for (int i = 1; i <= 12; ++i)
+        writeFile(QStringLiteral("%1/docs/letter-%2.txt").arg(home).arg(i),
+                  QByteArray("Batch ") + QByteArray::number(i) + " of the marmalade was boiled and sealed.\n");
+    for (int i = 1; i <= 5; ++i)
+        writeFile(QStringLiteral("%1/docs/minutes-%2.txt").arg(home).arg(i), "The roof and the budget.\n");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    ASSERT_FALSE(run(testutil::binDir() + "/trovarex-bench", {"index", home + "/docs", home + "/idx"}, env).isNull());
+    const QString data = home + "/idx/state/data";
+    {
+        QFile ini(data + "/Trovarex/user.ini");
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n[SIZE_POS]\nwidth=1300\nheight=820\nX=20\nY=20\nmaximized=false\n"
+                  "[SETTINGS]\nagentautostartup=false\n[UPDATE]\nlast_manual_update=" +
+                  QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + "\n");
+    }
+
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "1400x900x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    QString display;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            display += QString::fromLatin1(server.readAllStandardOutput());
+            return display.contains('\n');
+        },
+        20000));
+    display = QLatin1Char(':') + display.trimmed();
+    struct Stop
+    {
+        QProcess &p;
+        ~Stop()
+        {
+            p.terminate();
+            p.waitForFinished(5000);
+        }
+    } stopServer{server};
+
+    QDir().mkpath(home + "/run");
+    QFile::setPermissions(home + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert("HOME", home);
+    env.insert("XDG_DATA_HOME", data);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_RUNTIME_DIR", home + "/run");
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("TROVAREX_SCREENSHOT_DIR", home + "/shots");
+    env.insert("TROVAREX_SCREENSHOT_DELAY", "9000");
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(testutil::binDir() + "/trovarex", QStringList());
+    ASSERT_TRUE(program.waitForStarted(10000));
+
+    const QString window =
+        run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "Kexora Home"}, env, 60000).section('\n', 0, 0);
+    ASSERT_FALSE(window.isEmpty());
+    QThread::msleep(500);
+    run(xdotool, {"windowfocus", "--sync", window}, env);
+    run(xdotool, {"mousemove", "--window", window, "400", "112", "click", "1"}, env);
+    QThread::msleep(300);
+    run(xdotool, {"type", "--delay", "40", "marmalade"}, env);
+    run(xdotool, {"key", "Return"}, env);
+
+    ASSERT_TRUE(program.waitForFinished(60000));
+    QFile description(home + "/shots/main-window.txt");
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(description.readAll()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains("combo comboSearch marmalade")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(lines.contains("results 12")) << lines.join(" | ").toStdString();
+    EXPECT_TRUE(QFileInfo(home + "/shots/main-window.png").size() > 0);
+}
+
+TEST(SearchRunStatus, FailureTextIsShownAsText)
+{
+    QWidget panel;
+    auto *layout = new QVBoxLayout(&panel);
+    StatusBarManager bar(&panel, layout);
+    bar.searchStarted({});
+    bar.searchFinished(true, 5, "<i>disk</i> & more");
+    EXPECT_EQ(bar.text(), "&#160;<b>Search</b> failed with 5 at &lt;i&gt;disk&lt;/i&gt; &amp; more.");
+}
