@@ -1034,13 +1034,8 @@ void QKXContentPageSearchEngineTableResult::onQueryBuilderSearchStartRequested(c
 
 void QKXContentPageSearchEngineTableResult::keywordAddedToQuery(const QString &keyword)
 {
-    bool inResults = false;
-    if (auto *panel = qobject_cast<QKXHomeMainWindowSkinnedPart *>(m_homePanel)) {
-        const auto *first = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel->contentPages().value(0));
-        if (first && first->advancedSearchPage())
-            inResults = first->advancedSearchPage()->isSearchInResults();
-    }
-    emit addKeywordAndStartSearch(keyword, inResults);
+    const auto *panel = qobject_cast<QKXHomeMainWindowSkinnedPart *>(m_homePanel);
+    emit addKeywordAndStartSearch(keyword, panel && panel->isDataCloudAndSelected());
 }
 
 void QKXContentPageSearchEngineTableResult::keywordRemovedFromQuery(const QString &keyword)

@@ -3,10 +3,12 @@
 #include "gui/cloudkeywords.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 
+#include "gui/advancedsearchpage.h"
 #include "search/searchengine.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 void QKXHomeMainWindowSkinnedPart::onAddKeywordAndStartSearch(const QString &keyword, bool andFlag)
 {
@@ -43,8 +45,15 @@ void QKXHomeMainWindowSkinnedPart::removeKeywordAndSearch(const QString &keyword
 {
     const QString current = m_engine ? m_engine->queryText() : QString();
     QString text;
-    if (!cloudkeywords::removedText(current, keyword, m_searchOptions.caseSensitive, &text))
+    const bool caseSensitive = m_searchOptions.valid && m_searchOptions.caseSensitive;
+    if (!cloudkeywords::removedText(current, keyword, caseSensitive, &text))
         return;
     m_comboSearch->setEditText(text);
     m_buttonSearch_clicked(false, m_buttonSearch);
+}
+
+bool QKXHomeMainWindowSkinnedPart::isDataCloudAndSelected() const
+{
+    const AdvancedSearchPage *page = advancedPage();
+    return page && page->ui.rbtDataCloudAND && page->ui.rbtDataCloudAND->isChecked();
 }

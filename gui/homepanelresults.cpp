@@ -4,8 +4,6 @@
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/resultactions.h"
 
-#include "search/resultmodels.h"
-#include "search/resultviews.h"
 #include "vfs/vfsregistry.h"
 
 #include <QFileInfo>
@@ -19,10 +17,7 @@ namespace {
 QKXSearchEngineResult currentResultOf(QKXContentPage *page)
 {
     auto *results = qobject_cast<QKXContentPageSearchEngineTableResult *>(page);
-    QTreeViewRMBNotify *view = results ? results->resultView() : nullptr;
-    if (!view)
-        return QKXSearchEngineResult();
-    return view->currentIndex().data(search::ResultRecordRole).value<QKXSearchEngineResult>();
+    return results ? results->currentResult() : QKXSearchEngineResult();
 }
 
 } // namespace

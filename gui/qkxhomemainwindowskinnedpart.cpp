@@ -121,6 +121,12 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);
+        connect(page, &QKXContentPageSearchEngineTableResult::action, this,
+                &QKXHomeMainWindowSkinnedPart::result_action);
+        connect(page, &QKXContentPageSearchEngineTableResult::addKeywordAndStartSearch, this,
+                &QKXHomeMainWindowSkinnedPart::onAddKeywordAndStartSearch);
+        connect(page, &QKXContentPageSearchEngineTableResult::removeKeywordAndStartSearch, this,
+                &QKXHomeMainWindowSkinnedPart::onRemoveKeywordAndStartSearch);
         m_pageViewIndex[i] = i;
     }
     m_contentPages.append(new QKXContentPageWeb(m_webController, this));

@@ -245,6 +245,8 @@ public:
     void previewResultAsText(const QKXSearchEngineResult &result);
     void openCurrentResult();
     void showShellError(int code, const QString &title);
+    // The data cloud's words join the query with "&&" (the advanced-search page's choice).
+    bool isDataCloudAndSelected() const;
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }

@@ -1,6 +1,6 @@
 #pragma once
 // The search objects of the search program, made once at start and kept for its life:
-// the preview's text extractor, the browse provider set, the word providers, two query
+// the preview's text extractor, the word providers, two query
 // contexts and the two search tasks over them. The engine front takes its tasks from
 // here; a benchmark tool can build the same set without a window.
 //
@@ -20,7 +20,6 @@ class MorphAdapter;
 class SearchQuery;
 class SearchTask;
 class TextExtractor;
-class VFSProviders;
 
 class CoreComponents
 {

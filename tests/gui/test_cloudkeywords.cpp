@@ -1,7 +1,9 @@
 // Words of the data cloud: the query text with a word added or taken out through the real
 // query parser, the panel waiting for a running search to end before it searches again,
 // and the cloud of a real search over a real index.
+#include "gui/browsetask.h"
 #include "gui/cloudkeywords.h"
+#include "gui/contentpages.h"
 #include "gui/datacloud.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/wordcloudwidget.h"
@@ -123,6 +125,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp_.isValid());
+        BrowseTask::shutdown();
         QFile::remove(dataDirPath() + "/user.ini");
         SettingsPtr user = userSettings();
         user->clear();
@@ -135,7 +138,11 @@ protected:
     }
     void TearDown() override
     {
+        if (engine_)
+            engine_->stopSearch();
         panel_.reset();
+        // The browse thread uses a provider set of the engine objects' registry.
+        BrowseTask::shutdown();
         engine_.reset();
         components_.reset();
         cmnt::saveWorkingIndices({});
@@ -166,16 +173,25 @@ protected:
         engine_ = std::make_unique<QKXSearchEngine>(components_.get());
         panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
     }
-    // A search of text that has ended.
-    void searchAndWait(const QString &text)
+    // Waits until no search runs.
+    void waitForEnd()
     {
-        QSignalSpy done(engine_.get(), &QKXSearchEngine::signal_searchdone);
-        QSignalSpy aborted(engine_.get(), &QKXSearchEngine::signal_searchaborted);
-        engine_->startSearch(false, false, {}, text, false, false, 0.0, false);
-        for (int i = 0; i < 600 && engine_->isSearching(); ++i)
+        for (int i = 0; i < 1200 && engine_->isSearching(); ++i)
             QTest::qWait(50);
         ASSERT_FALSE(engine_->isSearching());
         QTest::qWait(50);
+    }
+    // The search button with text in the search bar.
+    void search(const QString &text)
+    {
+        panel_->comboSearch()->setEditText(text);
+        panel_->m_buttonSearch_clicked(false, panel_->buttonSearch());
+    }
+    void writeDocs(const QStringList &texts)
+    {
+        int n = 0;
+        for (const QString &t : texts)
+            ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("docs/doc%1.txt").arg(n++)), t.toUtf8()));
     }
     QString searchText() const { return panel_->comboSearch()->currentText(); }
 
@@ -186,22 +202,27 @@ protected:
     std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
 
-TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAtOnce)
+TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAndTheSearchStartsAtOnce)
 {
     ModalCloser closer;
-    // The search button searches the checked folders: the tree checks the working index's.
-    ASSERT_TRUE(testutil::writeFile(path("docs/words.txt"), "report budget\n"));
+    writeDocs({"the report and the budget", "an annual plan for the budget"});
     indexIntoPool(path("docs"));
     makePanel();
-    searchAndWait(" report budget");
+    search("report budget");
+    waitForEnd();
+    EXPECT_EQ(engine_->queryText(), " report budget");
+
     panel_->onRemoveKeywordAndStartSearch("Report");
     EXPECT_EQ(searchText(), "budget");
-    // No location is checked in this panel: the search button answers with its warning.
-    EXPECT_TRUE(closer.texts().contains("Define a search area")) << "the search button slot ran";
+    EXPECT_EQ(engine_->queryText(), " budget") << "the search started again";
+    waitForEnd();
+    EXPECT_EQ(engine_->results(false).size(), 2);
 
-    searchAndWait(" report");
     panel_->onAddKeywordAndStartSearch("annual plan", true);
-    EXPECT_EQ(searchText(), " report && \"annual plan\"");
+    EXPECT_EQ(searchText(), " budget && \"annual plan\"");
+    EXPECT_EQ(engine_->queryText(), "  budget && \"annual plan\"");
+    waitForEnd();
+    EXPECT_EQ(engine_->results(false).size(), 1);
 }
 
 TEST_F(KeywordPanelTest, RemovingFromAnEmptyQueryDoesNothing)
@@ -213,41 +234,41 @@ TEST_F(KeywordPanelTest, RemovingFromAnEmptyQueryDoesNothing)
     panel_->onRemoveKeywordAndStartSearch("typed");
     EXPECT_EQ(searchText(), "typed but not searched");
     EXPECT_EQ(panel_->comboSearch()->count(), history);
+    EXPECT_FALSE(engine_->isSearching());
 }
 
-TEST_F(KeywordPanelTest, ARunningSearchIsStoppedAndTheNewTextWaitsForItsEnd)
+TEST_F(KeywordPanelTest, ARunningSearchIsStoppedAndTheNewSearchWaitsForItsEnd)
 {
     ModalCloser closer;
     // 1,100 words of one prefix: the search of "zq*" waits for an answer to its clause
     // limit question, so it surely runs until it is stopped.
-    QDir().mkpath(path("docs"));
     QByteArray words;
     for (int i = 0; i < 1100; ++i)
         words += "zq" + QByteArray::number(1000 + i) + ' ';
-    ASSERT_TRUE(testutil::writeFile(path("docs/words.txt"), words));
+    writeDocs({QString::fromLatin1(words), "budget"});
     indexIntoPool(path("docs"));
     makePanel();
 
     QSignalSpy aborted(engine_.get(), &QKXSearchEngine::signal_searchaborted);
-    engine_->startSearch(false, false, {}, " zq*", false, false, 0.0, false);
+    search("zq*");
     ASSERT_TRUE(engine_->isSearching());
-    panel_->comboSearch()->setEditText("zq*");
+    QTest::qWait(200);
+    ASSERT_TRUE(engine_->isSearching());
 
     panel_->onAddKeywordAndStartSearch("budget", true);
     EXPECT_EQ(searchText(), "zq*") << "nothing changes before the search has ended";
     ASSERT_TRUE(aborted.wait(30000));
-    QTest::qWait(20);
+    QTest::qWait(50);
     EXPECT_EQ(searchText(), " zq* && budget");
+    EXPECT_EQ(engine_->queryText(), "  zq* && budget") << "the new search took over";
+    EXPECT_TRUE(engine_->isSearching());
 
     // A stop by the user drops a pending word.
-    searchAndWait(" plan");
-    engine_->startSearch(false, false, {}, " zq*", false, false, 0.0, false);
-    ASSERT_TRUE(engine_->isSearching());
-    panel_->comboSearch()->setEditText("as typed");
-    panel_->onRemoveKeywordAndStartSearch("zq");
+    panel_->onRemoveKeywordAndStartSearch("budget");
     panel_->m_buttonSearchCancel_clicked(false, panel_->buttonSearchCancel());
     QTest::qWait(300);
-    EXPECT_EQ(searchText(), "as typed");
+    EXPECT_EQ(searchText(), " zq* && budget");
+    EXPECT_FALSE(engine_->isSearching());
 }
 
 class RealCloudTest : public KeywordPanelTest
@@ -262,13 +283,15 @@ TEST_F(RealCloudTest, TheCloudOfARealSearchShowsTheWordsAroundTheHits)
         "An old orchard of pears along the river meadow.",
         "Engines and gears, nothing else in this manual.",
     };
-    int n = 0;
+    QStringList docs;
     for (const char *t : texts)
-        ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("docs/doc%1.txt").arg(n++)), t));
+        docs << t;
+    writeDocs(docs);
     ModalCloser closer;
     indexIntoPool(path("docs"));
     makePanel();
-    searchAndWait(" orchard");
+    search("orchard");
+    waitForEnd();
     const QList<QKXSearchEngineResult> results = engine_->results(false);
     ASSERT_EQ(results.size(), 3);
 
@@ -315,9 +338,26 @@ TEST_F(RealCloudTest, TheCloudOfARealSearchShowsTheWordsAroundTheHits)
     ASSERT_EQ(added.count(), 1);
     EXPECT_EQ(added.at(0).at(0).toString(), "river");
 
-    // The panel turns it into the next query.
-    panel_->onAddKeywordAndStartSearch(added.at(0).at(0).toString(), false);
-    EXPECT_EQ(searchText(), " orchard river");
+    // The file page's own cloud shows the same words, and its words reach the panel,
+    // which turns them into the next query and searches again.
+    auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().at(0));
+    ASSERT_TRUE(page && page->cloudWidget());
+    QSet<QString> pageWords;
+    for (const CloudItem *item : page->cloudWidget()->items())
+        pageWords << item->text;
+    for (const char *word : {"orchard", "apples", "pears", "river"})
+        EXPECT_TRUE(pageWords.contains(word)) << word;
+    // The advanced-search page's AND choice (on at first) joins the word with "&&".
+    ASSERT_TRUE(panel_->isDataCloudAndSelected());
+    emit page->cloudWidget()->keywordAddedToQuery(added.at(0).at(0).toString());
+    EXPECT_EQ(searchText(), " orchard && river");
+    EXPECT_EQ(engine_->queryText(), "  orchard && river");
+    waitForEnd();
+    EXPECT_EQ(engine_->results(false).size(), 3);
+    emit page->cloudWidget()->keywordRemovedFromQuery("orchard");
+    EXPECT_EQ(searchText(), "+river");
+    waitForEnd();
+    EXPECT_EQ(engine_->results(false).size(), 3);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <unistd.h>
@@ -96,6 +97,10 @@ TEST(Launcher, AStartedMutexHeldElsewhereFailsTheStartWithoutThrowing)
     EXPECT_TRUE(text.contains("Failed create mutex:Local\\mutname_ZorvelStarted")) << text.toStdString();
     EXPECT_TRUE(text.contains("AppLauncher::start"));
     other.close();
+    // The failure asked the application to quit: until an application event loop has run,
+    // every later modal dialog of this test program would return at once.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 TEST(Launcher, TheSplashCarriesTheBuildText)

@@ -1,5 +1,6 @@
 // The preview: the document record, the callback's kinds, the dialog over real documents
 // (hits, entities, find box, failures, printing) and its geometry.
+#include "gui/browsetask.h"
 #include "gui/kxpreviewdialog.h"
 
 #include "core/filefiltermask.h"
@@ -190,6 +191,10 @@ protected:
     static void SetUpTestSuite()
     {
         registerFormatPlugins();
+        // A registry made by an earlier test of this program lacks the format plug-ins
+        // registered just now: the next one is made with them.
+        BrowseTask::shutdown();
+        VFSPluginRegistry::destroyInstance();
         initSkinPictures();
     }
     // The registry goes before the program's statics do, as the program's own main does

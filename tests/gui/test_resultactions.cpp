@@ -1,22 +1,26 @@
 // Result actions of the home panel: the path of a location, the checks and codes before a
 // file or folder is handed to the desktop, and the panel's open, open-folder, preview and
 // print actions. A URL handler stands in for the desktop and records what would open.
+#include "gui/browsetask.h"
 #include "gui/kxpreviewdialog.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/resultactions.h"
 
 #include "core/rdstorage.h"
 #include "core/settingsfiles.h"
+#include "indexing/indexdata.h"
+#include "indexing/indexpool.h"
 #include "search/corecomponents.h"
-#include "search/resultmodels.h"
 #include "search/resultviews.h"
 #include "search/searchengine.h"
 #include "tests/common/testutil.h"
+#include "tests/indexing/support/walkindex.h"
 
 #include <gtest/gtest.h>
 
 #include <QSortFilterProxyModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -251,6 +255,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
+        BrowseTask::shutdown();
         QFile::remove(dataDirPath() + "/user.ini");
         userSettings()->clear();
         userSettings()->sync();
@@ -258,18 +263,34 @@ protected:
         config_.skins = QStringList{"default"};
         config_.currentSkin = 0;
         config_.language = "en";
+        ASSERT_TRUE(testutil::writeFile(path("docs/report.txt"), "quarterly figures"));
+        // The pool's one working index, of that folder.
+        const QString dat = path("work.dat");
+        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
+        data.setLocations({walktest::fileLocation(path("docs"))});
+        cmnt::saveWorkingIndices({data.storageInfo()});
+        {
+            walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
+            ASSERT_GT(indexer.index({path("docs")}), 0);
+        }
+        IndexData::setReadOnlyModules(true);
+        IndexPool::instance()->reload();
         components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), path("data"));
         engine_ = std::make_unique<QKXSearchEngine>(components_.get());
         panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
-        ASSERT_TRUE(testutil::writeFile(path("docs/report.txt"), "quarterly figures"));
     }
     void TearDown() override
     {
+        if (engine_)
+            engine_->stopSearch();
         panel_.reset();
+        BrowseTask::shutdown();
         engine_.reset();
         components_.reset();
+        cmnt::saveWorkingIndices({});
         userSettings()->clear();
         userSettings()->sync();
+        IndexPool::instance()->reload();
     }
     QString path(const QString &rel) const { return dir_.path() + "/" + rel; }
     static QKXSearchEngineResult result(const vfs::VFSLoc &location)
@@ -277,17 +298,20 @@ protected:
         return QKXSearchEngineResult(location, QStringLiteral("text/plain"), 17, 0, 100.0, false,
                                      SearchSnippet(), true);
     }
-    // Puts a result on the file page and makes it the current row.
-    void chooseOnFilePage(const QKXSearchEngineResult &r)
+    // A real search for the report, its hit made the file page's current row.
+    void chooseReportOnFilePage()
     {
+        panel_->comboSearch()->setEditText("quarterly");
+        panel_->m_buttonSearch_clicked(false, panel_->buttonSearch());
+        for (int i = 0; i < 1200 && engine_->isSearching(); ++i)
+            QTest::qWait(50);
+        QTest::qWait(100);
         auto *page = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().at(0));
         ASSERT_TRUE(page && page->resultView());
-        // The view shows the page's model through its sort and filter proxy.
-        auto *model = dynamic_cast<search::QKXSearchResultModelFile *>(page->model());
-        ASSERT_TRUE(model && page->proxy());
-        search::IconCache icons;
-        model->appendItem(search::FileResultItem(r, icons), false);
-        page->resultView()->setCurrentIndex(page->proxy()->mapFromSource(model->index(model->rowCount() - 1, 0)));
+        QAbstractItemModel *model = page->resultView()->model();
+        ASSERT_EQ(model->rowCount(), 1);
+        page->resultView()->setCurrentIndex(model->index(0, 0));
+        ASSERT_FALSE(page->currentResult().isNull());
     }
 
     QTemporaryDir dir_;
@@ -330,7 +354,7 @@ TEST_F(ResultPanelTest, NothingHappensWhereNoFileIs)
     panel_->result_action("openfolder", QKXSearchEngineResult());
     panel_->result_action("previewastext", QKXSearchEngineResult());
     // The preview button while the mail page is shown.
-    chooseOnFilePage(result(fileLoc(path("docs/report.txt"))));
+    chooseReportOnFilePage();
     panel_->setCurrentPage(1);
     panel_->m_buttonPreview_clicked(false, panel_->buttonPreview());
     QTest::qWait(100);
@@ -400,7 +424,7 @@ TEST_F(ResultPanelTest, PrintGoesThroughAPreviewWindowOfTheCurrentRow)
     panel_->m_buttonPrint_clicked(false, panel_->buttonPrint()); // no current row: nothing
     QTest::qWait(100);
     EXPECT_TRUE(modals.isEmpty());
-    chooseOnFilePage(result(fileLoc(path("docs/report.txt"))));
+    chooseReportOnFilePage();
     panel_->m_buttonPrint_clicked(false, panel_->buttonPrint());
     EXPECT_EQ(modals, QStringList{"QPrintDialog"}) << "the print dialog came up for the text";
     EXPECT_TRUE(panel_->findChildren<KXPreviewDialog *>().isEmpty()) << "the window lives only for the call";

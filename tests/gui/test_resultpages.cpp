@@ -369,6 +369,9 @@ TEST_F(ResultPageTest, TheHitOfADeletedFileIsDropped)
 TEST_F(ResultPageTest, ContextMenuAndDoubleClick)
 {
     make();
+    // The page's signal is under test here; what the panel does with it has its own tests
+    // (opening a file would show the desktop's refusal in a modal box).
+    QObject::disconnect(filePage_, &Page::action, panel_.get(), nullptr);
     QSignalSpy actions(filePage_, &Page::action);
     const QKXSearchEngineResult file = fileHit("a.txt", "text/plain");
 
