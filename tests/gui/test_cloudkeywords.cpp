@@ -26,7 +26,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <memory>
@@ -102,21 +101,15 @@ class ModalCloser
 public:
     ModalCloser()
     {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget *w = QApplication::activeModalWidget()) {
-                if (auto *box = qobject_cast<QMessageBox *>(w))
-                    texts_ << box->text();
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget *w = QApplication::activeModalWidget())
                 w->close();
-            }
         });
         timer_.start(50);
     }
-    // The texts of the message boxes closed so far.
-    QStringList texts() const { return texts_; }
 
 private:
     QTimer timer_;
-    QStringList texts_;
 };
 
 class KeywordPanelTest : public ::testing::Test
