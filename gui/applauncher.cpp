@@ -4,6 +4,7 @@
 
 #include "gui/qkxhomemainwindow.h"
 #include "gui/registrations.h"
+#include "gui/menuscreenshot.h"
 #include "gui/screenshothook.h"
 #include "gui/updatecheck.h"
 
@@ -148,6 +149,7 @@ void AppLauncher::startSteps()
                         QStringLiteral("AppLauncher::start"), 0);
     screenshot::grabLaterAndQuit(m_mainWindow, QStringLiteral("main-window"));
     screenshot::grabDialogLaterAndQuit(m_mainWindow->aboutAction(), QStringLiteral("about"));
+    screenshot::grabMenuLaterAndQuit(m_mainWindow, m_mainWindow->indexMenu(), QStringLiteral("index-menu"));
 }
 
 // ---- the body

@@ -6,9 +6,11 @@
 
 #include "gui/advancedsearchpage.h"
 #include "gui/qcautionwidget.h"
+#include "gui/querybuilderpage.h"
 #include "gui/searchdialogs.h"
 #include "gui/searchrun.h"
 #include "gui/statusbarmanager.h"
+#include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexpool.h"
@@ -35,15 +37,8 @@ constexpr double kStampsPerSecond = 10000000.0;
 
 QList<vfs::VFSLoc> QKXHomeMainWindowSkinnedPart::checkedLocationsOf(int page) const
 {
-    if (page != 0 && page != 1)
-        return {};
-    if (!resultPage(0))
-        return {};
-    // The folder tree starts with the locations of the working indexes checked.
-    QList<vfs::VFSLoc> out;
-    for (const vfs::VFSLoc &loc : IndexPool::instance()->locationLists())
-        out.append(loc);
-    return out;
+    auto *result = resultPage(page);
+    return result ? result->checkedLocations() : QList<vfs::VFSLoc>();
 }
 
 AdvancedSearchPage *QKXHomeMainWindowSkinnedPart::advancedPage() const
@@ -96,12 +91,12 @@ void QKXHomeMainWindowSkinnedPart::setPreviousQueryLabel(const QString &text)
 
 bool QKXHomeMainWindowSkinnedPart::fillSearchOptions(searchrun::SearchRanges *ranges)
 {
-    AdvancedSearchPage *page = advancedPage();
-    if (!page) {
+    auto *page = resultPage(0);
+    if (!page || !page->advancedSearchPage()) {
         m_searchOptions.valid = false;
         return false;
     }
-    page->searchOptions(m_searchOptions);
+    page->fillSearchOptions(m_searchOptions);
     ranges->dateFilter = m_searchOptions.dateFilter;
     ranges->dateFrom = m_searchOptions.dateFrom;
     ranges->dateTo = m_searchOptions.dateTo;
@@ -333,8 +328,11 @@ void QKXHomeMainWindowSkinnedPart::m_buttonNewSearch_clicked(bool, QObject *)
 void QKXHomeMainWindowSkinnedPart::clearResultPages()
 {
     for (int i : {1, 0}) {
-        if (auto *page = resultPage(i))
-            page->newsearch();
+        if (auto *page = resultPage(i)) {
+            page->clearResults();
+            if (VFSBrowseModel *model = page->folderModel())
+                model->clearResultsCounter();
+        }
     }
 }
 
@@ -453,12 +451,11 @@ void QKXHomeMainWindowSkinnedPart::searchaborted()
         const QString keyword = m_pendingKeyword;
         m_pendingKeywordAction = 0;
         m_pendingKeyword.clear();
-        // The keyword slots rewrite the search text and start the new search.
+        // The rewritten query starts the new search.
         if (action == 1)
-            QMetaObject::invokeMethod(this, "onRemoveKeywordAndStartSearch", Q_ARG(QString, keyword));
+            removeKeywordAndSearch(keyword);
         else
-            QMetaObject::invokeMethod(this, "onAddKeywordAndStartSearch", Q_ARG(QString, keyword),
-                                      Q_ARG(bool, m_pendingKeywordAnd));
+            addKeywordAndSearch(keyword, m_pendingKeywordAnd);
         return;
     }
 
@@ -493,6 +490,11 @@ void QKXHomeMainWindowSkinnedPart::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         event->ignore();
+        return;
+    }
+    auto *page = resultPage(0);
+    if (page && m_leftPanelExpanded && page->isQueryBuilderTabCurrent() && page->queryBuilderPage()) {
+        page->queryBuilderPage()->buildQuery();
         return;
     }
     if (!m_comboSearch->currentText().isEmpty())

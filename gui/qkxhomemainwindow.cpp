@@ -6,6 +6,7 @@
 #include "gui/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
+#include "indexing/indexpool.h"
 #include "ipc/endpoints.h"
 #include "ipc/startagent.h"
 #include "platform/paths.h"
@@ -129,6 +130,8 @@ QString QKXHomeMainWindow::translationFolder()
 void QKXHomeMainWindow::buildMenus()
 {
     m_menuFile = menuBar()->addMenu(QString());
+    m_actionAddNetLocation = m_menuFile->addAction(QString());
+    connect(m_actionAddNetLocation, &QAction::triggered, this, &QKXHomeMainWindow::on_addNetworkAliases_triggered);
     m_actionDeleteNetLocation = m_menuFile->addAction(QString());
     m_actionDeleteNetLocation->setEnabled(false);
     connect(m_actionDeleteNetLocation, &QAction::triggered, this,
@@ -140,6 +143,8 @@ void QKXHomeMainWindow::buildMenus()
     m_menuIndex = menuBar()->addMenu(QString());
     m_actionAgentAutoStart = m_menuIndex->addAction(QString());
     m_actionAgentAutoStart->setCheckable(true);
+    m_actionAgentAutoStart->setChecked(true);
+    buildIndexMenu();
 
     m_menuView = menuBar()->addMenu(QString());
     m_menuLanguage = m_menuView->addMenu(QString());
@@ -160,9 +165,9 @@ void QKXHomeMainWindow::buildMenus()
     m_menuHelp = menuBar()->addMenu(QString());
     m_actionHelpContents = m_menuHelp->addAction(QString());
     connect(m_actionHelpContents, &QAction::triggered, this, &QKXHomeMainWindow::help_contents_triggered);
+    m_actionHelpContents->setShortcut(QKeySequence(QCoreApplication::translate("QKXHomeMainWindow", "F1")));
     m_actionUpdate = m_menuHelp->addAction(QString());
     connect(m_actionUpdate, &QAction::triggered, this, &QKXHomeMainWindow::update_triggered);
-    m_menuHelp->addSeparator();
     m_actionAbout = m_menuHelp->addAction(QString());
     connect(m_actionAbout, &QAction::triggered, this, &QKXHomeMainWindow::about_triggered);
 }
@@ -216,11 +221,13 @@ void QKXHomeMainWindow::retranslate()
 {
     setWindowTitle(QCoreApplication::translate("QKXHomeMainWindow", "Kexora Home"));
     m_menuFile->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&File"));
+    m_actionAddNetLocation->setText(QCoreApplication::translate("QKXHomeMainWindow", "Add net location"));
     m_actionDeleteNetLocation->setText(
         QCoreApplication::translate("QKXHomeMainWindow", "Delete net location"));
     m_actionExit->setText(QCoreApplication::translate("QKXHomeMainWindow", "&Exit"));
     m_menuIndex->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Index"));
     m_actionAgentAutoStart->setText(QCoreApplication::translate("QKXHomeMainWindow", "Agent auto start up"));
+    retranslateIndexMenu();
     m_menuView->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&View"));
     m_actionStatusBar->setText(QCoreApplication::translate("QKXHomeMainWindow", "&Status Bar"));
     m_actionShowSnippets->setText(QCoreApplication::translate("QKXHomeMainWindow", "Show S&nippets"));
@@ -228,9 +235,9 @@ void QKXHomeMainWindow::retranslate()
     m_menuLanguage->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Interface Language"));
     m_menuHelp->setTitle(QCoreApplication::translate("QKXHomeMainWindow", "&Help"));
     m_actionHelpContents->setText(QCoreApplication::translate("QKXHomeMainWindow", "Contents and &Index"));
-    m_actionHelpContents->setShortcut(QKeySequence(QCoreApplication::translate("QKXHomeMainWindow", "F1")));
-    m_actionAbout->setText(QCoreApplication::translate("QKXHomeMainWindow", "&About"));
-    m_actionUpdate->setText(QCoreApplication::translate("QKXHomeMainWindow", "Check for &updates"));
+    m_actionUpdate->setText(QCoreApplication::translate("QKXHomeMainWindow", "Check for &Updates..."));
+    m_actionAbout->setText(
+        QCoreApplication::translate("QKXHomeMainWindow", "&About %1").arg(QStringLiteral("Trovarex")));
 }
 
 void QKXHomeMainWindow::ensureHomePanel()
@@ -246,6 +253,7 @@ void QKXHomeMainWindow::ensureHomePanel()
     connect(m_homePanel, &QKXHomeMainWindowSkinnedPart::config_changed, this, &QKXHomeMainWindow::event_ConfigChanged,
             Qt::QueuedConnection);
     setCentralWidget(m_homePanel);
+    connectIndexActions();
     connect(this, &QKXHomeMainWindow::interfaceLanguageChanged, m_homePanel,
             &QKXHomeMainWindowSkinnedPart::interfaceLanguageChanged);
 }
@@ -348,10 +356,14 @@ void QKXHomeMainWindow::connectAgent()
             Qt::QueuedConnection);
     connect(receiver, &snd::ReceiverZorvel::responseState, m_homePanel, &QKXHomeMainWindowSkinnedPart::responseState,
             Qt::QueuedConnection);
+    connect(receiver, &snd::ReceiverZorvel::folderState, IndexPool::instance()->folderStates(),
+            &FolderStateStorageInterface::addFolders, Qt::QueuedConnection);
     connect(receiver, &snd::ReceiverZorvel::indexingState, this, &QKXHomeMainWindow::indexingState,
             Qt::QueuedConnection);
+    connect(receiver, &snd::ReceiverZorvel::indexingBackgroundState, this,
+            &QKXHomeMainWindow::indexingBackgroundState, Qt::QueuedConnection);
     connect(receiver, &snd::ReceiverZorvel::showMainWindow, this,
-            [this] { showMainWindow_triggered(false); });
+            &QKXHomeMainWindow::backgroundIndexer_setWindowOnTop);
     snd::ReceiverZorvel::releaseRef();
 }
 
@@ -364,20 +376,21 @@ void QKXHomeMainWindow::on_start()
     snd::SenderAgent *sender = snd::SenderAgent::instanceRef();
     snd::ProcReturnMessage reply;
     if (sender->getState(reply)) {
-        qint32 state = 0;
-        QDataStream in(reply.payload());
-        in.setVersion(snd::kStreamVersion);
-        in >> state;
-        if (state != 1 && m_homePanel) {
-            m_homePanel->statusIndexingStarted();
-            if (state == 6)
-                m_homePanel->statusIndexing();
+        const int state = agentStateOfReply(reply.payload());
+        if (state != 1) {
+            setIndexActionsBusy(true);
+            if (m_homePanel) {
+                m_homePanel->statusIndexingStarted();
+                if (state == 6)
+                    m_homePanel->statusIndexing();
+            }
         }
     }
     SettingsPtr user = userSettings();
     if (user->value(QStringLiteral("SETTINGS/agentautostartup"), true).toBool() &&
         !snd::SenderAgent::isPeerStarted()) {
-        snd::startAgent(true);
+        startAgentProgram();
+        // Dropped at the sender's gate when the agent did not come up in time.
         sender->startIndexing(cmnt::IndexIdList());
     }
     snd::SenderAgent::releaseRef();
@@ -385,33 +398,27 @@ void QKXHomeMainWindow::on_start()
 
 void QKXHomeMainWindow::indexingState(const cmnt::IndexId &, IndexState state, const QString &text)
 {
-    if (!m_homePanel)
-        return;
-    switch (static_cast<int>(state)) {
-    case 3:
-        m_homePanel->statusIndexingStarted();
+    switch (state) {
+    case IndexState::Indexing:
+        backgroundIndexer_onIndexingStarted(false);
         break;
-    case 4:
-        m_homePanel->statusIndexingStopped();
+    case IndexState::Stopped:
+    case IndexState::Aborted:
+    case IndexState::Completed:
+    case IndexState::Failed:
+        backgroundIndexer_onIndexingFinished(state, text);
         break;
-    case 9:
-        m_homePanel->statusIndexingCompleted();
+    case IndexState::Resumed:
+        backgroundIndexer_onIndexingResumed(false);
         break;
-    case 8:
-    case 10:
-        m_homePanel->statusIndexingAborted(text);
+    case IndexState::Paused:
+        backgroundIndexer_onIndexingPaused(false);
         break;
-    case 5:
-        m_homePanel->statusIndexingResumed();
+    case IndexState::Packing:
+        backgroundIndexer_onIndexingPacking(false);
         break;
-    case 6:
-        m_homePanel->statusIndexing();
-        break;
-    case 7:
-        m_homePanel->statusIndexingPacking();
-        break;
-    case 15:
-        m_homePanel->statusWaitingCompletion(QString());
+    case IndexState::WaitingCompletion:
+        backgroundIndexer_onWaitAgentResponse();
         break;
     default:
         break;

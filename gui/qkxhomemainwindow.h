@@ -8,6 +8,7 @@
 #include "gui/sharealiases.h"
 
 #include "core/commontypes.h"
+#include "core/vfsloc.h"
 #include "indexing/indexreport.h"
 
 #include <QMainWindow>
@@ -72,6 +73,23 @@ public:
     QAction *aboutAction() const { return m_actionAbout; }
     QAction *updateAction() const { return m_actionUpdate; }
     QAction *deleteNetLocationAction() const { return m_actionDeleteNetLocation; }
+    // The menus and the index entries (gui/mainwindowmenus.cpp).
+    QMenu *fileMenu() const { return m_menuFile; }
+    QMenu *indexMenu() const { return m_menuIndex; }
+    QMenu *viewMenu() const { return m_menuView; }
+    QMenu *helpMenu() const { return m_menuHelp; }
+    QMenu *manageIndexMenu() const { return m_menuManageIndex; }
+    QMenu *clearIndexMenu() const { return m_menuClearIndex; }
+    QMenu *indexParamsMenu() const { return m_menuIndexParams; }
+    QAction *stopIndexingAction() const { return m_actionStopIndexing; }
+    QList<QAction *> indexActions() const;
+    // Busy: only "Stop indexing" of the index entries is enabled; idle: all but it.
+    void setIndexActionsBusy(bool busy);
+    // The agent's state in a get-state reply; an agent without an indexing task answers
+    // with nothing, which means it is idle.
+    static int agentStateOfReply(const QByteArray &payload);
+    // Where the agent program is started from (tests point it at the built agent).
+    static void setAgentFolder(const QString &folder);
     // The network shortcuts of the folder tree, the user's own among them.
     ShareAliases &shareAliases() { return m_shareAliases; }
     // The shortcut the folder tree has current (-1: none); it decides whether the user
@@ -84,6 +102,28 @@ signals:
     void setProceed(bool proceed);
 
 public slots:
+    // The agent link (gui/mainwindowagent.cpp).
+    void indexingBackgroundState(IndexState state, const QString &text);
+    void backgroundIndexer_onIndexingStarted(bool background);
+    void backgroundIndexer_onIndexingPaused(bool background);
+    void backgroundIndexer_onIndexingPacking(bool background);
+    void backgroundIndexer_onIndexingResumed(bool background);
+    void backgroundIndexer_onIndexingFinished(IndexState state, const QString &text);
+    void backgroundIndexer_onIndexingFinished(IndexState state);
+    void backgroundIndexer_setWindowOnTop();
+    void backgroundIndexer_onWaitAgentResponse(const QString &text);
+    void backgroundIndexer_onWaitAgentResponse();
+    void backgroundIndexer_onIndexingFailed(const vfs::VFSLoc &location, int code);
+
+    // The index submenus and the entries that open the index dialogs (gui/mainwindowmenus.cpp).
+    void manageIndexHovered();
+    void manageIndexTriggered(bool checked);
+    void clearIndexHovered();
+    void clearIndexTriggered(bool checked);
+    void indexParamsHovered();
+    void indexParamsTriggered(bool checked);
+    void on_addNetworkAliases_triggered();
+
     void event_ConfigChanged(QKXHomeMainWindowSkinnedPartConfig *config);
     void statusbar_triggered(bool checked);
     void m_actionShowSnippets_triggered(bool checked);
@@ -114,6 +154,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void startAgentProgram();
+    void buildIndexMenu();
+    void retranslateIndexMenu();
+    void connectIndexActions();
+    void fillIndexMenu(QMenu *menu, void (QKXHomeMainWindow::*chosen)(bool));
     void buildMenus();
     void loadTranslators();
     void connectAgent();
@@ -133,6 +178,17 @@ private:
     QAction *m_actionDeleteNetLocation = nullptr;
     QAction *m_actionExit = nullptr;
     QAction *m_actionAgentAutoStart = nullptr;
+    QAction *m_actionAddNetLocation = nullptr;
+    QAction *m_actionStopIndexing = nullptr;
+    QAction *m_actionCreateIndex = nullptr;
+    QMenu *m_menuManageIndex = nullptr;
+    QAction *m_actionManageIndex = nullptr;
+    QAction *m_actionSelectIndex = nullptr;
+    QAction *m_actionUpdateIndex = nullptr;
+    QMenu *m_menuClearIndex = nullptr;
+    QAction *m_actionClearIndex = nullptr;
+    QMenu *m_menuIndexParams = nullptr;
+    QAction *m_actionIndexParams = nullptr;
     QAction *m_actionStatusBar = nullptr;
     QAction *m_actionShowSnippets = nullptr;
     QAction *m_actionShowPreview = nullptr;

@@ -7,6 +7,8 @@
 
 #include "core/settingsfiles.h"
 #include "search/resultviews.h"
+#include "search/corecomponents.h"
+#include "search/directsearchtask.h"
 #include "search/searchengine.h"
 
 #include <QCloseEvent>
@@ -63,6 +65,9 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
         connect(m_engine, &QKXSearchEngine::signal_searchresumed, this, &QKXHomeMainWindowSkinnedPart::searchResumed);
         connect(m_engine, &QKXSearchEngine::signal_searchdone, this, &QKXHomeMainWindowSkinnedPart::searchdone);
         connect(m_engine, &QKXSearchEngine::signal_searchaborted, this, &QKXHomeMainWindowSkinnedPart::searchaborted);
+        if (m_engine->components() && m_engine->components()->directSearchTask())
+            connect(m_engine->components()->directSearchTask(), &DirectSearchTask::setDirectSearchLoc, this,
+                    &QKXHomeMainWindowSkinnedPart::directSearchLoc, Qt::QueuedConnection);
     }
 
     m_skin.setDialogParent(this);
@@ -102,6 +107,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
                                                                    &m_listFilterButtons);
     m_contentPages.append(mailPage);
+    connect(filePage, &QKXContentPageSearchEngineTableResult::advancedSearchPageStateChanged, this,
+            &QKXHomeMainWindowSkinnedPart::onAdvancedSearchPageStateChanged);
     mailPage->setBrowseModel(filePage->sidePanel(), filePage->folderModel(), filePage->onlyIndexedCheck(),
                              filePage->onlyIndexedLabel());
     filePage->addSidePage(filePage->cloudWidget());
@@ -109,6 +116,8 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     for (int i = 0; i < 2; ++i) {
         auto *page = resultPage(i);
         page->restoreColumns();
+        connect(page, &QKXContentPageSearchEngineTableResult::searchStartRequested, this,
+                &QKXHomeMainWindowSkinnedPart::onContentPageSearchStartRequested);
         if (m_engine)
             connect(m_engine, &QKXSearchEngine::signal_newsearch, page,
                     &QKXContentPageSearchEngineTableResult::newsearch);

@@ -44,7 +44,6 @@ QValidRangeDateSizeDlg::QValidRangeDateSizeDlg(QWidget *parent)
     const char *ctx = "QValidRangeDateSizeDlgClass";
     setObjectName(QLatin1String(ctx));
     setWindowTitle(tr3(ctx, "Проверка валидности диапазонов дат и размеров файлов"));
-    setFixedSize(526, 126);
 
     auto *outer = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
@@ -62,6 +61,9 @@ QValidRangeDateSizeDlg::QValidRangeDateSizeDlg(QWidget *parent)
     m_btnOk = rowButton(tr3(ctx, "OK"), "btnOk", this);
     outer->addLayout(centredRow(m_btnOk));
 
+    // Our fonts are wider than the form's: the texts wrap and the height follows them.
+    label2->setWordWrap(true);
+    setFixedSize(526, qMax(126, outer->totalHeightForWidth(526)));
     connect(m_btnOk, &QPushButton::clicked, this, &QValidRangeDateSizeDlg::On_btnOk_Clicked);
     m_btnOk->setFocus(Qt::OtherFocusReason);
 }
@@ -79,7 +81,6 @@ QKXNoResultDialog::QKXNoResultDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QLatin1String(ctx));
     setWindowTitle(tr3(ctx, "No results"));
     setModal(true);
-    resize(248, 193);
 
     auto *outer = new QVBoxLayout(this);
     auto *frame = new QFrame(this);
@@ -107,6 +108,7 @@ QKXNoResultDialog::QKXNoResultDialog(QWidget *parent) : QDialog(parent)
     m_chkShow->setChecked(true);
     outer->addWidget(m_chkShow);
 
+    resize(248, qMax(193, outer->totalHeightForWidth(248)));
     connect(m_chkShow, &QCheckBox::stateChanged, this, &QKXNoResultDialog::on_chkShow_stateChanged);
     connect(m_btnOK, &QPushButton::clicked, this, &QKXNoResultDialog::on_btnOK_clicked);
 }

@@ -148,7 +148,7 @@ TEST(AboutBox, TheHelpMenuOpensItModallyOverTheMainWindow)
     auto window = std::make_unique<QKXHomeMainWindow>(components.get());
     QAction *about = window->aboutAction();
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->text(), "&About");
+    EXPECT_EQ(about->text(), "&About Trovarex");
     bool inHelpMenu = false;
     for (QAction *menu : window->menuBar()->actions())
         if (menu->menu() && menu->menu()->actions().contains(about))

@@ -39,6 +39,7 @@
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -466,7 +467,15 @@ TEST_F(ResultPageTest, SideTabsAndTheirPages)
     QSignalSpy query(filePage_, &Page::searchStartRequested);
     QSignalSpy state(filePage_, &Page::advancedSearchPageStateChanged);
     filePage_->queryBuilderPage()->ui.lineEdit_IncludeAll->setText("tax report");
+    // The home panel starts that search; with nothing checked it warns, and the box is closed.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *w = QApplication::activeModalWidget())
+            w->close();
+    });
+    closer.start(20);
     filePage_->queryBuilderPage()->buildQuery();
+    closer.stop();
     ASSERT_EQ(query.count(), 1);
     EXPECT_EQ(query.at(0).at(0).toString(), "tax AND report");
     filePage_->advancedSearchPage()->setDirectSearch(true);

@@ -4,12 +4,14 @@
 // the priority change around a direct search.
 #include "gui/advancedsearchpage.h"
 #include "gui/directsearchpriority.h"
+#include "gui/qcautionwidget.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/searchdialogs.h"
 #include "gui/searchrun.h"
 #include "gui/statusbarmanager.h"
 #include "gui/updateschedule.h"
+#include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"
@@ -39,6 +41,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -246,7 +249,8 @@ TEST(SearchPrompts, RangeDialogAndNoResultDialog)
         QValidRangeDateSizeDlg dlg;
         ModalWatcher watcher([](QWidget *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
         EXPECT_EQ(dlg.exec(), 1);
-        EXPECT_EQ(dlg.size(), QSize(526, 126));
+        EXPECT_EQ(dlg.width(), 526);
+        EXPECT_GE(dlg.height(), 126);
     }
     {
         QValidRangeDateSizeDlg dlg;
@@ -278,7 +282,8 @@ namespace {
 class SearchRunPanelTest : public ::testing::Test
 {
 protected:
-    static constexpr int kFiles = 400;
+    // Enough files that a search is still running when the button is clicked again.
+    virtual int fileCount() const { return 400; }
 
     void SetUp() override
     {
@@ -292,7 +297,7 @@ protected:
         // A folder of plain-text files, every one holding the word "needle", indexed as
         // the pool's one working index.
         const QString folder = tmp_.path() + "/docs";
-        for (int i = 0; i < kFiles; ++i)
+        for (int i = 0; i < fileCount(); ++i)
             writeFile(QStringLiteral("%1/note%2.txt").arg(folder).arg(i, 3, 10, QLatin1Char('0')),
                       QByteArray("A needle in the haystack number ") + QByteArray::number(i) +
                           QByteArray(", with some words around it so that a snippet has something to show.\n"));
@@ -302,7 +307,7 @@ protected:
         cmnt::saveWorkingIndices({data.storageInfo()});
         {
             walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-            ASSERT_GE(indexer.index({folder}), kFiles);
+            ASSERT_GE(indexer.index({folder}), fileCount());
         }
         IndexData::setReadOnlyModules(true);
         IndexPool::instance()->reload();
@@ -339,6 +344,13 @@ protected:
     std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
 
+// For the cases that only need some hits.
+class SearchRunSmallPanelTest : public SearchRunPanelTest
+{
+protected:
+    int fileCount() const override { return 20; }
+};
+
 } // namespace
 
 TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
@@ -346,6 +358,7 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
     EXPECT_EQ(caption(), "Find");
     EXPECT_FALSE(panel_->buttonSearchCancel()->isEnabledState());
     panel_->comboSearch()->setEditText("needle");
+    ModalWatcher noPrompt([](QWidget *w) { w->close(); });
 
     clickFind();
     EXPECT_EQ(caption(), "Pause");
@@ -374,16 +387,16 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealIndexSearch)
     clickFind();
     EXPECT_EQ(caption(), "Pause");
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(engine_->results(true).size(), kFiles);
+    EXPECT_EQ(engine_->results(true).size(), fileCount());
     EXPECT_EQ(panel_->previousQueryText().trimmed(), "needle");
     EXPECT_FALSE(panel_->lastSearchDirect());
     EXPECT_EQ(panel_->comboSearch()->itemText(0), "needle");
+    EXPECT_EQ(noPrompt.seen, 0);
 }
 
 TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
 {
-    if (!panel_->advancedPage())
-        GTEST_SKIP() << "the file result page has no advanced-search page";
+    ASSERT_TRUE(panel_->advancedPage());
     panel_->comboSearch()->setEditText("needle");
     panel_->setDirectSearchChecked(true);
     ModalWatcher noPrompt([](QWidget *w) { w->close(); });
@@ -409,7 +422,7 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
     EXPECT_TRUE(panel_->lastSearchDirect());
 }
 
-TEST_F(SearchRunPanelTest, NoResultSettingIsWrittenOnce)
+TEST_F(SearchRunSmallPanelTest, NoResultSettingIsWrittenOnce)
 {
     panel_->comboSearch()->setEditText("zzzabsentword");
     int writes = 0;
@@ -461,10 +474,9 @@ TEST_F(SearchRunPanelTest, NoResultSettingIsWrittenOnce)
     EXPECT_EQ(writes, 1);
 }
 
-TEST_F(SearchRunPanelTest, PreviousQueryLabelChainsSearchesInResults)
+TEST_F(SearchRunSmallPanelTest, PreviousQueryLabelChainsSearchesInResults)
 {
-    if (!panel_->advancedPage())
-        GTEST_SKIP() << "the file result page has no advanced-search page";
+    ASSERT_TRUE(panel_->advancedPage());
     const QString longQuery = "needle OR haystackwordthatisnotthere";
     panel_->comboSearch()->setEditText(longQuery);
     clickFind();
@@ -482,11 +494,10 @@ TEST_F(SearchRunPanelTest, PreviousQueryLabelChainsSearchesInResults)
     EXPECT_FALSE(panel_->isSearchInResultsChecked()) << "the end of a search unchecks the box";
 }
 
-TEST_F(SearchRunPanelTest, WrongRangesAreRefused)
+TEST_F(SearchRunSmallPanelTest, WrongRangesAreRefused)
 {
     AdvancedSearchPage *page = panel_->advancedPage();
-    if (!page)
-        GTEST_SKIP() << "the file result page has no advanced-search page";
+    ASSERT_TRUE(page);
     panel_->comboSearch()->setEditText("needle");
     ModalWatcher watcher([](QWidget *w) {
         EXPECT_TRUE(qobject_cast<QValidRangeDateSizeDlg *>(w));
@@ -848,6 +859,8 @@ TEST(SearchEndToEnd, TypedWordAndEnterBringTheHitsOfARealIndex)
     const QStringList lines = QString::fromUtf8(description.readAll()).split('\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(lines.contains("combo comboSearch marmalade")) << lines.join(" | ").toStdString();
     EXPECT_TRUE(lines.contains("results 12")) << lines.join(" | ").toStdString();
+    // The hits are listed on the file result page.
+    EXPECT_TRUE(lines.contains("view fileResultView 12")) << lines.join(" | ").toStdString();
     EXPECT_TRUE(QFileInfo(home + "/shots/main-window.png").size() > 0);
 }
 
@@ -859,4 +872,118 @@ TEST(SearchRunStatus, FailureTextIsShownAsText)
     bar.searchStarted({});
     bar.searchFinished(true, 5, "<i>disk</i> & more");
     EXPECT_EQ(bar.text(), "&#160;<b>Search</b> failed with 5 at &lt;i&gt;disk&lt;/i&gt; &amp; more.");
+}
+
+TEST_F(SearchRunSmallPanelTest, NotIndexedPromptOnlyWhenItShould)
+{
+    const QString plain = tmp_.path() + "/plain";
+    for (int i = 0; i < 3; ++i)
+        writeFile(QStringLiteral("%1/loose%2.txt").arg(plain).arg(i), "A needle outside every index.\n");
+    VFSBrowseModel *model = panel_->contentPages().isEmpty() ? nullptr
+                                                              : qobject_cast<QKXContentPageSearchEngineTableResult *>(
+                                                                    panel_->contentPages().at(0))
+                                                                    ->folderModel();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(panel_->advancedPage());
+    panel_->comboSearch()->setEditText("needle");
+
+    // Only indexed folders checked: no question.
+    {
+        ModalWatcher watcher([](QWidget *w) { w->close(); });
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(watcher.seen, 0);
+    }
+
+    model->folderAddedToIndex_setItemChecked(walktest::fileLocation(plain), 2);
+    const struct
+    {
+        const char *what;
+        bool directChecked;
+        int page;
+        std::function<void(QWidget *)> answer;
+        int prompts;
+        bool searched;
+        bool direct;
+    } cases[] = {
+        {"Escape cancels", false, 0, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); }, 1, false, false},
+        {"Enter ignores", false, 0, [](QWidget *w) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Return); }, 1, true, false},
+        {"Direct search", false, 0,
+         [](QWidget *w) { qobject_cast<QFoldersTreeWindow *>(w)->directSearchButton()->click(); }, 1, true, true},
+        {"direct already checked", true, 0, [](QWidget *w) { w->close(); }, 0, true, true},
+        {"web page", false, 2, [](QWidget *w) { w->close(); }, 0, true, false},
+    };
+    for (const auto &c : cases) {
+        panel_->setCurrentPage(c.page);
+        panel_->setDirectSearchChecked(c.directChecked);
+        ModalWatcher watcher([&](QWidget *w) {
+            EXPECT_TRUE(qobject_cast<QFoldersTreeWindow *>(w)) << c.what;
+            c.answer(w);
+        });
+        QSignalSpy started(engine_.get(), &QKXSearchEngine::signal_allresultsetchanged);
+        clickFind();
+        EXPECT_EQ(watcher.seen, c.prompts) << c.what;
+        EXPECT_EQ(started.size() > 0, c.searched) << c.what;
+        if (c.searched) {
+            EXPECT_EQ(engine_->isDirectSearch(), c.direct) << c.what;
+            ASSERT_TRUE(waitForEnd()) << c.what;
+        } else {
+            EXPECT_EQ(caption(), "Find") << c.what;
+            EXPECT_FALSE(engine_->isSearching()) << c.what;
+        }
+        panel_->setCurrentPage(0);
+    }
+}
+
+TEST_F(SearchRunSmallPanelTest, FileMaskCautionEmptyTextAndResultsOfADirectSearch)
+{
+    AdvancedSearchPage *page = panel_->advancedPage();
+    ASSERT_TRUE(page);
+    // An empty search text clears the engine; the button shows "Pause" until Stop.
+    panel_->comboSearch()->setEditText(QString());
+    clickFind();
+    EXPECT_EQ(caption(), "Pause");
+    EXPECT_FALSE(engine_->isSearching());
+    clickStop();
+    EXPECT_EQ(caption(), "Find");
+
+    // The mask goes into the search bar once and the query holds it once.
+    page->ui.chkUseFileMask->setChecked(true);
+    page->ui.leFileMask->setText("*.txt");
+    panel_->comboSearch()->setEditText("needle");
+    for (int round = 0; round < 2; ++round) {
+        clickFind();
+        ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(panel_->comboSearch()->currentText(), "*.txt needle") << round;
+        EXPECT_EQ(engine_->results(true).size(), fileCount()) << round;
+    }
+    page->ui.chkUseFileMask->setChecked(false);
+    panel_->comboSearch()->setEditText("needle");
+    EXPECT_FALSE(panel_->cautionWidget()->isStripShown());
+
+    // A date range warns that the results may be fewer.
+    page->ui.rbtLastWeek->setChecked(true);
+    panel_->comboSearch()->setEditText("needle");
+    clickFind();
+    EXPECT_TRUE(panel_->cautionWidget()->isStripShown());
+    ASSERT_TRUE(waitForEnd());
+    page->ui.rbtUnknown->setChecked(true);
+    clickFind();
+    EXPECT_FALSE(panel_->cautionWidget()->isStripShown());
+    ASSERT_TRUE(waitForEnd());
+
+    // A search in the results of a direct search is again direct.
+    panel_->setDirectSearchChecked(true);
+    clickFind();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(panel_->lastSearchDirect());
+    ASSERT_FALSE(engine_->results(true).isEmpty());
+    panel_->setDirectSearchChecked(false);
+    panel_->setSearchInResultsChecked(true);
+    clickFind();
+    EXPECT_TRUE(engine_->isDirectSearch());
+    EXPECT_TRUE(engine_->isInResults());
+    EXPECT_TRUE(panel_->cautionWidget()->isStripShown()) << "a search in results may find fewer";
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_TRUE(panel_->lastSearchDirect());
 }
