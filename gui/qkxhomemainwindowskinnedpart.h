@@ -318,7 +318,7 @@ private:
     QSkinnedButton *m_buttonHelp = nullptr;
     QString m_previousQueryText;
     QString m_previousQueryLabel;
-    int m_pendingKeywordAction = 0; // 1 remove, 2 add, once the running search has ended
+    int m_pendingKeywordAction = 0; // after an abort: 1 remove, 2 add a keyword and search
     QString m_pendingKeyword;
     bool m_pendingKeywordAnd = false;
     QSkinnedPanel *m_panelWebBar = nullptr;

@@ -362,6 +362,8 @@ TEST_F(ResultPanelTest, NothingHappensWhereNoFileIs)
     EXPECT_EQ(panel_->openDialogCount(), 0);
 
     panel_->setCurrentPage(0);
+    // Showing the page again fills it from the engine's results: the row is chosen anew.
+    chooseReportOnFilePage();
     panel_->m_buttonPreview_clicked(false, panel_->buttonPreview());
     ASSERT_EQ(desktop.recorder.opened.size(), 1) << "the preview button opens the file page's current row";
     EXPECT_EQ(desktop.recorder.opened.at(0), QUrl::fromLocalFile(path("docs/report.txt")));
