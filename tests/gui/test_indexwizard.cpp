@@ -721,17 +721,26 @@ TEST(IndexWizard, BrowseCompletesTheChosenName)
     w.on_btnNext_clicked();
     part<QLineEdit>(&w, "lePath")->setText(dir.path() + "/index.dat");
     QString title;
-    onNextModal(
-        [&](QWidget *dlg) {
-            auto *files = qobject_cast<QFileDialog *>(dlg);
-            ASSERT_TRUE(files);
+    // Answered on every tick until the dialog has gone.
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!files)
+            return;
+        if (title.isEmpty()) {
             title = files->windowTitle();
             EXPECT_EQ(QDir(files->directory()).absolutePath(), QDir(dir.path()).absolutePath());
-            files->selectFile(dir.path() + "/projects");
-            QMetaObject::invokeMethod(files, "accept");
-        },
-        "QFileDialog");
+        }
+        // selectFile leaves the name field alone while it has the focus: type the name.
+        auto *name = files->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("projects");
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    answer.start();
     w.showBrowseWindow(false);
+    answer.stop();
     EXPECT_EQ(title, "Save Index File");
     EXPECT_EQ(part<QLineEdit>(&w, "lePath")->text(), dir.path() + "/projects.dat");
     EXPECT_TRUE(part<QPushButton>(&w, "btnNext")->isEnabled());
