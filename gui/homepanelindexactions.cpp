@@ -32,6 +32,8 @@ void QKXHomeMainWindowSkinnedPart::connectIndexActions()
     connect(receiver, &snd::ReceiverZorvel::indexingBackgroundState, this,
             &QKXHomeMainWindowSkinnedPart::indexingBackgroundState, Qt::QueuedConnection);
     snd::ReceiverZorvel::releaseRef();
+    connect(&m_indexSignalReceiver, &IndexSignalReceiver::idx_done, this, &QKXHomeMainWindowSkinnedPart::idx_done,
+            Qt::DirectConnection);
 }
 
 void QKXHomeMainWindowSkinnedPart::setFileFolderTree(VFSBrowseModel *model)
@@ -191,6 +193,25 @@ void QKXHomeMainWindowSkinnedPart::indexingState(const cmnt::IndexId &id, IndexS
         // The main window shows the other states.
         break;
     }
+}
+
+void QKXHomeMainWindowSkinnedPart::index_finished(int)
+{
+    QKXContentPageSearchEngineTableResult *filePage = resultPage(0);
+    QKXContentPageSearchEngineTableResult *mailPage = resultPage(1);
+    if (filePage) {
+        filePage->buildFolderTree();
+        setFileFolderTree(filePage->folderModel());
+    }
+    if (!mailPage)
+        return;
+    // The mail page shows the file page's model, which the rebuild above replaced; its
+    // own rebuild would delete that shared model a second time.
+    if (filePage)
+        mailPage->setBrowseModel(mailPage->sidePanel(), filePage->folderModel(), mailPage->onlyIndexedCheck(),
+                                 mailPage->onlyIndexedLabel());
+    else
+        mailPage->buildFolderTree();
 }
 
 void QKXHomeMainWindowSkinnedPart::idx_done(bool)

@@ -6,6 +6,7 @@
 #include "gui/indexingparams.h"
 #include "gui/netlocationform.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexpool.h"
@@ -135,6 +136,12 @@ void QKXHomeMainWindow::on_addNetworkAliases_triggered()
         return;
     // The user's own shortcuts belong to no index.
     m_shareAliases.addShareAliasLocations(added, cmnt::IndexId());
+    // The file page's folder tree shows the new shortcut at once.
+    if (m_homePanel) {
+        auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(m_homePanel->contentPages().value(0));
+        if (filePage && filePage->folderModel())
+            filePage->folderModel()->addShareAliasLocations(added, cmnt::IndexId());
+    }
     SettingsPtr user = userSettings();
     m_shareAliases.saveUserAliases(*user);
     user->sync();

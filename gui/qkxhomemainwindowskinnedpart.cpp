@@ -104,6 +104,7 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     filePage->setSidePanel(0, m_widgetSidePanel);
     filePage->buildSideTabs();
     filePage->buildFolderTree();
+    setFileFolderTree(filePage->folderModel());
     auto *mailPage = new QKXContentPageSearchEngineTableResultMail(&m_searchOptions, this, m_engine,
                                                                    &m_listFilterButtons);
     m_contentPages.append(mailPage);

@@ -14,6 +14,7 @@
 #include "core/vfsloc.h"
 #include "indexing/indexreport.h"
 #include "search/qkxsearchresult.h"
+#include "skin/indexsignalreceiver.h"
 #include "skin/skinloader.h"
 #include "skin/skinnedbutton.h"
 
@@ -158,6 +159,7 @@ public:
     // The folder tree of the file result page, put back in line with the working indexes
     // by the index actions.
     void setFileFolderTree(VFSBrowseModel *model);
+    IndexSignalReceiver &indexSignalReceiver() { return m_indexSignalReceiver; }
 
 signals:
     void config_changed(QKXHomeMainWindowSkinnedPartConfig *config);
@@ -185,6 +187,7 @@ public slots:
     void indexingState(const cmnt::IndexId &id, IndexState state, const QString &text);
     void indexingBackgroundState(IndexState, const QString &) {}
     void idx_done(bool);
+    void index_finished(int);
     void setindexpath_slot(const QString &) {}
 
     void setShowStatusBar(bool show);
@@ -371,4 +374,5 @@ private:
     bool m_showSnippets = false;
     bool m_showPreview = true;
     QPointer<VFSBrowseModel> m_fileFolderTree;
+    IndexSignalReceiver m_indexSignalReceiver;
 };

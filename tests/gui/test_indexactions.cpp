@@ -4,7 +4,9 @@
 #include "fakebrowseplugin.h"
 #include "modalanswer.h"
 
+#include "gui/contentpages.h"
 #include "gui/indexingparams.h"
+#include "gui/qkxtreeview.h"
 #include "gui/kxindexwizard.h"
 #include "gui/kxyesnowindow.h"
 #include "gui/qkxhomemainwindow.h"
@@ -18,6 +20,7 @@
 #include "indexing/indexpool.h"
 #include "ipc/endpoints.h"
 #include "search/corecomponents.h"
+#include "search/directsearchtask.h"
 #include "search/searchengine.h"
 #include "tests/common/testutil.h"
 
@@ -25,6 +28,9 @@
 
 #include <QAction>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -353,4 +359,57 @@ TEST_F(IndexActions, CreateAndManageRunTheWizard)
     ASSERT_TRUE(agent.waitFor(1));
     EXPECT_EQ(agent.lines, QStringList({"changeIndex " + idText(docs_)}));
     EXPECT_EQ(checked().size(), 3) << "the tree shows the working indexes again";
+}
+
+// The end of an indexing run, as the panel's indexing receiver reports it, stops a direct
+// search that walks the disk at the same time.
+TEST_F(IndexActions, TheIndexingReceiversEndStopsADirectSearch)
+{
+    DirectSearchTask *task = components_->directSearchTask();
+    ASSERT_TRUE(task);
+    QDir(dir_.path()).mkdir("walk");
+    for (int i = 0; i < 300; ++i) {
+        QFile f(dir_.filePath(QString("walk/f%1.txt").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("needle\n");
+    }
+    task->startDirectSearch({fileLoc(dir_.filePath("walk"))}, {}, "needle", false, true, false);
+    // Held so that only the stop can end it.
+    task->pauseDirectSearch();
+    ASSERT_TRUE(task->isRunning());
+
+    panel_->indexSignalReceiver().done();
+    EXPECT_FALSE(task->isRunning());
+}
+
+// A finished indexing run rebuilds the folder tree the file and mail pages share; the
+// index actions then keep the rebuilt tree in line.
+TEST_F(IndexActions, IndexFinishedRebuildsTheSharedTreeTheActionsThenRefill)
+{
+    // A panel left with the tree its file page built.
+    panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
+    auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().value(0));
+    auto *mailPage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().value(1));
+    ASSERT_TRUE(filePage && mailPage);
+    QPointer<VFSBrowseModel> built = filePage->folderModel();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->locationList().size(), 3);
+
+    panel_->index_finished(0);
+    VFSBrowseModel *rebuilt = filePage->folderModel();
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(built.isNull()) << "the old model went with the rebuild";
+    EXPECT_EQ(mailPage->folderModel(), rebuilt);
+    EXPECT_EQ(filePage->folderTree()->browseModel(), rebuilt);
+    EXPECT_EQ(rebuilt->locationList().size(), 3) << "the checked folders stay checked";
+    // A second run goes through the same way (the shared model is not deleted twice).
+    panel_->index_finished(0);
+    rebuilt = filePage->folderModel();
+    EXPECT_EQ(mailPage->folderModel(), rebuilt);
+
+    // Released by the agent: the index is emptied and the page's tree shows what is left.
+    panel_->indexingState(docs_, IndexState::IndexReleased, QString());
+    EXPECT_TRUE(IndexPool::instance()->locations(docs_).isEmpty());
+    EXPECT_EQ(rebuilt->locationList(), vfs::VFSLocQList({fileLoc("/srv/mail")}));
+    EXPECT_EQ(tree_->locationList().size(), 3) << "the tree of the old panel is not touched";
 }

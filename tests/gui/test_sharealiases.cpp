@@ -1,15 +1,25 @@
 // The network shortcuts: the user's claim and the indexes' claims on one item.
+#include "gui/browsetask.h"
+#include "gui/contentpages.h"
 #include "gui/qkxhomemainwindow.h"
+#include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/sharealiases.h"
+#include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "search/corecomponents.h"
+#include "vfs/locationplugins.h"
+#include "vfs/vfsregistry.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -97,6 +107,51 @@ TEST(ShareAliases, TheWindowsDeleteEntryFollowsTheCurrentShortcut)
     EXPECT_EQ(window.shareAliases().count(), 2);
     EXPECT_FALSE(del->isEnabled());
     EXPECT_TRUE(user->value("NETWORK_SHARE_ALIAS/locs1").value<vfs::VFSLocQList>().isEmpty());
+}
+
+TEST(ShareAliases, AddNetLocationShowsTheShortcutInTheFilePagesFolderTree)
+{
+    QFile::remove(dataDirPath() + "/user.ini");
+    SettingsPtr user = userSettings();
+    user->clear();
+    user->setValue("SETTINGS/agentautostartup", false);
+    // The network shortcuts need their plug-ins, as in the program.
+    registerLocationPlugins();
+    VFSPluginRegistry::destroyInstance();
+    BrowseTask::shutdown();
+    QTemporaryDir dir;
+    CoreComponents components(CoreComponents::FullMode, QByteArray(), dir.path());
+    QKXHomeMainWindow window(&components);
+    ASSERT_TRUE(window.homePanel());
+    const auto &pages = window.homePanel()->contentPages();
+    auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(pages.value(0));
+    auto *mailPage = qobject_cast<QKXContentPageSearchEngineTableResult *>(pages.value(1));
+    ASSERT_TRUE(filePage && filePage->folderModel());
+    VFSBrowseModel *tree = filePage->folderModel();
+    EXPECT_TRUE(tree->shareAliasLocations(kUser).isEmpty());
+
+    // The form of the net location: one share typed as an address.
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        QWidget *dlg = QApplication::activeModalWidget();
+        if (!dlg || !dlg->findChild<QLineEdit *>("leAddres"))
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dlg->findChild<QLineEdit *>("leAddres")->setText("\\\\nas\\music");
+        dlg->findChild<QPushButton *>("btnOK")->click();
+    });
+    timer->start();
+    window.on_addNetworkAliases_triggered();
+
+    // Shown in the tree the file and mail pages share, without a refresh, and kept.
+    const vfs::VFSLocQList shown = tree->shareAliasLocations(kUser);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).at(0).scheme, "unca");
+    EXPECT_EQ(shown.at(0).at(1).id, "nas\\music");
+    EXPECT_EQ(mailPage->folderModel(), tree);
+    EXPECT_EQ(user->value("NETWORK_SHARE_ALIAS/locs1").value<vfs::VFSLocQList>(), shown);
 }
 
 } // namespace
