@@ -9,6 +9,7 @@
 #include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 #include "indexing/lucenemodule.h"
+#include "gui/app/shotwalk.h"
 #include "indexing/walkingtask.h"
 #include "core/filefiltermask.h"
 #include "core/settingsfiles.h"
@@ -31,34 +32,6 @@
 
 namespace {
 
-// Every file of the folder into one index module.
-class FolderWalk : public WalkingTask
-{
-public:
-    explicit FolderWalk(LuceneModule *module) : WalkingTask(VFS_TASK_FOREGROUND), module_(module) {}
-    ~FolderWalk() override
-    {
-        stopWalking();
-        wait();
-    }
-    int addDocument(lucene::document::Document *doc) override
-    {
-        std::unique_ptr<lucene::document::Document> owned(doc);
-        return doc ? module_->addDocument(doc, taskState()) : 1;
-    }
-
-protected:
-    bool isUnchanged(WalkLink *) override { return false; }
-    void throttle(WalkLink *, int) override {}
-    void writeIndexingLoc(const QString &) override {}
-    void writeStartIndexing(const cmnt::IndexId &) override {}
-    void writeStopIndexing(const ProgressNodeInfo &) override {}
-    void writeFinishIndexing(const ProgressNodeInfo &) override {}
-
-private:
-    LuceneModule *module_;
-};
-
 bool indexIntoPool(const QString &folder)
 {
     vfs::VFSLoc location;
@@ -70,7 +43,7 @@ bool indexIntoPool(const QString &folder)
     LuceneModule module(false);
     module.open(indexDirFromDataFile(dat));
     {
-        FolderWalk walk(&module);
+        ShotWalk walk(&module);
         FileFilterMask all(FileFilterMask::Custom);
         all.setIncludeMasks({QStringLiteral("*")});
         VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());

@@ -15,6 +15,7 @@
 #include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 #include "indexing/lucenemodule.h"
+#include "gui/app/shotwalk.h"
 #include "indexing/walkingtask.h"
 #include "mail/registermail.h"
 #include "search/corecomponents.h"
@@ -43,34 +44,6 @@
 #include <memory>
 
 namespace {
-
-// The agent's walk into one index module, every file taken.
-class ShotWalk : public WalkingTask
-{
-public:
-    explicit ShotWalk(LuceneModule *module) : WalkingTask(VFS_TASK_FOREGROUND), m_module(module) {}
-    ~ShotWalk() override
-    {
-        stopWalking();
-        wait();
-    }
-    int addDocument(lucene::document::Document *doc) override
-    {
-        std::unique_ptr<lucene::document::Document> owned(doc);
-        return doc ? m_module->addDocument(doc, taskState()) : 1;
-    }
-
-protected:
-    bool isUnchanged(WalkLink *) override { return false; }
-    void throttle(WalkLink *, int) override {}
-    void writeIndexingLoc(const QString &) override {}
-    void writeStartIndexing(const cmnt::IndexId &) override {}
-    void writeStopIndexing(const ProgressNodeInfo &) override {}
-    void writeFinishIndexing(const ProgressNodeInfo &) override {}
-
-private:
-    LuceneModule *m_module;
-};
 
 vfs::VFSLoc fileLocation(const QString &path)
 {
