@@ -258,7 +258,8 @@ int IndexingTask::addDocument(Document *doc)
             return 1;
         bool add = true;
         index->module()->deleteOutdated(LuceneModule::storedText(*doc, L"loc"),
-                                        LuceneModule::storedText(*doc, L"mtime"), &add);
+                                        LuceneModule::storedText(*doc, L"mtime"), &add,
+                                        LuceneModule::storedText(*doc, L"size"));
         if (!add)
             return 1;
         return index->module()->addDocument(doc, taskState());

@@ -311,7 +311,7 @@ int LuceneModule::addDocument(Document *doc, TaskState *taskState)
     }
 }
 
-bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bool *add)
+bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bool *add, const QString &newSize)
 {
     QMutexLocker lock(&writerMutex_);
     bool dummy = true;
@@ -333,9 +333,12 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
         reader_->document(numbers[i], doc);
         const QString storedTime = LuceneModule::storedText(doc, L"mtime");
         if (!storedTime.isNull() && !newTime.isNull() && storedTime == newTime) {
-            // The stored copy is this very version.
-            *add = false;
-            break;
+            const QString storedSize = LuceneModule::storedText(doc, L"size");
+            if (newSize.isNull() || storedSize.isNull() || storedSize == newSize) {
+                // The stored copy is this very version.
+                *add = false;
+                break;
+            }
         }
         if (writer_ || writerDirty_) {
             // Deleting needs the writer closed; the reader that replaces the old one may

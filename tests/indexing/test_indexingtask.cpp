@@ -11,6 +11,7 @@
 
 #include "tests/common/testutil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -514,6 +515,30 @@ TEST_F(IndexingTaskTest, BackgroundChangeWhileTheWalkEndsIsNotLost)
     ASSERT_TRUE(ev.waitFinished(2));
     adder.join();
     EXPECT_EQ(hits(index, "words"), (QStringList{loc(docs + "/first.txt"), loc(docs + "/late.txt")}));
+}
+
+// A new file is often seen while still empty; its text, written within the same second,
+// must still replace the empty copy.
+TEST_F(IndexingTaskTest, BackgroundFileWrittenWithinTheSecondOfItsCreation)
+{
+    const QString path = docs + "/ferry.txt";
+    ASSERT_TRUE(testutil::writeFile(path, ""));
+    IndexDataCPtr index = makeIndex("second", {docs});
+    Events ev;
+    Background task(ev);
+    task.addChangedLocation(index->id(), fileLocation(path));
+    ASSERT_TRUE(ev.waitFinished(1));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime created = file.fileTime(QFileDevice::FileModificationTime);
+    file.write("the wombatferry timetable\n");
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(created, QFileDevice::FileModificationTime));
+    file.close();
+    task.addChangedLocation(index->id(), fileLocation(path));
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(hits(index, "wombatferry"), QStringList{loc(path)});
+    EXPECT_EQ(index->module()->numDocs(), 1);
 }
 
 TEST_F(IndexingTaskTest, BackgroundStopGoesToTheBackgroundJournal)

@@ -204,7 +204,9 @@ TEST_F(LuceneModuleTest, OutdatedCopiesAreReplacedWhenTheTimeDiffers)
     auto older = makeDoc("file:/older", "older", t0); // the file was restored from an older copy
     auto newer = makeDoc("file:/newer", "newer", t0);
     auto untimed = makeDoc("file:/untimed", "untimed");
-    for (Document *d : {same.get(), older.get(), newer.get(), untimed.get()})
+    auto sized = makeDoc("file:/sized", "sized", t1, "0");
+    auto resized = makeDoc("file:/resized", "resized", t1, "0");
+    for (Document *d : {same.get(), older.get(), newer.get(), untimed.get(), sized.get(), resized.get()})
         ASSERT_EQ(module.addDocument(d, nullptr), LuceneModule::Added);
     module.reopen();
 
@@ -213,6 +215,7 @@ TEST_F(LuceneModuleTest, OutdatedCopiesAreReplacedWhenTheTimeDiffers)
         const char *loc;
         QString newTime;
         bool removed, add;
+        QString newSize = QString();
     } cases[] = {
         {"file:/same", t1, false, false}, // same version: kept, not added again
         {"file:/older", t1, true, true},  // any other time replaces it
@@ -220,10 +223,14 @@ TEST_F(LuceneModuleTest, OutdatedCopiesAreReplacedWhenTheTimeDiffers)
         {"file:/untimed", t1, true, true},     // no stored time: always replaced
         {"file:/same", QString(), true, true}, // no new time: always replaced
         {"file:/absent", t1, false, true},
+        {"file:/sized", t1, false, false, "0"},
+        // Created empty and written within the same second: the same time, another size.
+        {"file:/resized", t1, true, true, "41"},
+        {"file:/sized", t0, true, true, "0"},
     };
     for (const Case &c : cases) {
         bool add = false;
-        EXPECT_EQ(module.deleteOutdated(c.loc, c.newTime, &add), c.removed) << c.loc;
+        EXPECT_EQ(module.deleteOutdated(c.loc, c.newTime, &add, c.newSize), c.removed) << c.loc;
         EXPECT_EQ(add, c.add) << c.loc;
         module.reopen();
     }

@@ -43,9 +43,11 @@ int ModuleWalk::addDocument(Document *doc)
         return 1;
     const TCHAR *loc = doc->get(L"loc");
     const TCHAR *mtime = doc->get(L"mtime");
+    const TCHAR *size = doc->get(L"size");
     bool add = true;
     module_->deleteOutdated(loc ? QString::fromWCharArray(loc) : QString(),
-                            mtime ? QString::fromWCharArray(mtime) : QString(), &add);
+                            mtime ? QString::fromWCharArray(mtime) : QString(), &add,
+                            size ? QString::fromWCharArray(size) : QString());
     if (!add)
         return 1;
     const int r = module_->addDocument(doc, taskState());
