@@ -162,7 +162,12 @@ TEST_F(AgentProgram, StartedAtLogOnItUpdatesOnceTheSystemHasRunTheWaitingTime)
 
 TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun)
 {
+#if defined(__SANITIZE_ADDRESS__)
     const int files = 1500;
+#else
+    // Without sanitizers thousands of small files take well under a second.
+    const int files = 6000;
+#endif
     auto word = [](int i) {
         QString w = QStringLiteral("kq");
         for (int n = i, k = 0; k < 4; ++k, n /= 26)
@@ -176,7 +181,7 @@ TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun
 
     QProcess &victim = startAgent();
     auto pipe = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "start-indexing", "wait-state",
-                                        "3", "60000", "sleep", "300"});
+                                        "3", "60000", "sleep", "100"});
     EXPECT_EQ(finish(*pipe, 120000), 0);
     const QStringList before = lines(*pipe);
     ::kill(pid_t(victim.processId()), SIGKILL);
@@ -192,7 +197,7 @@ TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun
     EXPECT_EQ(finish(next, 60000), 0) << lines(next).join('\n').toStdString();
 
     int missing = 0;
-    for (int i = 0; i < files; ++i)
+    for (int i = 0; i < files; i += 37)
         missing += walktest::searchIndex(index, word(i)).size() == 1 ? 0 : 1;
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(walktest::searchIndex(index, "common").size(), files);

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -491,11 +492,22 @@ TEST(AgentDiskGuard, ADiskRunningShortStopsIndexingWithItsTextAndTheNextRunGoesO
     });
     AppLauncher launcher;
     QObject::connect(app(), &QKXApplication::stopAllTasks, &launcher, &AppLauncher::stopAllTasks);
-    // The walk stops short as soon as it has begun.
-    QObject::connect(foregroundIndexingState(), &IndexingStateT::changed, app(), [&](IndexState s) {
-        if (s == IndexState::Indexing)
-            freeMiB = 1;
-    });
+    // The disk runs short as soon as the walk has begun; the walk (whose thread announces
+    // the state) waits until the guard's stop has reached the tasks, so it cannot end first.
+    std::atomic<bool> stopping{false};
+    QObject::connect(
+        foregroundIndexingState(), &IndexingStateT::changed, app(),
+        [&](IndexState s) {
+            if (s == IndexState::Indexing) {
+                freeMiB = 1;
+                for (int i = 0; i < 3000 && !stopping; ++i)
+                    QThread::msleep(10);
+                QThread::msleep(50);
+            } else if (s == IndexState::WaitingCompletion) {
+                stopping = true;
+            }
+        },
+        Qt::DirectConnection);
     QSignalSpy stops(app(), &QKXApplication::stopAllTasks);
     launcher.start();
     ASSERT_TRUE(waitUntil([] { return foregroundIndexingState()->state() == IndexState::Idle; }, 30000));
