@@ -319,18 +319,7 @@ TEST_F(OutlookProvider, WalkedIntoAnIndex)
     VFSPluginRegistry::destroyInstance();
     {
         walktest::FolderIndexer indexer(tmp.path() + "/outlook.index");
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            FileFilterMask all(FileFilterMask::Custom);
-            all.setIncludeMasks({QStringLiteral("*")});
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("outlook"), QString()));
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("outlook"), QString())}), 0);
 
         const QStringList byBody = indexer.search(QStringLiteral("marmoset"));
         ASSERT_EQ(byBody.size(), 1) << byBody.join('\n').toStdString();

@@ -1,7 +1,6 @@
 // Outlook data files walked through the plug-in and the data-file library built with the
 // project: every sample file into an index, and a file replaced while a provider watches.
 
-#include "core/filefiltermask.h"
 #include "indexing/lucenemodule.h"
 #include "mail/outlook/mapiprovider.h"
 #include "mail/outlook/outlookmodel.h"
@@ -74,20 +73,9 @@ TEST_F(OutlookFiles, EverySampleFileIsWalkedIntoAnIndex)
     VFSPluginRegistry::destroyInstance();
     {
         walktest::FolderIndexer indexer(tmp.path() + "/pst.index");
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            FileFilterMask all(FileFilterMask::Custom);
-            all.setIncludeMasks({QStringLiteral("*")});
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("outlook"), QString()));
-            walk.startWalking();
-            walk.wait();
-            // Folders whose tables libpff cannot read fail alone: the walk completes.
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
+        // Folders whose tables libpff cannot read fail alone: the walk completes.
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("outlook"), QString())}), 0);
         EXPECT_EQ(liveBuffers(), 0) << "the library's buffers all came back";
-        indexer.module()->commit();
-        indexer.module()->reopen();
 
         // The ANSI file: its 8-bit texts, its mail's subject without the prefix marker.
         const QStringList puppy = indexer.search(QStringLiteral("puppy"));

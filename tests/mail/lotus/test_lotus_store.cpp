@@ -608,16 +608,7 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
         walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
         FileFilterMask all(FileFilterMask::Custom);
         all.setIncludeMasks({QStringLiteral("*")});
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("lotusNotes"), QString()));
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("lotusNotes"), QString())}), 0);
 
         const QStringList memo = indexer.search(QStringLiteral("aardvark"));
         ASSERT_EQ(memo.size(), 1) << memo.join('\n').toStdString();
