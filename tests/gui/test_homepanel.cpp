@@ -56,6 +56,19 @@ protected:
     }
 };
 
+// The splitter widths stored in user.ini.
+QList<int> savedSplitterSizes(QSettings &user)
+{
+    const int n = user.beginReadArray("SIZE_POS/central_splitter");
+    QList<int> sizes;
+    for (int i = 0; i < n; ++i) {
+        user.setArrayIndex(i);
+        sizes << user.value("width").toInt();
+    }
+    user.endArray();
+    return sizes;
+}
+
 QStringList items(QComboBox *c)
 {
     QStringList out;
@@ -86,14 +99,7 @@ TEST_F(HomePanelTest, AFreshStartShowsTheCollapsedLeftPanelAndTheFilePage)
     SettingsPtr user = closePanel();
     EXPECT_EQ(user->value("PAGES/lastpage").toInt(), -1);
     EXPECT_FALSE(user->value("SIZE_POS/central_splitter_expanded").toBool());
-    const int n = user->beginReadArray("SIZE_POS/central_splitter");
-    QList<int> sizes;
-    for (int i = 0; i < n; ++i) {
-        user->setArrayIndex(i);
-        sizes << user->value("width").toInt();
-    }
-    user->endArray();
-    EXPECT_EQ(sizes, QList<int>({200, 600}));
+    EXPECT_EQ(savedSplitterSizes(*user), QList<int>({200, 600}));
 }
 
 TEST_F(HomePanelTest, CollapseAndExpandRestoreTheSizesAndADragCollapses)
@@ -135,14 +141,7 @@ TEST_F(HomePanelTest, CollapseAndExpandRestoreTheSizesAndADragCollapses)
     p->buttonLeftPanelPressed();
     SettingsPtr user = closePanel();
     EXPECT_FALSE(user->value("SIZE_POS/central_splitter_expanded").toBool());
-    const int n = user->beginReadArray("SIZE_POS/central_splitter");
-    QList<int> sizes;
-    for (int i = 0; i < n; ++i) {
-        user->setArrayIndex(i);
-        sizes << user->value("width").toInt();
-    }
-    user->endArray();
-    EXPECT_EQ(sizes, remembered);
+    EXPECT_EQ(savedSplitterSizes(*user), remembered);
 }
 
 TEST_F(HomePanelTest, SearchHistoryKeepsTenCaseSensitiveEntriesNewestFirst)
