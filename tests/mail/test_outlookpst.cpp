@@ -8,6 +8,7 @@
 #include "tests/common/pstfixtures.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/mail/outlookfixture.h"
+#include "tests/mail/storewalk.h"
 #include "vfs/vfsregistry.h"
 
 #include <QElapsedTimer>
@@ -27,12 +28,12 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_PST_FIXTURES();
-        setSetting(QStringLiteral("OUTLOOK/mapi_library"), ModulePath);
+        setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), ModulePath);
     }
     void TearDown() override
     {
-        setSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
-        setSetting(QStringLiteral("OUTLOOK/stores"), QVariant());
+        setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
+        setUserSetting(QStringLiteral("OUTLOOK/stores"), QVariant());
     }
     static QString sample(const char *name) { return pstFixturesDir() + QLatin1Char('/') + QLatin1String(name); }
 };
@@ -60,7 +61,7 @@ void collectSubjects(MailFolderInterface *folder, QStringList &out, int depth = 
 
 TEST_F(OutlookFiles, EverySampleFileIsWalkedIntoAnIndex)
 {
-    setSetting(QStringLiteral("OUTLOOK/stores"),
+    setUserSetting(QStringLiteral("OUTLOOK/stores"),
                QStringList{sample("pstsdk_sample2_ansi.pst"), sample("aspose_Outlook_part2_unicode.pst"),
                            sample("aspose_MapiNoteToPST_out.pst")});
     QLibrary module(ModulePath);
@@ -124,7 +125,7 @@ TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
     QTemporaryDir tmp;
     const QString path = tmp.path() + "/mail.pst";
     ASSERT_TRUE(QFile::copy(sample("pstsdk_sample2_ansi.pst"), path));
-    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList{path});
+    setUserSetting(QStringLiteral("OUTLOOK/stores"), QStringList{path});
 
     VFSPluginRegistry registry({createOutlookPlugin});
     VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
@@ -148,7 +149,7 @@ TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
     EXPECT_EQ(subjects, (QStringList{"Blue color note", "Blue color note", "Blue color note"}));
 
     // A store taken out of the setting goes from the root.
-    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList());
+    setUserSetting(QStringLiteral("OUTLOOK/stores"), QStringList());
     timer.restart();
     do {
         QThread::msleep(100);

@@ -39,17 +39,6 @@ QString storeFixture(const QString &rel)
     return testutil::fixture(QStringLiteral("dxl/data/") + rel);
 }
 
-void setUserSetting(const QString &key, const QVariant &value)
-{
-    SettingsPtr settings = userSettings();
-    QMutexLocker lock(&settings->mutex());
-    if (value.isNull())
-        settings->remove(key);
-    else
-        settings->setValue(key, value);
-    settings->sync();
-}
-
 // Replaces a file so that the back end reads it again (new size or new time).
 void replaceFile(const QString &from, const QString &to)
 {
@@ -462,15 +451,6 @@ TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
 }
 
 namespace {
-
-QStringList itemsOf(VFSNode &node)
-{
-    QStringList out;
-    const char *name = nullptr;
-    for (int kind = node.nextItem(&name); kind != VFS_ITEM_NONE; kind = node.nextItem(&name))
-        out << QStringLiteral("%1:%2").arg(kind).arg(QString::fromUtf8(name ? name : ""));
-    return out;
-}
 
 // Steps node to the child of that name and opens it.
 std::unique_ptr<VFSNode> child(VFSNode &node, const char *name)
