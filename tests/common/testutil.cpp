@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTimer>
 
 namespace testutil {
 
@@ -84,11 +84,14 @@ bool runTool(const QString &program, const QStringList &args, QString *output)
 bool waitUntil(const std::function<bool()> &done, int ms)
 {
     QDeadlineTimer deadline(ms);
+    // Events are handled as they come; the tick only wakes the wait to look at done()
+    // again, so nothing spins and nothing sleeps through a queued signal.
+    QTimer tick;
+    tick.start(5);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
