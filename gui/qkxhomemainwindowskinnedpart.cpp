@@ -170,6 +170,9 @@ QKXHomeMainWindowSkinnedPart::~QKXHomeMainWindowSkinnedPart()
     SettingsPtr user = userSettings();
     user->setValue(QStringLiteral("PAGES/lastpage"), m_currentToolItem);
     user->sync();
+    // The preview windows are children: left to the base class, each one's destroyed
+    // signal would reach removeDlg on a panel that is no longer one.
+    closeOpenDialogs();
     // Page widgets live in the panel's layouts; detach the current one before the pages go.
     for (QKXContentPage *page : m_contentPages)
         delete page;
@@ -896,7 +899,7 @@ int QKXHomeMainWindowSkinnedPart::openDialogCount()
     return m_openDialogs.size();
 }
 
-void QKXHomeMainWindowSkinnedPart::closeEvent(QCloseEvent *event)
+void QKXHomeMainWindowSkinnedPart::closeOpenDialogs()
 {
     // The list is taken out first: each deleted dialog's removeDlg then locks and edits
     // an empty list instead of the one being walked.
@@ -909,6 +912,11 @@ void QKXHomeMainWindowSkinnedPart::closeEvent(QCloseEvent *event)
     }
     for (const QPointer<QObject> &d : dialogs)
         delete d.data();
+}
+
+void QKXHomeMainWindowSkinnedPart::closeEvent(QCloseEvent *event)
+{
+    closeOpenDialogs();
     event->accept();
 }
 

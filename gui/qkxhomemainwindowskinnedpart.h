@@ -240,6 +240,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+private:
+    // Deletes the preview windows still open.
+    void closeOpenDialogs();
+
 public:
     void addKeywordAndSearch(const QString &keyword, bool andFlag);
     void removeKeywordAndSearch(const QString &keyword);

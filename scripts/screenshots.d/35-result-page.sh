@@ -5,11 +5,12 @@
 # folder checked and its hit counts. Then the same page with the advanced-search tab and
 # with the query-builder tab.
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 
 home=$TRX_SCRATCH/results
 docs=$home/documents/orchard
-mkdir -p "$home/.local/share/Trovarex" "$home/run" "$home/shots" "$docs/letters" "$docs/notes"
-chmod 700 "$home/run"
+scene_home "$home"
+mkdir -p "$docs/letters" "$docs/notes"
 cat > "$home/.local/share/Trovarex/user.ini" <<INI
 [SIZE_POS]
 central_splitter\1\width=470
@@ -48,9 +49,7 @@ TXT
     echo "</body></html>"
 } > "$docs/market-day.html"
 
-HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config \
-    XDG_RUNTIME_DIR=$home/run ASAN_OPTIONS=detect_leaks=0 \
-    timeout 180 "$TRX_BIN/trx-resultshot" "$docs" "marmalade" "$home/shots"
+in_home "$home" timeout 180 "$TRX_BIN/trx-resultshot" "$docs" "marmalade" "$home/shots"
 cp "$home/shots/result-page.png" "$TRX_SHOTS/result-page.png"
 cp "$home/shots/advanced-search.png" "$TRX_SHOTS/advanced-search.png"
 cp "$home/shots/query-builder.png" "$TRX_SHOTS/query-builder.png"

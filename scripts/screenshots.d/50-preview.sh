@@ -3,10 +3,11 @@
 # scroll bar, the first hit current, and the named entities (addresses, websites, phone
 # numbers) in the side panel.
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 
 home=$TRX_SCRATCH/preview
-mkdir -p "$home/.local/share/Trovarex" "$home/run" "$home/doc"
-chmod 700 "$home/run"
+scene_home "$home"
+mkdir -p "$home/doc"
 doc=$home/doc/harvest-letter.txt
 {
     echo "Dear Ignatius,"
@@ -26,6 +27,4 @@ doc=$home/doc/harvest-letter.txt
     echo "Ann (ann.example@harvest-coop.example.org)"
 } > "$doc"
 
-HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config \
-    XDG_RUNTIME_DIR=$home/run ASAN_OPTIONS=detect_leaks=0 \
-    timeout 120 "$TRX_BIN/trx-previewshot" "$doc" "marmalade" "$TRX_SHOTS/preview.png"
+in_home "$home" timeout 120 "$TRX_BIN/trx-previewshot" "$doc" "marmalade" "$TRX_SHOTS/preview.png"

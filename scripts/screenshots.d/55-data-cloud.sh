@@ -3,10 +3,11 @@
 # word on green first, the words around the hits sized by weight, one word pointed at
 # (underlined, its companions tinted).
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 
 home=$TRX_SCRATCH/cloud
-mkdir -p "$home/.local/share/Trovarex" "$home/run" "$home/docs"
-chmod 700 "$home/run"
+scene_home "$home"
+mkdir -p "$home/docs"
 i=0
 for text in \
     "The orchard harvest was good: apples and pears filled the barn, and the cider press ran all week." \
@@ -20,6 +21,4 @@ for text in \
     i=$((i + 1))
 done
 
-HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config \
-    XDG_RUNTIME_DIR=$home/run ASAN_OPTIONS=detect_leaks=0 \
-    timeout 120 "$TRX_BIN/trx-cloudshot" "$home/docs" "orchard" "apples" "$TRX_SHOTS/data-cloud.png"
+in_home "$home" timeout 120 "$TRX_BIN/trx-cloudshot" "$home/docs" "orchard" "apples" "$TRX_SHOTS/data-cloud.png"

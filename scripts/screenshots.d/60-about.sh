@@ -2,24 +2,10 @@
 # The about box, opened through the main window's Help menu. The program saves the
 # dialog and quits when TROVAREX_SCREENSHOT_DIR and TROVAREX_SCREENSHOT_SCENE are set.
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 
 home=$TRX_SCRATCH/about
-mkdir -p "$home/.local/share/Trovarex" "$home/run" "$home/shots"
-chmod 700 "$home/run"
-cat > "$home/.local/share/Trovarex/user.ini" <<INI
-[SIZE_POS]
-width=900
-height=600
-X=20
-Y=20
-maximized=false
-
-[SETTINGS]
-agentautostartup=false
-INI
-HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config \
-    XDG_RUNTIME_DIR=$home/run ASAN_OPTIONS=detect_leaks=0 \
-    TROVAREX_SCREENSHOT_DIR=$home/shots TROVAREX_SCREENSHOT_DELAY=1500 \
-    TROVAREX_SCREENSHOT_SCENE=about \
-    timeout 120 "$TRX_BIN/trovarex"
+scene_home "$home"
+scene_user_ini "$home" 900 600
+shoot_trovarex "$home" 1500 TROVAREX_SCREENSHOT_SCENE=about
 cp "$home/shots/about.png" "$TRX_SHOTS/about.png"

@@ -3,12 +3,13 @@
 # loopback HTTP server started here (there is no internet). The program opens the last
 # used page at start, here the channel, and saves the main window.
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 
 home=$TRX_SCRATCH/web
 site=$TRX_SCRATCH/site
 content=$home/.local/share/Trovarex/content/default/en
-mkdir -p "$home/.local/share/Trovarex" "$home/run" "$home/shots" "$home/work" "$content/icons" "$site"
-chmod 700 "$home/run"
+scene_home "$home"
+mkdir -p "$home/work" "$content/icons" "$site"
 
 cat > "$site/index.html" <<'HTML'
 <!DOCTYPE html>
@@ -95,30 +96,14 @@ cat > "$content/content.xml" <<XML
       searchurl="http://127.0.0.1:$port/search" searchparam="q"><SEARCHURLPARAM name="q"/></ITEM>
 </TOOLBAR></CONTENT>
 XML
-cat > "$home/.local/share/Trovarex/user.ini" <<INI
-[SIZE_POS]
-width=1200
-height=800
-X=20
-Y=20
-maximized=false
-
-[PAGES]
-lastpage=2
-
-[SETTINGS]
-agentautostartup=false
-INI
+scene_user_ini "$home" 1200 800 '[PAGES]
+lastpage=2'
 # Chromium's sandbox does not start as root, where these scenes run.
-(cd "$home/work" && HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config \
-    XDG_RUNTIME_DIR=$home/run ASAN_OPTIONS=detect_leaks=0 QTWEBENGINE_DISABLE_SANDBOX=1 \
-    TROVAREX_SCREENSHOT_DIR=$home/shots TROVAREX_SCREENSHOT_DELAY=4000 \
-    timeout 120 "$TRX_BIN/trovarex")
+(cd "$home/work" && shoot_trovarex "$home" 4000 QTWEBENGINE_DISABLE_SANDBOX=1)
 cp "$home/shots/main-window.png" "$TRX_SHOTS/web-page.png"
 
 # The web bar with the second page shown after the first (back enabled). The program
 # keeps the bar hidden; the gallery brings it into view.
-(cd "$home/work" && HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config \
-    XDG_RUNTIME_DIR=$home/run ASAN_OPTIONS=detect_leaks=0 QTWEBENGINE_DISABLE_SANDBOX=1 \
+(cd "$home/work" && in_home "$home" env QTWEBENGINE_DISABLE_SANDBOX=1 \
     timeout 120 "$TRX_BIN/trx-webgallery" --out "$TRX_SHOTS/web-bar.png" \
     "http://127.0.0.1:$port/index.html" "http://127.0.0.1:$port/second.html")

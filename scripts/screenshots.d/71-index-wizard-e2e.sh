@@ -5,24 +5,15 @@
 # status bar shows "Indexing completed" and the fixture's word is searched. Saves the
 # wizard's location page and the main window after indexing and after the search.
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 home=$TRX_SCRATCH/e2e
 data=$home/.local/share/Trovarex
-mkdir -p "$data" "$home/run" "$home/Documents/Projects" "$home/shots"
-chmod 700 "$home/run"
+scene_home "$home"
+mkdir -p "$home/Documents/Projects"
 word=quokkalantern
 printf 'Field notes\nThe %s was seen near the old mill.\n' "$word" > "$home/Documents/Projects/notes.txt"
 cp "$TRX_FIXTURES/rtf/"*.rtf "$home/Documents/Projects/" 2>/dev/null || true
-cat > "$data/user.ini" <<INI
-[SIZE_POS]
-width=1000
-height=640
-X=10
-Y=10
-maximized=false
-
-[SETTINGS]
-agentautostartup=false
-INI
+scene_user_ini "$home" 1000 640
 export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run \
     ASAN_OPTIONS=detect_leaks=0
 cd "$home"

@@ -2,12 +2,12 @@
 # The index dialogs: index selection, the update list, the clear question and the
 # heavy-file parameters, in English and (the parameters) in Russian.
 set -euo pipefail
+. "$(dirname "$0")/home.bash"
 home=$TRX_SCRATCH/u
-mkdir -p "$home/.local/share/Trovarex" "$home/run" "$home/en" "$home/ru"
-chmod 700 "$home/run"
+scene_home "$home"
+mkdir -p "$home/en" "$home/ru"
 run() {
-    HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run \
-        ASAN_OPTIONS=detect_leaks=0 timeout 120 "$TRX_BIN/trx-indexdialogshot" "$@"
+    in_home "$home" timeout 120 "$TRX_BIN/trx-indexdialogshot" "$@"
 }
 run "$home/en" en
 run "$home/ru" ru

@@ -1,11 +1,9 @@
 #include "agentkit.h"
 
-#include "core/filefiltermask.h"
 #include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
 #include "platform/namedmutex.h"
 #include "tests/common/testutil.h"
-#include "tests/indexing/support/walkindex.h"
+#include "tests/indexing/support/workingindex.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -68,23 +66,7 @@ bool waitLock(const char *name, bool held, int ms)
 
 QString makeWorkingIndex(const QString &settingsPath, const QStringList &folders)
 {
-    IndexDataStorage entry;
-    entry.path = settingsPath;
-    entry.active = true;
-    IndexDataBase data(entry);
-    FileFilterMask all(FileFilterMask::Custom);
-    all.setIncludeMasks({QStringLiteral("*")});
-    FileFilterMask::saveAll(data.settings(), {all}, all.id());
-    vfs::VFSLocQList locs;
-    for (const QString &f : folders)
-        locs.append(walktest::fileLocation(f));
-    data.setName(QStringLiteral("fixture"));
-    data.setLocations(locs);
-    data.save(locs);
-    entry.id = data.id();
-    cmnt::saveWorkingIndices({entry});
-    userSettings()->sync();
-    return indexDirFromDataFile(settingsPath);
+    return indexDirFromDataFile(walktest::makeWorkingIndex(settingsPath, folders).path);
 }
 
 } // namespace agentkit

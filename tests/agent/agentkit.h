@@ -27,8 +27,8 @@ bool lockHeld(const char *name);
 // Polls until the lock is held (or not); false on time-out.
 bool waitLock(const char *name, bool held, int ms);
 
-// An index of the working-index list over folders, made through its settings file only
-// (the agent opens it); gives the index folder.
+// The only working index, over folders, made through its settings file only (the agent
+// walks it); gives the index folder.
 QString makeWorkingIndex(const QString &settingsPath, const QStringList &folders);
 
 } // namespace agentkit

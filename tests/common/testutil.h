@@ -3,7 +3,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace testutil {
 
@@ -23,5 +26,14 @@ QString toHex(const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &data);
+
+// A system program (mount, mkfs.vfat) from the usual folders; empty when it is missing.
+QString systemTool(const char *name);
+// Runs program with args for up to a minute, output and errors merged into output;
+// true when it ended normally with code 0.
+bool runTool(const QString &program, const QStringList &args, QString *output = nullptr);
+
+// Runs the event loop until done() holds; false when ms passed first.
+bool waitUntil(const std::function<bool()> &done, int ms = 60000);
 
 } // namespace testutil

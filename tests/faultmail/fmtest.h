@@ -2,10 +2,11 @@
 // Helpers of the crash-report sender tests: a capturing report server on 127.0.0.1 and
 // bounded waits that keep the event loop turning.
 
+#include "tests/common/testutil.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
@@ -20,18 +21,7 @@ namespace fmtest {
 
 // Turns the event loop until pred holds; gives up after a generous bound so a fault
 // fails the test instead of hanging it.
-inline bool waitUntil(const std::function<bool()> &pred, int boundMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testutil::waitUntil;
 
 // Listens on 127.0.0.1 at a free port and keeps what each connection sent until it closed.
 // With abortAfter set, it drops a connection once it has received that many bytes; with

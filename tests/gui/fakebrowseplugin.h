@@ -4,6 +4,7 @@
 // fails after writing a child.
 
 #include "gui/browsetask.h"
+#include "gui/vfsbrowsemodel.h"
 #include "vfs/vfsplugin.h"
 #include "vfs/vfsregistry.h"
 
@@ -152,6 +153,24 @@ struct Scope
 inline vfs::VFSLoc root()
 {
     return vfs::VFSLoc(QStringLiteral("wa"), QString());
+}
+
+// The location of a folder of the tree ("a/b") below the root.
+inline vfs::VFSLoc loc(const QString &path)
+{
+    vfs::VFSLoc l = root();
+    for (const QString &p : path.split('/', Qt::SkipEmptyParts))
+        l.append(vfs::VFSLocElement(QByteArray(), p.toUtf8()));
+    return l;
+}
+
+// The child of a tree item by its name; null when there is none.
+inline VFSBrowseItem *child(VFSBrowseItem *parent, const QString &name)
+{
+    for (VFSBrowseItem *c : parent->children())
+        if (c->name() == name)
+            return c;
+    return nullptr;
 }
 
 } // namespace fakebrowse

@@ -9,21 +9,22 @@
 #include "core/settingsfiles.h"
 #include "core/thirdparty.h"
 #include "search/corecomponents.h"
+#include "tests/gui/guifixtures.h"
+#include "tests/gui/modalanswer.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
+#include <QDateTime>
 #include <QDesktopServices>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
-#include <QTimer>
 
 #include <unicode/uversion.h>
 
@@ -144,15 +145,18 @@ TEST(AboutBox, ALinkOpensOutsideAndTheBoxStaysOpenAndUnchanged)
 
 TEST(AboutBox, TheHelpMenuOpensItModallyOverTheMainWindow)
 {
-    QFile::remove(dataDirPath() + "/user.ini");
-    SettingsPtr user = userSettings();
-    user->clear();
-    user->setValue("SETTINGS/agentautostartup", false);
-    user->sync();
+    firstStartSettings();
+    // No start-up update offer: one was made just now.
+    userSettings()->setValue("UPDATE/last_manual_update", QDateTime::currentDateTime());
+    userSettings()->sync();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     auto components = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir.path());
     auto window = std::make_unique<QKXHomeMainWindow>(components.get());
+    // The window's start step runs before a user can reach the menu; left pending, it
+    // would run inside the box's event loop.
+    QSignalSpy started(window.get(), &QKXHomeMainWindow::started);
+    ASSERT_TRUE(started.wait(10000));
     QAction *about = window->aboutAction();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->text(), "&About Trovarex");
@@ -162,19 +166,27 @@ TEST(AboutBox, TheHelpMenuOpensItModallyOverTheMainWindow)
             inHelpMenu = menu->text() == "&Help";
     EXPECT_TRUE(inHelpMenu);
 
+    // Watched until it shows: a single look at the modal widget misses a box that comes
+    // up later, and the box then waits for ever.
     QString seen;
     QWidget *parent = nullptr;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QAboutDialog *>(QApplication::activeModalWidget());
-        if (box) {
-            seen = box->buildLabel()->text();
-            parent = box->parentWidget();
-            box->okButton()->click();
+    QStringList others;
+    ModalAnswer answer([&](QDialog *dialog) {
+        auto *box = qobject_cast<QAboutDialog *>(dialog);
+        if (!box) {
+            others << dialog->metaObject()->className();
+            dialog->reject();
+            return;
         }
+        seen = box->buildLabel()->text();
+        parent = box->parentWidget();
+        box->okButton()->click();
     });
     about->trigger();
     EXPECT_EQ(seen, "Build " + fileVersionString());
     EXPECT_EQ(parent, window.get());
+    EXPECT_TRUE(others.isEmpty()) << others.join(' ').toStdString();
+    EXPECT_TRUE(answer.boxes.isEmpty()) << answer.boxes.join('\n').toStdString();
     window.reset();
     components.reset();
 }

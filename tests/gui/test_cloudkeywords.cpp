@@ -1,21 +1,16 @@
 // Words of the data cloud: the query text with a word added or taken out through the real
 // query parser, the panel waiting for a running search to end before it searches again,
 // and the cloud of a real search over a real index.
-#include "gui/browsetask.h"
 #include "gui/cloudkeywords.h"
 #include "gui/contentpages.h"
 #include "gui/datacloud.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/wordcloudwidget.h"
 
-#include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
-#include "indexing/indexpool.h"
-#include "search/corecomponents.h"
 #include "search/searchengine.h"
 #include "search/searchquery.h"
 #include "tests/common/testutil.h"
-#include "tests/indexing/support/walkindex.h"
+#include "tests/gui/guifixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +19,6 @@
 #include <QDir>
 #include <QGraphicsTextItem>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -112,60 +106,9 @@ private:
     QTimer timer_;
 };
 
-class KeywordPanelTest : public ::testing::Test
+class KeywordPanelTest : public HomePanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(tmp_.isValid());
-        BrowseTask::shutdown();
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->sync();
-        IndexPool::instance()->reload();
-        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
-        config_.skins = QStringList{"default"};
-        config_.currentSkin = 0;
-        config_.language = "en";
-    }
-    void TearDown() override
-    {
-        if (engine_)
-            engine_->stopSearch();
-        panel_.reset();
-        // The browse thread uses a provider set of the engine objects' registry.
-        BrowseTask::shutdown();
-        engine_.reset();
-        components_.reset();
-        cmnt::saveWorkingIndices({});
-        userSettings()->clear();
-        userSettings()->sync();
-        IndexPool::instance()->reload();
-    }
-    QString path(const QString &rel) const { return tmp_.path() + "/" + rel; }
-
-    // The pool's one working index, walked from folder.
-    void indexIntoPool(const QString &folder)
-    {
-        const QString dat = path("work.dat");
-        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-        data.setLocations({walktest::fileLocation(folder)});
-        cmnt::saveWorkingIndices({data.storageInfo()});
-        {
-            walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-            ASSERT_GT(indexer.index({folder}), 0);
-        }
-        IndexData::setReadOnlyModules(true);
-        IndexPool::instance()->reload();
-        ASSERT_EQ(CoreComponents::workingIndexPaths().size(), 1);
-    }
-    void makePanel()
-    {
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), path("data"));
-        engine_ = std::make_unique<QKXSearchEngine>(components_.get());
-        panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
-    }
     // Waits until no search runs.
     void waitForEnd()
     {
@@ -187,12 +130,6 @@ protected:
             ASSERT_TRUE(testutil::writeFile(path(QStringLiteral("docs/doc%1.txt").arg(n++)), t.toUtf8()));
     }
     QString searchText() const { return panel_->comboSearch()->currentText(); }
-
-    QTemporaryDir tmp_;
-    QKXHomeMainWindowSkinnedPartConfig config_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXSearchEngine> engine_;
-    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
 
 TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAndTheSearchStartsAtOnce)
@@ -200,7 +137,7 @@ TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAndTheSearchStartsAt
     ModalCloser closer;
     writeDocs({"the report and the budget", "an annual plan for the budget"});
     indexIntoPool(path("docs"));
-    makePanel();
+    makePanel(path("data"));
     search("report budget");
     waitForEnd();
     EXPECT_EQ(engine_->queryText(), " report budget");
@@ -221,7 +158,7 @@ TEST_F(KeywordPanelTest, WithoutARunningSearchTheTextChangesAndTheSearchStartsAt
 TEST_F(KeywordPanelTest, RemovingFromAnEmptyQueryDoesNothing)
 {
     ModalCloser closer;
-    makePanel();
+    makePanel(path("data"));
     panel_->comboSearch()->setEditText("typed but not searched");
     const int history = panel_->comboSearch()->count();
     panel_->onRemoveKeywordAndStartSearch("typed");
@@ -240,7 +177,7 @@ TEST_F(KeywordPanelTest, ARunningSearchIsStoppedAndTheNewSearchWaitsForItsEnd)
         words += "zq" + QByteArray::number(1000 + i) + ' ';
     writeDocs({QString::fromLatin1(words), "budget"});
     indexIntoPool(path("docs"));
-    makePanel();
+    makePanel(path("data"));
 
     QSignalSpy aborted(engine_.get(), &QKXSearchEngine::signal_searchaborted);
     search("zq*");
@@ -282,7 +219,7 @@ TEST_F(RealCloudTest, TheCloudOfARealSearchShowsTheWordsAroundTheHits)
     writeDocs(docs);
     ModalCloser closer;
     indexIntoPool(path("docs"));
-    makePanel();
+    makePanel(path("data"));
     search("orchard");
     waitForEnd();
     const QList<QKXSearchEngineResult> results = engine_->results(false);

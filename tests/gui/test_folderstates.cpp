@@ -10,21 +10,8 @@
 
 namespace {
 
-VFSBrowseItem *child(VFSBrowseItem *parent, const QString &name)
-{
-    for (VFSBrowseItem *c : parent->children())
-        if (c->name() == name)
-            return c;
-    return nullptr;
-}
-
-vfs::VFSLoc loc(const QString &path)
-{
-    vfs::VFSLoc l = fakebrowse::root();
-    for (const QString &p : path.split('/', Qt::SkipEmptyParts))
-        l.append(vfs::VFSLocElement(QByteArray(), p.toUtf8()));
-    return l;
-}
+using fakebrowse::child;
+using fakebrowse::loc;
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "search/searchengine.h"
 #include "skin/skinnedbutton.h"
 #include "tests/common/testutil.h"
+#include "tests/gui/guifixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -32,30 +33,15 @@
 
 namespace {
 
-class HomePanelTest : public ::testing::Test
+class HomePanelTest : public HomePanelFixture
 {
 protected:
     void SetUp() override
     {
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->sync();
-        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
-        ASSERT_TRUE(dir_.isValid());
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+        ASSERT_NO_FATAL_FAILURE(HomePanelFixture::SetUp());
+        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), tmp_.path());
         engine_ = std::make_unique<QKXSearchEngine>(components_.get());
         config_.skins = QStringList{"default", "contrast", "testflat"};
-        config_.currentSkin = 0;
-        config_.language = "en";
-    }
-    void TearDown() override
-    {
-        panel_.reset();
-        engine_.reset();
-        components_.reset();
-        userSettings()->clear();
-        userSettings()->sync();
     }
     QKXHomeMainWindowSkinnedPart *make()
     {
@@ -68,13 +54,20 @@ protected:
         panel_.reset();
         return userSettings();
     }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXSearchEngine> engine_;
-    QKXHomeMainWindowSkinnedPartConfig config_;
-    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
+
+// The splitter widths stored in user.ini.
+QList<int> savedSplitterSizes(QSettings &user)
+{
+    const int n = user.beginReadArray("SIZE_POS/central_splitter");
+    QList<int> sizes;
+    for (int i = 0; i < n; ++i) {
+        user.setArrayIndex(i);
+        sizes << user.value("width").toInt();
+    }
+    user.endArray();
+    return sizes;
+}
 
 QStringList items(QComboBox *c)
 {
@@ -106,14 +99,7 @@ TEST_F(HomePanelTest, AFreshStartShowsTheCollapsedLeftPanelAndTheFilePage)
     SettingsPtr user = closePanel();
     EXPECT_EQ(user->value("PAGES/lastpage").toInt(), -1);
     EXPECT_FALSE(user->value("SIZE_POS/central_splitter_expanded").toBool());
-    const int n = user->beginReadArray("SIZE_POS/central_splitter");
-    QList<int> sizes;
-    for (int i = 0; i < n; ++i) {
-        user->setArrayIndex(i);
-        sizes << user->value("width").toInt();
-    }
-    user->endArray();
-    EXPECT_EQ(sizes, QList<int>({200, 600}));
+    EXPECT_EQ(savedSplitterSizes(*user), QList<int>({200, 600}));
 }
 
 TEST_F(HomePanelTest, CollapseAndExpandRestoreTheSizesAndADragCollapses)
@@ -155,14 +141,7 @@ TEST_F(HomePanelTest, CollapseAndExpandRestoreTheSizesAndADragCollapses)
     p->buttonLeftPanelPressed();
     SettingsPtr user = closePanel();
     EXPECT_FALSE(user->value("SIZE_POS/central_splitter_expanded").toBool());
-    const int n = user->beginReadArray("SIZE_POS/central_splitter");
-    QList<int> sizes;
-    for (int i = 0; i < n; ++i) {
-        user->setArrayIndex(i);
-        sizes << user->value("width").toInt();
-    }
-    user->endArray();
-    EXPECT_EQ(sizes, remembered);
+    EXPECT_EQ(savedSplitterSizes(*user), remembered);
 }
 
 TEST_F(HomePanelTest, SearchHistoryKeepsTenCaseSensitiveEntriesNewestFirst)

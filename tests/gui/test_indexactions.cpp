@@ -23,6 +23,7 @@
 #include "search/directsearchtask.h"
 #include "search/searchengine.h"
 #include "tests/common/testutil.h"
+#include "tests/gui/guifixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -111,25 +112,18 @@ private:
     NamedHandle m_started;
 };
 
-class IndexActions : public ::testing::Test
+class IndexActions : public HomePanelFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->sync();
-        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+        ASSERT_NO_FATAL_FAILURE(HomePanelFixture::SetUp());
+        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), tmp_.path());
         engine_ = std::make_unique<QKXSearchEngine>(components_.get());
-        config_.skins = QStringList{"default"};
-        config_.currentSkin = 0;
-        config_.language = "en";
 
         IndexPool *pool = IndexPool::instance();
-        docs_ = pool->createIndex(dir_.filePath("docs.dat"), "Docs", QString())->id();
-        mail_ = pool->createIndex(dir_.filePath("mail.dat"), "Mail", QString())->id();
+        docs_ = pool->createIndex(tmp_.filePath("docs.dat"), "Docs", QString())->id();
+        mail_ = pool->createIndex(tmp_.filePath("mail.dat"), "Mail", QString())->id();
         pool->setLocations(docs_, {fileLoc("/srv/docs"), fileLoc("/srv/more")});
         pool->setLocations(mail_, {fileLoc("/srv/mail")});
         pool->reload();
@@ -144,10 +138,7 @@ protected:
     {
         panel_.reset();
         tree_.reset();
-        engine_.reset();
-        components_.reset();
-        cmnt::saveWorkingIndices({});
-        IndexPool::instance()->reload();
+        HomePanelFixture::TearDown();
     }
     vfs::VFSLocQList checked() const { return tree_->locationList(); }
     static void answerYes(QDialog *d)
@@ -158,12 +149,7 @@ protected:
             d->reject();
     }
 
-    QTemporaryDir dir_;
     fakebrowse::Scope scope_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXSearchEngine> engine_;
-    QKXHomeMainWindowSkinnedPartConfig config_;
-    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
     std::unique_ptr<VFSBrowseModel> tree_;
     cmnt::IndexId docs_;
     cmnt::IndexId mail_;
@@ -367,13 +353,13 @@ TEST_F(IndexActions, TheIndexingReceiversEndStopsADirectSearch)
 {
     DirectSearchTask *task = components_->directSearchTask();
     ASSERT_TRUE(task);
-    QDir(dir_.path()).mkdir("walk");
+    QDir(tmp_.path()).mkdir("walk");
     for (int i = 0; i < 300; ++i) {
-        QFile f(dir_.filePath(QString("walk/f%1.txt").arg(i)));
+        QFile f(tmp_.filePath(QString("walk/f%1.txt").arg(i)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("needle\n");
     }
-    task->startDirectSearch({fileLoc(dir_.filePath("walk"))}, {}, "needle", false, true, false);
+    task->startDirectSearch({fileLoc(tmp_.filePath("walk"))}, {}, "needle", false, true, false);
     // Held so that only the stop can end it.
     task->pauseDirectSearch();
     ASSERT_TRUE(task->isRunning());

@@ -40,14 +40,6 @@ void settle(const VFSBrowseModel &m)
     }
 }
 
-VFSBrowseItem *child(VFSBrowseItem *parent, const QString &name)
-{
-    for (VFSBrowseItem *c : parent->children())
-        if (c->name() == name)
-            return c;
-    return nullptr;
-}
-
 QStringList names(const VFSBrowseItem *item)
 {
     QStringList out;
@@ -56,13 +48,8 @@ QStringList names(const VFSBrowseItem *item)
     return out;
 }
 
-vfs::VFSLoc loc(const QString &path)
-{
-    vfs::VFSLoc l = fakebrowse::root();
-    for (const QString &p : path.split('/', Qt::SkipEmptyParts))
-        l.append(vfs::VFSLocElement(QByteArray(), p.toUtf8()));
-    return l;
-}
+using fakebrowse::child;
+using fakebrowse::loc;
 
 } // namespace
 

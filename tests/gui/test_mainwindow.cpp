@@ -9,6 +9,7 @@
 
 #include "core/settingsfiles.h"
 #include "search/corecomponents.h"
+#include "tests/gui/guifixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,41 +30,8 @@
 
 namespace {
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        // A first start: no user.ini, and no agent to start.
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->setValue("SETTINGS/agentautostartup", false);
-        user->sync();
-        ASSERT_TRUE(dir_.isValid());
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
-    }
-    void TearDown() override
-    {
-        window_.reset();
-        components_.reset();
-    }
-    QKXHomeMainWindow *makeWindow()
-    {
-        window_ = std::make_unique<QKXHomeMainWindow>(components_.get());
-        return window_.get();
-    }
-    QAction *languageAction(const QString &code)
-    {
-        for (const auto &t : window_->translators())
-            if (t->code == code)
-                return t->action;
-        return nullptr;
-    }
-
-    QTemporaryDir dir_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXHomeMainWindow> window_;
 };
 
 TEST(MainWindowCodes, LanguageCodeOfTheFileName)

@@ -6,7 +6,6 @@
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/statusbarmanager.h"
 
-#include "core/filefiltermask.h"
 #include "core/namedhandle.h"
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"
@@ -14,8 +13,11 @@
 #include "ipc/endpoints.h"
 #include "platform/namedmutex.h"
 #include "search/corecomponents.h"
+#include "tests/common/testutil.h"
+#include "tests/gui/guifixtures.h"
 #include "tests/gui/modalanswer.h"
 #include "tests/indexing/support/walkindex.h"
+#include "tests/indexing/support/workingindex.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +42,6 @@ namespace {
 
 const char kAgentExists[] = "Local\\mutname_AgentExists";
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qSleep(10);
-    }
-    return true;
-}
-
 QStringList texts(const QMenu *menu)
 {
     QStringList out;
@@ -60,47 +50,12 @@ QStringList texts(const QMenu *menu)
     return out;
 }
 
-// A working index over the folders, made through its settings file only.
-cmnt::IndexId makeWorkingIndex(const QString &settingsPath, const QStringList &folders,
-                               QList<IndexDataStorage> &list)
-{
-    IndexDataStorage entry;
-    entry.path = settingsPath;
-    entry.active = true;
-    IndexDataBase data(entry);
-    FileFilterMask all(FileFilterMask::Custom);
-    all.setIncludeMasks({QStringLiteral("*")});
-    FileFilterMask::saveAll(data.settings(), {all}, all.id());
-    vfs::VFSLocQList locs;
-    for (const QString &f : folders)
-        locs.append(walktest::fileLocation(f));
-    data.setName(QStringLiteral("fixture"));
-    data.setLocations(locs);
-    data.save(locs);
-    entry.id = data.id();
-    list.append(entry);
-    cmnt::saveWorkingIndices(list);
-    userSettings()->sync();
-    return entry.id;
-}
-
-class MainWindowLink : public ::testing::Test
+class MainWindowLink : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->setValue("SETTINGS/agentautostartup", false);
-        user->sync();
-        ASSERT_TRUE(dir_.isValid());
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
-    }
     void TearDown() override
     {
-        window_.reset();
-        components_.reset();
+        MainWindowFixture::TearDown();
         cmnt::saveWorkingIndices({});
         userSettings()->sync();
         IndexPool::instance()->reload();
@@ -109,18 +64,10 @@ protected:
     // The window, with its start step run.
     QKXHomeMainWindow *makeWindow(int startMs = 10000)
     {
-        window_ = std::make_unique<QKXHomeMainWindow>(components_.get());
-        QSignalSpy started(window_.get(), &QKXHomeMainWindow::started);
-        started.wait(startMs);
+        MainWindowFixture::makeWindow();
+        waitForStart(startMs);
         QCoreApplication::processEvents();
         return window_.get();
-    }
-    QAction *languageAction(const QString &code)
-    {
-        for (const auto &t : window_->translators())
-            if (t->code == code)
-                return t->action;
-        return nullptr;
     }
     // Which index entries are enabled, in the order of indexActions().
     QList<bool> enabledSet() const
@@ -134,10 +81,6 @@ protected:
     // Manage, create, select, stop, update, clear.
     const QList<bool> idle_{true, true, true, false, true, true};
     const QList<bool> busy_{false, false, false, true, false, false};
-
-    QTemporaryDir dir_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXHomeMainWindow> window_;
 };
 
 TEST_F(MainWindowLink, TheMenusAreCompleteAndStopStartsDisabled)
@@ -182,8 +125,8 @@ TEST_F(MainWindowLink, IndexSubmenusListTheWorkingIndexesWhenHighlighted)
     QTemporaryDir home(QDir::homePath() + "/pool-XXXXXX");
     ASSERT_TRUE(home.isValid());
     QList<IndexDataStorage> list;
-    const cmnt::IndexId first = makeWorkingIndex(home.path() + "/first.dat", {home.path()}, list);
-    const cmnt::IndexId second = makeWorkingIndex(home.path() + "/second.dat", {home.path()}, list);
+    const cmnt::IndexId first = walktest::addWorkingIndex(home.path() + "/first.dat", {home.path()}, list).id;
+    const cmnt::IndexId second = walktest::addWorkingIndex(home.path() + "/second.dat", {home.path()}, list).id;
     IndexPool::instance()->reload();
     ASSERT_EQ(IndexPool::instance()->count(), 2);
 
@@ -264,8 +207,7 @@ TEST_F(MainWindowLink, TheParametersEntryOpensTheDialogOfThatIndexUnderTheMenuTe
 {
     QTemporaryDir home(QDir::homePath() + "/params-XXXXXX");
     ASSERT_TRUE(home.isValid());
-    QList<IndexDataStorage> list;
-    makeWorkingIndex(home.path() + "/only.dat", {home.path()}, list);
+    walktest::makeWorkingIndex(home.path() + "/only.dat", {home.path()});
     IndexPool::instance()->reload();
     QKXHomeMainWindow *w = makeWindow();
     QStringList titles;
@@ -472,8 +414,7 @@ TEST_F(MainWindowLink, TheRealAgentIsStartedAnswersAndIndexes)
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write("quillwort and bramblefinch");
     }
-    QList<IndexDataStorage> list;
-    makeWorkingIndex(home.path() + "/fixture.dat", {docs}, list);
+    walktest::makeWorkingIndex(home.path() + "/fixture.dat", {docs});
     SettingsPtr user = userSettings();
     user->setValue("SETTINGS/agentautostartup", true);
     user->sync();
@@ -506,7 +447,7 @@ TEST_F(MainWindowLink, TheRealAgentIsStartedAnswersAndIndexes)
                 return true;
         return false;
     };
-    EXPECT_TRUE(waitFor([&] { return states.contains(9) && bar->textCode() == 17 && docsIndexed(); }, 120000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return states.contains(9) && bar->textCode() == 17 && docsIndexed(); }, 120000));
     QStringList seen;
     for (int v : states)
         seen << QString::number(v);
@@ -525,7 +466,7 @@ TEST_F(MainWindowLink, TheRealAgentIsStartedAnswersAndIndexes)
     // Done: the agent finishes on request.
     EXPECT_TRUE(sender->finishApp());
     snd::SenderAgent::releaseRef();
-    EXPECT_TRUE(waitFor([] { return !plat::NamedMutex::exists(kAgentExists); }, 60000));
+    EXPECT_TRUE(testutil::waitUntil([] { return !plat::NamedMutex::exists(kAgentExists); }, 60000));
     zorvelStarted.close();
     snd::ReceiverZorvel::releaseRef();
 }

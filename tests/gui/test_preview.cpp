@@ -3,7 +3,6 @@
 #include "gui/browsetask.h"
 #include "gui/kxpreviewdialog.h"
 
-#include "core/filefiltermask.h"
 #include "core/settingsfiles.h"
 #include "formats/registerformats.h"
 #include "indexing/lucenemodule.h"
@@ -452,18 +451,7 @@ TEST_F(PreviewDialogTest, MailMessageAndItsAttachmentFromARealIndex)
     ThunderbirdOverTestRoot root(tmp.path() + "/tb/dataroot");
 
     walktest::FolderIndexer indexer(tmp.path() + "/mail.index");
-    {
-        walktest::ModuleWalk walk(indexer.module());
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
-        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-        walk.addLocation(vfs::VFSLoc(QStringLiteral("Thunderbird"), QString()));
-        walk.startWalking();
-        walk.wait();
-        ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-    }
-    indexer.module()->commit();
-    indexer.module()->reopen();
+    ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("Thunderbird"), QString())}), 0);
 
     // The message: subject as title, header rows, the body word marked.
     const QStringList bodies = indexer.search(QStringLiteral("zeppelin"));

@@ -1,20 +1,15 @@
 // Result actions of the home panel: the path of a location, the checks and codes before a
 // file or folder is handed to the desktop, and the panel's open, open-folder, preview and
 // print actions. A URL handler stands in for the desktop and records what would open.
-#include "gui/browsetask.h"
 #include "gui/kxpreviewdialog.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/resultactions.h"
 
 #include "core/rdstorage.h"
-#include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
-#include "indexing/indexpool.h"
-#include "search/corecomponents.h"
 #include "search/resultviews.h"
 #include "search/searchengine.h"
 #include "tests/common/testutil.h"
-#include "tests/indexing/support/walkindex.h"
+#include "tests/gui/guifixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -248,54 +243,29 @@ TEST(ResultActions, MessagesOfTheCodes)
 
 namespace {
 
-class ResultPanelTest : public ::testing::Test
+class ResultPanelTest : public HomePanelFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        BrowseTask::shutdown();
-        QFile::remove(dataDirPath() + "/user.ini");
-        userSettings()->clear();
-        userSettings()->sync();
-        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
-        config_.skins = QStringList{"default"};
-        config_.currentSkin = 0;
-        config_.language = "en";
+        ASSERT_NO_FATAL_FAILURE(HomePanelFixture::SetUp());
         ASSERT_TRUE(testutil::writeFile(path("docs/report.txt"), "quarterly figures"));
-        // The pool's one working index, of that folder.
-        const QString dat = path("work.dat");
-        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-        data.setLocations({walktest::fileLocation(path("docs"))});
-        cmnt::saveWorkingIndices({data.storageInfo()});
-        {
-            walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-            ASSERT_GT(indexer.index({path("docs")}), 0);
-        }
-        IndexData::setReadOnlyModules(true);
-        IndexPool::instance()->reload();
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), path("data"));
-        engine_ = std::make_unique<QKXSearchEngine>(components_.get());
-        panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
+        ASSERT_NO_FATAL_FAILURE(indexIntoPool(path("docs")));
+        makePanel(path("data"));
     }
-    void TearDown() override
-    {
-        if (engine_)
-            engine_->stopSearch();
-        panel_.reset();
-        BrowseTask::shutdown();
-        engine_.reset();
-        components_.reset();
-        cmnt::saveWorkingIndices({});
-        userSettings()->clear();
-        userSettings()->sync();
-        IndexPool::instance()->reload();
-    }
-    QString path(const QString &rel) const { return dir_.path() + "/" + rel; }
     static QKXSearchEngineResult result(const vfs::VFSLoc &location)
     {
         return QKXSearchEngineResult(location, QStringLiteral("text/plain"), 17, 0, 100.0, false,
                                      SearchSnippet(), true);
+    }
+    // Two preview windows of the report, opened by the panel's action.
+    QList<KXPreviewDialog *> openTwoPreviews()
+    {
+        const QKXSearchEngineResult r = result(fileLoc(path("docs/report.txt")));
+        panel_->result_action("previewastext", r);
+        panel_->result_action("previewastext", r);
+        EXPECT_EQ(panel_->openDialogCount(), 2);
+        return panel_->findChildren<KXPreviewDialog *>();
     }
     // A real search for the report, its hit made the file page's current row.
     void chooseReportOnFilePage()
@@ -312,12 +282,6 @@ protected:
         page->resultView()->setCurrentIndex(model->index(0, 0));
         ASSERT_FALSE(page->currentResult().isNull());
     }
-
-    QTemporaryDir dir_;
-    QKXHomeMainWindowSkinnedPartConfig config_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXSearchEngine> engine_;
-    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
 
 } // namespace
@@ -388,11 +352,7 @@ TEST_F(ResultPanelTest, AFailureShowsItsMessage)
 TEST_F(ResultPanelTest, PreviewWindowsAreModelessAndGoWithThePanel)
 {
     BoxRecorder boxes;
-    const QKXSearchEngineResult r = result(fileLoc(path("docs/report.txt")));
-    panel_->result_action("previewastext", r);
-    panel_->result_action("previewastext", r);
-    EXPECT_EQ(panel_->openDialogCount(), 2);
-    QList<KXPreviewDialog *> windows = panel_->findChildren<KXPreviewDialog *>();
+    QList<KXPreviewDialog *> windows = openTwoPreviews();
     ASSERT_EQ(windows.size(), 2);
     for (KXPreviewDialog *w : windows) {
         EXPECT_TRUE(w->isVisible());
@@ -406,6 +366,19 @@ TEST_F(ResultPanelTest, PreviewWindowsAreModelessAndGoWithThePanel)
     panel_->close();
     EXPECT_TRUE(last.isNull()) << "closing the panel deletes the windows still open";
     EXPECT_EQ(panel_->openDialogCount(), 0);
+}
+
+TEST_F(ResultPanelTest, PreviewWindowsStillOpenGoWithAPanelDeletedUnclosed)
+{
+    // As when the program ends without closing its window first.
+    BoxRecorder boxes;
+    QList<QPointer<KXPreviewDialog>> windows;
+    for (KXPreviewDialog *w : openTwoPreviews())
+        windows << w;
+    ASSERT_EQ(windows.size(), 2);
+    panel_.reset();
+    for (const QPointer<KXPreviewDialog> &w : windows)
+        EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(ResultPanelTest, PrintGoesThroughAPreviewWindowOfTheCurrentRow)

@@ -3,7 +3,6 @@
 // a deleted file, the context menu, the "No results" note, the side tabs, the column
 // layouts, the preview pane's worker, and a real search over a real index.
 #include "gui/advancedsearchpage.h"
-#include "gui/browsetask.h"
 #include "gui/contentpages.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/qkxtreeview.h"
@@ -12,9 +11,6 @@
 #include "gui/wordcloudwidget.h"
 
 #include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
-#include "indexing/indexpool.h"
-#include "search/corecomponents.h"
 #include "search/resultmodels.h"
 #include "search/resultviews.h"
 #include "search/searchengine.h"
@@ -23,6 +19,7 @@
 #include "skin/skinnedbutton.h"
 #include "skin/textview.h"
 #include "tests/common/testutil.h"
+#include "tests/gui/guifixtures.h"
 #include "tests/indexing/support/walkindex.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +36,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QTimer>
@@ -69,45 +65,17 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-class ResultPageTest : public ::testing::Test
+class ResultPageTest : public HomePanelFixture
 {
 protected:
-    void SetUp() override
-    {
-        BrowseTask::shutdown();
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->sync();
-        IndexPool::instance()->reload();
-        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
-        ASSERT_TRUE(dir_.isValid());
-        config_.skins = QStringList{"default"};
-        config_.currentSkin = 0;
-        config_.language = "en";
-    }
-    void TearDown() override
-    {
-        panel_.reset();
-        // The browse thread uses a provider set of the engine objects' registry.
-        BrowseTask::shutdown();
-        engine_.reset();
-        components_.reset();
-        userSettings()->clear();
-        userSettings()->sync();
-    }
     void make()
     {
-        if (!components_)
-            components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
-        engine_ = std::make_unique<QKXSearchEngine>(components_.get());
-        panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
+        makePanel(tmp_.path());
         filePage_ = qobject_cast<Page *>(panel_->contentPages().at(0));
         mailPage_ = qobject_cast<Page *>(panel_->contentPages().at(1));
         ASSERT_TRUE(filePage_ && mailPage_);
         ASSERT_TRUE(filePage_->isActive());
     }
-    QString path(const QString &rel) const { return dir_.path() + "/" + rel; }
 
     // A hit of an existing file (made here) unless exists is false.
     QKXSearchEngineResult fileHit(const QString &rel, const QString &mime, bool pathOnly = false, bool exists = true)
@@ -171,11 +139,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXSearchEngine> engine_;
-    QKXHomeMainWindowSkinnedPartConfig config_;
-    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
     Page *filePage_ = nullptr;
     Page *mailPage_ = nullptr;
 };
@@ -586,16 +549,7 @@ TEST_F(ResultPageTest, ARealSearchOverARealIndexFillsThePage)
     writeFile(path("docs/alpha.txt"), "The needle of the first report lies here.\n");
     writeFile(path("docs/sub/beta.txt"), "Another needle, in a folder below.\n");
     writeFile(path("docs/gamma.txt"), "Nothing to find in this one.\n");
-    const QString dat = path("work.dat");
-    {
-        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-        data.setLocations({walktest::fileLocation(path("docs"))});
-        cmnt::saveWorkingIndices({data.storageInfo()});
-        walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-        ASSERT_GT(indexer.index({path("docs")}), 0);
-    }
-    IndexData::setReadOnlyModules(true);
-    IndexPool::instance()->reload();
+    ASSERT_NO_FATAL_FAILURE(indexIntoPool(path("docs")));
     make();
     QSignalSpy done(engine_.get(), &QKXSearchEngine::signal_searchdone);
     filePage_->setShowSnippets(true);
@@ -616,7 +570,6 @@ TEST_F(ResultPageTest, ARealSearchOverARealIndexFillsThePage)
     EXPECT_TRUE(filePage_->noResultsLabel()->isHidden());
     // The folder tree counts the hits under the searched folder.
     EXPECT_EQ(filePage_->folderModel()->resultCount(walktest::fileLocation(path("docs"))), 2);
-    IndexData::setReadOnlyModules(false);
 }
 
 TEST_F(ResultPageTest, PagesAndSidePagesSpeakTheChosenLanguage)

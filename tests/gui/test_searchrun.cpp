@@ -14,8 +14,6 @@
 #include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
-#include "indexing/indexpool.h"
 #include "platform/priority.h"
 #include "search/corecomponents.h"
 #include "search/directsearchtask.h"
@@ -24,6 +22,7 @@
 #include "search/searchtask.h"
 #include "skin/skinnedbutton.h"
 #include "tests/common/testutil.h"
+#include "tests/gui/guifixtures.h"
 #include "tests/indexing/support/walkindex.h"
 
 #include <gtest/gtest.h>
@@ -61,18 +60,7 @@
 
 namespace {
 
-bool waitUntil(const std::function<bool()> &pred, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using testutil::waitUntil;
 
 // Runs action on the next modal dialog that opens, once; counts every modal dialog seen.
 class ModalWatcher
@@ -279,7 +267,7 @@ TEST(SearchPrompts, RangeDialogAndNoResultDialog)
 
 namespace {
 
-class SearchRunPanelTest : public ::testing::Test
+class SearchRunPanelTest : public HomePanelFixture
 {
 protected:
     // Enough files that a search is still running when the button is clicked again.
@@ -287,47 +275,18 @@ protected:
 
     void SetUp() override
     {
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->sync();
-        QKXHomeMainWindowSkinnedPart::setSkinsRoot(testutil::binDir() + "/skins");
-        ASSERT_TRUE(tmp_.isValid());
-
+        ASSERT_NO_FATAL_FAILURE(HomePanelFixture::SetUp());
         // A folder of plain-text files, every one holding the word "needle", indexed as
         // the pool's one working index.
-        const QString folder = tmp_.path() + "/docs";
+        const QString folder = path("docs");
         for (int i = 0; i < fileCount(); ++i)
             writeFile(QStringLiteral("%1/note%2.txt").arg(folder).arg(i, 3, 10, QLatin1Char('0')),
                       QByteArray("A needle in the haystack number ") + QByteArray::number(i) +
                           QByteArray(", with some words around it so that a snippet has something to show.\n"));
-        const QString dat = tmp_.path() + "/work.dat";
-        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-        data.setLocations({walktest::fileLocation(folder)});
-        cmnt::saveWorkingIndices({data.storageInfo()});
-        {
-            walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-            ASSERT_GE(indexer.index({folder}), fileCount());
-        }
-        IndexData::setReadOnlyModules(true);
-        IndexPool::instance()->reload();
-        ASSERT_EQ(CoreComponents::workingIndexPaths().size(), 1);
-
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), tmp_.path() + "/data");
-        engine_ = std::make_unique<QKXSearchEngine>(components_.get());
-        config_.skins = QStringList{"default"};
-        config_.language = "en";
-        panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
+        ASSERT_NO_FATAL_FAILURE(indexIntoPool(folder, fileCount()));
+        makePanel(path("data"));
         panel_->resize(1000, 700);
         panel_->show();
-    }
-    void TearDown() override
-    {
-        if (engine_)
-            engine_->stopSearch();
-        panel_.reset();
-        engine_.reset();
-        components_.reset();
     }
 
     QString caption() const { return panel_->buttonSearch()->text(); }
@@ -336,12 +295,6 @@ protected:
     bool waitForEnd() { return waitUntil([this] { return !engine_->isSearching() && caption() == "Find"; }); }
     SearchTask *indexTask() const { return components_->searchTask(); }
     DirectSearchTask *directTask() const { return components_->directSearchTask(); }
-
-    QTemporaryDir tmp_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXSearchEngine> engine_;
-    QKXHomeMainWindowSkinnedPartConfig config_;
-    std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
 };
 
 // For the cases that only need some hits.
@@ -554,19 +507,14 @@ private:
     std::thread thread_;
 };
 
-class SearchRunWindowTest : public ::testing::Test
+class SearchRunWindowTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
-        QFile::remove(dataDirPath() + "/user.ini");
-        SettingsPtr user = userSettings();
-        user->clear();
-        user->setValue("SETTINGS/agentautostartup", false);
-        user->setValue("UPDATE/last_manual_update", QDateTime::currentDateTime());
-        user->sync();
-        ASSERT_TRUE(dir_.isValid());
-        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+        ASSERT_NO_FATAL_FAILURE(MainWindowFixture::SetUp());
+        userSettings()->setValue("UPDATE/last_manual_update", QDateTime::currentDateTime());
+        userSettings()->sync();
         updateschedule::setOffer([this](QWidget *, bool silent) {
             offers << silent;
             return offerShown;
@@ -574,23 +522,18 @@ protected:
     }
     void TearDown() override
     {
-        window_.reset();
-        components_.reset();
+        MainWindowFixture::TearDown();
         updateschedule::setOffer({});
         updateschedule::setClock({});
         plat::setPriorityClass(plat::NormalPriorityClass);
     }
     QKXHomeMainWindow *makeWindow()
     {
-        window_ = std::make_unique<QKXHomeMainWindow>(components_.get());
-        QSignalSpy started(window_.get(), &QKXHomeMainWindow::started);
-        EXPECT_TRUE(started.wait(10000));
+        MainWindowFixture::makeWindow();
+        EXPECT_TRUE(waitForStart());
         return window_.get();
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<CoreComponents> components_;
-    std::unique_ptr<QKXHomeMainWindow> window_;
     QList<bool> offers;
     bool offerShown = false;
 };

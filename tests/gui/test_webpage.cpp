@@ -29,15 +29,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 // Answers every GET with a small page naming its path.
 class LoopbackServer : public QTcpServer
 {
@@ -230,27 +221,27 @@ TEST(WebPage, BackAndForwardFollowTheHistoryOfLocalPages)
     ASSERT_TRUE(page.navigate(QUrl(one)));
     EXPECT_EQ(bar.edit.text(), one);
     EXPECT_TRUE(bar.refresh.isEnabledState());
-    ASSERT_TRUE(waitFor([&] { return completed.size() == 1; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return completed.size() == 1; }, 20000));
     EXPECT_EQ(completed.last(), one);
     EXPECT_EQ(bar.states(), "--PR-");
 
     ASSERT_TRUE(page.navigate(QUrl(two)));
-    ASSERT_TRUE(waitFor([&] { return completed.size() == 2 && bar.back.isEnabledState(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return completed.size() == 2 && bar.back.isEnabledState(); }, 20000));
     EXPECT_EQ(bar.edit.text(), two);
     EXPECT_EQ(bar.states(), "-BPR-");
 
     emit bar.back.click(false, &bar.back);
-    ASSERT_TRUE(waitFor([&] { return completed.size() == 3 && bar.forward.isEnabledState(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return completed.size() == 3 && bar.forward.isEnabledState(); }, 20000));
     EXPECT_EQ(bar.edit.text(), one);
     EXPECT_EQ(bar.states(), "F-PR-");
 
     emit bar.forward.click(false, &bar.forward);
-    ASSERT_TRUE(waitFor([&] { return completed.size() == 4 && bar.back.isEnabledState(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return completed.size() == 4 && bar.back.isEnabledState(); }, 20000));
     EXPECT_EQ(bar.edit.text(), two);
     EXPECT_EQ(bar.states(), "-BPR-");
 
     emit bar.refresh.click(false, &bar.refresh);
-    ASSERT_TRUE(waitFor([&] { return completed.size() == 5; }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return completed.size() == 5; }, 20000));
     EXPECT_EQ(bar.edit.text(), two);
     EXPECT_EQ(bar.states(), "-BPR-");
 }

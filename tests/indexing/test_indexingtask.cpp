@@ -85,6 +85,23 @@ public:
     std::function<void(WalkLink *, int)> onThrottle;
     std::function<void()> afterSelect; // after a false answer of selectNextIndex
 
+    // The run pauses itself at its first throttle point; waitPaused() waits for that.
+    void pauseAtFirstThrottle()
+    {
+        QObject::connect(
+            this, &IndexingTask::indexingPaused, this, [this] { paused = true; }, Qt::DirectConnection);
+        onThrottle = [this](WalkLink *, int) {
+            if (!pauseAsked.exchange(true))
+                this->pauseIndexing();
+        };
+    }
+    bool waitPaused()
+    {
+        for (int i = 0; i < 500 && !paused; ++i)
+            QThread::msleep(20);
+        return paused;
+    }
+
 protected:
     void writeIndexingLoc(const QString &text) override
     {
@@ -110,6 +127,10 @@ protected:
 
 public:
     Events &ev;
+
+private:
+    std::atomic<bool> paused{false};
+    std::atomic<bool> pauseAsked{false};
 };
 
 using Foreground = Observed<IndexingTask>;
@@ -442,18 +463,9 @@ TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)
     // Stop while paused: the run ends aborted with the stop text.
     index->module()->clearIndex();
     Foreground task(ev);
-    std::atomic<bool> once{false};
-    task.onThrottle = [&](WalkLink *, int) {
-        if (!once.exchange(true))
-            task.pauseIndexing();
-    };
-    std::atomic<bool> paused{false};
-    QObject::connect(
-        &task, &IndexingTask::indexingPaused, &task, [&] { paused = true; }, Qt::DirectConnection);
+    task.pauseAtFirstThrottle();
     task.startIndexing({index->id()});
-    for (int i = 0; i < 500 && !paused; ++i)
-        QThread::msleep(20);
-    ASSERT_TRUE(paused);
+    ASSERT_TRUE(task.waitPaused());
     task.stopIndexing(QStringLiteral("stopped by the user"));
     ASSERT_TRUE(ev.waitFinished(2));
     EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
@@ -550,18 +562,9 @@ TEST_F(IndexingTaskTest, BackgroundStopGoesToTheBackgroundJournal)
     LogJournal::backgroundInstance()->clear();
     Events ev;
     Background task(ev);
-    std::atomic<bool> paused{false};
-    QObject::connect(
-        &task, &IndexingTask::indexingPaused, &task, [&] { paused = true; }, Qt::DirectConnection);
-    std::atomic<bool> once{false};
-    task.onThrottle = [&](WalkLink *, int) {
-        if (!once.exchange(true))
-            task.pauseIndexing();
-    };
+    task.pauseAtFirstThrottle();
     task.addChangedLocation(index->id(), fileLocation(docs));
-    for (int i = 0; i < 500 && !paused; ++i)
-        QThread::msleep(20);
-    ASSERT_TRUE(paused);
+    ASSERT_TRUE(task.waitPaused());
     task.stopIndexing();
     ASSERT_TRUE(ev.waitFinished(1));
     EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
@@ -582,18 +585,9 @@ TEST_F(IndexingTaskTest, RestartQueueAndOwnIndexFolders)
 
     Events ev;
     Foreground task(ev);
-    std::atomic<bool> paused{false};
-    QObject::connect(
-        &task, &IndexingTask::indexingPaused, &task, [&] { paused = true; }, Qt::DirectConnection);
-    std::atomic<bool> once{false};
-    task.onThrottle = [&](WalkLink *, int) {
-        if (!once.exchange(true))
-            task.pauseIndexing();
-    };
+    task.pauseAtFirstThrottle();
     task.startIndexing({first->id()});
-    for (int i = 0; i < 500 && !paused; ++i)
-        QThread::msleep(20);
-    ASSERT_TRUE(paused);
+    ASSERT_TRUE(task.waitPaused());
     // The index being walked goes first and starts again; repeats and null ids count once.
     task.startIndexing({second->id(), first->id(), second->id(), cmnt::IndexId()});
     EXPECT_EQ(task.queuedIndexes(), (cmnt::IndexIdList{first->id(), second->id()}));

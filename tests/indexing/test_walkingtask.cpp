@@ -146,12 +146,21 @@ public:
         startWalking();
         wait();
     }
+    // The walk pauses itself at its first throttle point.
+    void pauseAtFirstThrottle()
+    {
+        onThrottle = [this](WalkLink *, int) {
+            if (!pauseAsked.exchange(true))
+                pauseWalking();
+        };
+    }
 
     Record &rec;
     std::function<void(WalkLink *, int)> onThrottle;
     std::function<bool(const vfs::VFSLoc &, const char *, qint64)> heavy;
     int timeLimit = -1;
     std::atomic<int> finishPolls{0};
+    std::atomic<bool> pauseAsked{false};
 };
 
 vfs::VFSLoc treeLoc(const QByteArray &id)
@@ -199,11 +208,7 @@ TEST(WalkingTask, StopWhilePausedEndsTheWalkWithItsText)
     walkfakes::setRoot("pause", flatTree("pause", 50));
     Record rec;
     TestWalk walk(rec);
-    std::atomic<bool> once{false};
-    walk.onThrottle = [&](WalkLink *, int) {
-        if (!once.exchange(true))
-            walk.pauseWalking();
-    };
+    walk.pauseAtFirstThrottle();
     walk.addLocation(treeLoc("pause"));
     walk.startWalking();
     ASSERT_TRUE(rec.waitFor("paused"));
@@ -220,11 +225,7 @@ TEST(WalkingTask, PauseAndResumeAreAnnounced)
     walkfakes::setRoot("resume", flatTree("resume", 5));
     Record rec;
     TestWalk walk(rec);
-    std::atomic<bool> once{false};
-    walk.onThrottle = [&](WalkLink *, int) {
-        if (!once.exchange(true))
-            walk.pauseWalking();
-    };
+    walk.pauseAtFirstThrottle();
     walk.addLocation(treeLoc("resume"));
     walk.startWalking();
     ASSERT_TRUE(rec.waitFor("paused"));

@@ -177,15 +177,4 @@ struct FakeLibrary
     FakeMapiControl *control = nullptr;
 };
 
-inline void setSetting(const QString &key, const QVariant &value)
-{
-    SettingsPtr settings = userSettings();
-    QMutexLocker lock(&settings->mutex());
-    if (value.isNull())
-        settings->remove(key);
-    else
-        settings->setValue(key, value);
-    settings->sync();
-}
-
 } // namespace outlookfix

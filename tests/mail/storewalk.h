@@ -1,11 +1,38 @@
 #pragma once
-// Walks mail-model folders into plain values for the store tests.
+// Walks mail-model folders and plug-in nodes into plain values for the store tests, and
+// sets the user settings the plug-ins read.
 
+#include "core/settingsfiles.h"
 #include "mail/mailmodel.h"
+#include "vfs/vfsplugin.h"
 
 #include <QMap>
+#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+// Every item of a node as "kind:name".
+inline QStringList itemsOf(VFSNode &node)
+{
+    QStringList out;
+    const char *name = nullptr;
+    for (int kind = node.nextItem(&name); kind != VFS_ITEM_NONE; kind = node.nextItem(&name))
+        out << QStringLiteral("%1:%2").arg(kind).arg(QString::fromUtf8(name ? name : ""));
+    return out;
+}
+
+// Sets one user setting, or removes it for a null value, and writes the file.
+inline void setUserSetting(const QString &key, const QVariant &value)
+{
+    SettingsPtr settings = userSettings();
+    QMutexLocker lock(&settings->mutex());
+    if (value.isNull())
+        settings->remove(key);
+    else
+        settings->setValue(key, value);
+    settings->sync();
+}
 
 // "Parent/Child" paths of every folder below folder, by identifier.
 inline void collectFolders(MailFolderInterface *folder, const QString &prefix, QStringList &out)

@@ -3,7 +3,6 @@
 // home folder or registry), the walk indexes both stores, and the search finds messages by
 // their body words and attachments by their text, with the mail fields stored.
 
-#include "core/filefiltermask.h"
 #include "indexing/lucenemodule.h"
 #include "mail/filemailplugins.h"
 #include "mail/registermail.h"
@@ -66,19 +65,9 @@ TEST(FileMailPlugins, StoresAreWalkedAndSearched)
     EXPECT_EQ(registry->pluginById("outlookExpress")->extraExtensions(), "eml");
 
     walktest::FolderIndexer indexer(tmp.path() + "/mail.index");
-    {
-        walktest::ModuleWalk walk(indexer.module());
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
-        registry->setIndexFilter(all, walk.taskKey());
-        walk.addLocation(vfs::VFSLoc(QStringLiteral("Thunderbird"), QString()));
-        walk.addLocation(vfs::VFSLoc(QStringLiteral("WindowsMail"), QString()));
-        walk.startWalking();
-        walk.wait();
-        ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-    }
-    indexer.module()->commit();
-    indexer.module()->reopen();
+    ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("Thunderbird"), QString()),
+                                      vfs::VFSLoc(QStringLiteral("WindowsMail"), QString())}),
+              0);
 
     // "zeppelin" is in the body of one message of each store.
     const QStringList bodies = indexer.search(QStringLiteral("zeppelin"));

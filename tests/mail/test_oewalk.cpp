@@ -1,7 +1,6 @@
 // An Outlook Express store walked into an index through its location plug-in: identities
 // from registry values of the test, files from tests/fixtures/oe/make_dbx.py.
 
-#include "core/filefiltermask.h"
 #include "indexing/lucenemodule.h"
 #include "mail/registermail.h"
 #include "platform/registry.h"
@@ -30,18 +29,7 @@ TEST(OutlookExpressWalk, MessagesAndAttachmentsAreFound)
 
     {
         walktest::FolderIndexer indexer(tmp.path() + "/oe.index");
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            FileFilterMask all(FileFilterMask::Custom);
-            all.setIncludeMasks({QStringLiteral("*")});
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("outlookExpress"), QString()));
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("outlookExpress"), QString())}), 0);
 
         // "zeppelin" is in one message's body, "marmalade" only in its attachment.
         const QStringList messages = indexer.search(QStringLiteral("zeppelin"));

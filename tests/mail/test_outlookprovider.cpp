@@ -10,6 +10,7 @@
 #include "mail/registermail.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/mail/outlookfixture.h"
+#include "tests/mail/storewalk.h"
 #include "vfs/fileplugin.h"
 #include "vfs/textsink.h"
 #include "vfs/vfsregistry.h"
@@ -22,22 +23,13 @@ using namespace outlookfix;
 
 namespace {
 
-QStringList itemsOf(VFSNode &node)
-{
-    QStringList out;
-    const char *name = nullptr;
-    for (int kind = node.nextItem(&name); kind != VFS_ITEM_NONE; kind = node.nextItem(&name))
-        out << QStringLiteral("%1:%2").arg(kind).arg(QString::fromUtf8(name ? name : ""));
-    return out;
-}
-
 class OutlookProvider : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.control) << fake.path.toStdString() << ": " << fake.library.errorString().toStdString();
-        setSetting(QStringLiteral("OUTLOOK/mapi_library"), fake.path);
+        setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), fake.path);
         fake.control->session = session.get();
         s0 = store(0, QStringLiteral("Personal Folders"));
         inbox = folder(0, 0x8082, QStringLiteral("Inbox"));
@@ -48,7 +40,7 @@ protected:
     {
         set = nullptr;
         registry.reset();
-        setSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
+        setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
     }
 
     VFSProvider *makeProvider(const QVector<VFSPluginFactory> &factories = {createOutlookPlugin})
@@ -74,7 +66,7 @@ protected:
 
 TEST_F(OutlookProvider, WithoutALibraryTheOtherPluginsWork)
 {
-    setSetting(QStringLiteral("OUTLOOK/mapi_library"), QStringLiteral("/nonexistent/libnothing.so"));
+    setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), QStringLiteral("/nonexistent/libnothing.so"));
     EXPECT_EQ(makeProvider({createOutlookPlugin, createFilePlugin}), nullptr);
     EXPECT_FALSE(registry->pluginById("outlook")->loaded);
     EXPECT_NE(set->providerForScheme("file"), nullptr);
@@ -85,7 +77,7 @@ TEST_F(OutlookProvider, ALibraryWithoutAdminProfilesIsRefused)
 {
     FakeLibrary noAdmin("libtrx_fakemapi_noadmin.so");
     ASSERT_TRUE(noAdmin.library.isLoaded());
-    setSetting(QStringLiteral("OUTLOOK/mapi_library"), noAdmin.path);
+    setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), noAdmin.path);
     EXPECT_EQ(makeProvider(), nullptr);
     EXPECT_EQ(noAdmin.control->initCalls, 0) << "refused before anything is called";
 }
@@ -319,18 +311,7 @@ TEST_F(OutlookProvider, WalkedIntoAnIndex)
     VFSPluginRegistry::destroyInstance();
     {
         walktest::FolderIndexer indexer(tmp.path() + "/outlook.index");
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            FileFilterMask all(FileFilterMask::Custom);
-            all.setIncludeMasks({QStringLiteral("*")});
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("outlook"), QString()));
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("outlook"), QString())}), 0);
 
         const QStringList byBody = indexer.search(QStringLiteral("marmoset"));
         ASSERT_EQ(byBody.size(), 1) << byBody.join('\n').toStdString();

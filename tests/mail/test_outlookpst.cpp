@@ -1,7 +1,6 @@
 // Outlook data files walked through the plug-in and the data-file library built with the
 // project: every sample file into an index, and a file replaced while a provider watches.
 
-#include "core/filefiltermask.h"
 #include "indexing/lucenemodule.h"
 #include "mail/outlook/mapiprovider.h"
 #include "mail/outlook/outlookmodel.h"
@@ -9,6 +8,7 @@
 #include "tests/common/pstfixtures.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/mail/outlookfixture.h"
+#include "tests/mail/storewalk.h"
 #include "vfs/vfsregistry.h"
 
 #include <QElapsedTimer>
@@ -28,12 +28,12 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_PST_FIXTURES();
-        setSetting(QStringLiteral("OUTLOOK/mapi_library"), ModulePath);
+        setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), ModulePath);
     }
     void TearDown() override
     {
-        setSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
-        setSetting(QStringLiteral("OUTLOOK/stores"), QVariant());
+        setUserSetting(QStringLiteral("OUTLOOK/mapi_library"), QVariant());
+        setUserSetting(QStringLiteral("OUTLOOK/stores"), QVariant());
     }
     static QString sample(const char *name) { return pstFixturesDir() + QLatin1Char('/') + QLatin1String(name); }
 };
@@ -61,7 +61,7 @@ void collectSubjects(MailFolderInterface *folder, QStringList &out, int depth = 
 
 TEST_F(OutlookFiles, EverySampleFileIsWalkedIntoAnIndex)
 {
-    setSetting(QStringLiteral("OUTLOOK/stores"),
+    setUserSetting(QStringLiteral("OUTLOOK/stores"),
                QStringList{sample("pstsdk_sample2_ansi.pst"), sample("aspose_Outlook_part2_unicode.pst"),
                            sample("aspose_MapiNoteToPST_out.pst")});
     QLibrary module(ModulePath);
@@ -74,20 +74,9 @@ TEST_F(OutlookFiles, EverySampleFileIsWalkedIntoAnIndex)
     VFSPluginRegistry::destroyInstance();
     {
         walktest::FolderIndexer indexer(tmp.path() + "/pst.index");
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            FileFilterMask all(FileFilterMask::Custom);
-            all.setIncludeMasks({QStringLiteral("*")});
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("outlook"), QString()));
-            walk.startWalking();
-            walk.wait();
-            // Folders whose tables libpff cannot read fail alone: the walk completes.
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
+        // Folders whose tables libpff cannot read fail alone: the walk completes.
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("outlook"), QString())}), 0);
         EXPECT_EQ(liveBuffers(), 0) << "the library's buffers all came back";
-        indexer.module()->commit();
-        indexer.module()->reopen();
 
         // The ANSI file: its 8-bit texts, its mail's subject without the prefix marker.
         const QStringList puppy = indexer.search(QStringLiteral("puppy"));
@@ -136,7 +125,7 @@ TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
     QTemporaryDir tmp;
     const QString path = tmp.path() + "/mail.pst";
     ASSERT_TRUE(QFile::copy(sample("pstsdk_sample2_ansi.pst"), path));
-    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList{path});
+    setUserSetting(QStringLiteral("OUTLOOK/stores"), QStringList{path});
 
     VFSPluginRegistry registry({createOutlookPlugin});
     VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
@@ -160,7 +149,7 @@ TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
     EXPECT_EQ(subjects, (QStringList{"Blue color note", "Blue color note", "Blue color note"}));
 
     // A store taken out of the setting goes from the root.
-    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList());
+    setUserSetting(QStringLiteral("OUTLOOK/stores"), QStringList());
     timer.restart();
     do {
         QThread::msleep(100);

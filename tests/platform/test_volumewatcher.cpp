@@ -1,4 +1,5 @@
 #include "platform/volumewatcher.h"
+#include "tests/common/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QMutex>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -155,23 +154,8 @@ TEST(VolumeWatcher, FakeMountTableGivesVolumesKindsAndSerials)
 
 namespace {
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
-}
-
-bool run(const QString &program, const QStringList &args, QString *output = nullptr)
-{
-    if (program.isEmpty())
-        return false;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
-    return ok;
-}
+using testutil::runTool;
+using testutil::systemTool;
 
 // Makes an image with mkfs, loop-mounts it while the system watcher runs, unmounts it,
 // and checks both announcements. Skips where mounting is impossible.
@@ -179,7 +163,7 @@ void mountAndUnmount(const QString &mkfs, const QStringList &mkfsArgs, quint32 e
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting needs root; run the tests as root to cover real mounts";
-    if (tool("mount").isEmpty() || tool("umount").isEmpty() || tool(qPrintable(mkfs)).isEmpty())
+    if (systemTool("mount").isEmpty() || systemTool("umount").isEmpty() || systemTool(qPrintable(mkfs)).isEmpty())
         GTEST_SKIP() << "mount, umount or " << mkfs.toStdString() << " is missing";
     QTemporaryDir dir;
     const QString image = dir.filePath("volume.img"), mountPoint = dir.filePath("mnt");
@@ -190,16 +174,16 @@ void mountAndUnmount(const QString &mkfs, const QStringList &mkfsArgs, quint32 e
         ASSERT_TRUE(f.resize(8 * 1024 * 1024));
     }
     QString out;
-    ASSERT_TRUE(run(tool(qPrintable(mkfs)), mkfsArgs + QStringList{image}, &out)) << out.toStdString();
+    ASSERT_TRUE(runTool(systemTool(qPrintable(mkfs)), mkfsArgs + QStringList{image}, &out)) << out.toStdString();
 
     plat::VolumeWatcher watcher;
     Recorder rec(watcher);
     ASSERT_TRUE(watcher.start());
-    if (!run(tool("mount"), {"-o", "loop", image, mountPoint}, &out))
+    if (!runTool(systemTool("mount"), {"-o", "loop", image, mountPoint}, &out))
         GTEST_SKIP() << "this machine cannot loop-mount the image (" << out.toStdString() << ")";
     const QString root = QFileInfo(mountPoint).canonicalFilePath();
     const bool arrived = rec.waitFor("+" + root + " ");
-    run(tool("umount"), {mountPoint});
+    runTool(systemTool("umount"), {mountPoint});
     ASSERT_TRUE(arrived) << "arrival of " << root.toStdString() << " not announced";
     ASSERT_TRUE(rec.waitFor("-" + root + " ")) << "removal not announced";
     const QStringList events = rec.take().filter(root + " ");

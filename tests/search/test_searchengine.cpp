@@ -3,14 +3,15 @@
 // over a folder next to a real working index.
 
 #include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 #include "search/corecomponents.h"
 #include "search/directsearchtask.h"
 #include "search/searchengine.h"
 #include "search/searchtask.h"
 #include "searchtest.h"
+#include "tests/common/testutil.h"
 #include "tests/indexing/support/walkindex.h"
+#include "tests/indexing/support/workingindex.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,20 +35,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// Runs the event loop until pred holds; false after a limit far above any real run.
-bool waitUntil(const std::function<bool()> &pred, int ms = 120000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Lets queued signals arrive for a while.
@@ -130,16 +117,7 @@ protected:
     // The pool's one working index, walked from folder.
     void indexIntoPool(const QString &folder)
     {
-        const QString dat = path("work.dat");
-        IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-        data.setLocations({walktest::fileLocation(folder)});
-        cmnt::saveWorkingIndices({data.storageInfo()});
-        {
-            walktest::FolderIndexer indexer(indexDirFromDataFile(dat));
-            ASSERT_GT(indexer.index({folder}), 0);
-        }
-        IndexData::setReadOnlyModules(true);
-        IndexPool::instance()->reload();
+        ASSERT_GT(walktest::indexIntoPool(path("work.dat"), folder), 0);
         ASSERT_EQ(CoreComponents::workingIndexPaths().size(), 1);
     }
 
@@ -346,7 +324,7 @@ TEST_F(SearchEngineTest, LateReportsOfAnEarlierSearchAreDropped)
     QDir().mkpath(path("empty2"));
     engine_->startSearch(true, false, {walktest::fileLocation(path("empty2"))}, QStringLiteral("needle"),
                          false, false, 0.0, false);
-    ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
     settle();
     EXPECT_EQ(rec.ends, QStringList{"done::0"});
     EXPECT_TRUE(engine_->results(false).isEmpty());
@@ -363,7 +341,7 @@ TEST_F(SearchEngineTest, SearchWithNothingToSearchEndsAtOnce)
         SCOPED_TRACE(inResults);
         rec.ends.clear();
         engine_->startSearch(!inResults, inResults, {}, QStringLiteral("needle"), false, false, 0.0, false);
-        ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
         settle();
         EXPECT_EQ(rec.ends, QStringList{"done::0"});
         EXPECT_FALSE(engine_->isSearching());
@@ -383,7 +361,7 @@ TEST_F(SearchEngineTest, SearchInResultsSearchesTheirLocations)
 
     // The whole index first: all three.
     engine_->startSearch(false, false, {}, QStringLiteral("needle"), false, false, 0.0, false);
-    ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
     EXPECT_EQ(rec.ends, QStringList{"done::0"});
     QStringList all = fileNames(engine_->results(false));
     all.sort();
@@ -398,7 +376,7 @@ TEST_F(SearchEngineTest, SearchInResultsSearchesTheirLocations)
     engine_->startSearch(false, true, {}, QStringLiteral("needle"), false, false, 0.0, false);
     EXPECT_EQ(engine_->searchLocations(), (QList<vfs::VFSLoc>{walktest::fileLocation(path("docs/c.txt")),
                                                               walktest::fileLocation(path("docs/a.txt"))}));
-    ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
     settle();
     EXPECT_EQ(rec.ends, QStringList{"done::0"});
     QStringList found = fileNames(engine_->results(false));
@@ -419,7 +397,7 @@ TEST_F(SearchEngineTest, DirectSearchReportsOnceAfterBothTasks)
     engine_->startSearch(true, false, {walktest::fileLocation(path("docs"))}, QStringLiteral("needle"), false,
                          false, 0.0, false);
     EXPECT_TRUE(engine_->isDirectSearch());
-    ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
     // Both threads have ended by now, and nothing more comes.
     EXPECT_FALSE(directTask()->isRunning());
     EXPECT_EQ(indexTask()->state(), SearchTask::Idle);
@@ -451,7 +429,7 @@ TEST_F(SearchEngineTest, QueryThatCannotBePreparedFailsOnce)
         rec.ends.clear();
         engine_->startSearch(direct, false, {walktest::fileLocation(path("docs"))}, QStringLiteral("*eedle"),
                              false, false, 0.0, false);
-        ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+        ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
         settle(300);
         EXPECT_EQ(rec.ends, QStringList{"failed::0"});
         EXPECT_TRUE(engine_->results(false).isEmpty());
@@ -467,7 +445,7 @@ TEST_F(SearchEngineTest, StopEndsADirectSearchOnceAsAborted)
     engine_->startSearch(true, false, {walktest::fileLocation(path("many"))}, QStringLiteral("needle"), false,
                          false, 0.0, false);
     engine_->stopSearch();
-    ASSERT_TRUE(waitUntil([&] { return !rec.ends.isEmpty(); }));
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
     settle(300);
     EXPECT_EQ(rec.ends, QStringList{"aborted"});
     EXPECT_FALSE(engine_->isSearching());

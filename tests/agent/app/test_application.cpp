@@ -398,32 +398,10 @@ TEST(AgentShowMainWindow, ARunningSearchProgramIsAskedToShowItsWindow)
 
 namespace {
 
-QString tool(const char *name)
-{
-    return QStandardPaths::findExecutable(name, {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
-}
+using testutil::runTool;
+using testutil::systemTool;
 
-bool run(const QString &program, const QStringList &args, QString *output = nullptr)
-{
-    if (program.isEmpty())
-        return false;
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
-    return ok;
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testutil::waitUntil;
 
 } // namespace
 
@@ -437,7 +415,7 @@ TEST(AgentDrives, MountedVolumesAreRegisteredAndFollowed)
 
     if (::geteuid() != 0)
         GTEST_SKIP() << "mounting needs root";
-    if (tool("mount").isEmpty() || tool("umount").isEmpty() || tool("mkfs.vfat").isEmpty())
+    if (systemTool("mount").isEmpty() || systemTool("umount").isEmpty() || systemTool("mkfs.vfat").isEmpty())
         GTEST_SKIP() << "mount, umount or mkfs.vfat is missing";
     QTemporaryDir dir;
     const QString image = dir.filePath("stick.img"), mountPoint = dir.filePath("mnt");
@@ -448,10 +426,10 @@ TEST(AgentDrives, MountedVolumesAreRegisteredAndFollowed)
         ASSERT_TRUE(f.resize(8 * 1024 * 1024));
     }
     QString out;
-    ASSERT_TRUE(run(tool("mkfs.vfat"), {"-i", "1234ABCD", image}, &out)) << out.toStdString();
+    ASSERT_TRUE(runTool(systemTool("mkfs.vfat"), {"-i", "1234ABCD", image}, &out)) << out.toStdString();
     QSignalSpy added(&RdStorage::instance(), &RdStorage::driveAdded);
     QSignalSpy removed(&RdStorage::instance(), &RdStorage::driveRemoved);
-    if (!run(tool("mount"), {"-o", "loop", image, mountPoint}, &out))
+    if (!runTool(systemTool("mount"), {"-o", "loop", image, mountPoint}, &out))
         GTEST_SKIP() << "this machine cannot loop-mount the image (" << out.toStdString() << ")";
     const QString root = QFileInfo(mountPoint).canonicalFilePath();
     const bool arrived = waitUntil([&] { return !added.isEmpty(); }, 20000);
@@ -459,7 +437,7 @@ TEST(AgentDrives, MountedVolumesAreRegisteredAndFollowed)
     for (const plat::Volume &v : plat::listVolumes())
         if (v.root == root)
             seen = v;
-    run(tool("umount"), {mountPoint});
+    runTool(systemTool("umount"), {mountPoint});
     ASSERT_TRUE(arrived);
     EXPECT_EQ(added.at(0).at(0).toString(), root);
     // A loop device is no removable medium: it is registered, with the serial its kind gives.

@@ -10,7 +10,6 @@
 #include "gui/statusbarmanager.h"
 #include "gui/updateindicesdialog.h"
 
-#include "core/filefiltermask.h"
 #include "core/namedhandle.h"
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"
@@ -21,7 +20,7 @@
 #include "search/corecomponents.h"
 #include "search/searchengine.h"
 #include "tests/common/testutil.h"
-#include "tests/indexing/support/walkindex.h"
+#include "tests/indexing/support/workingindex.h"
 
 #include <gtest/gtest.h>
 
@@ -31,41 +30,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-namespace {
-
-bool waitUntil(const std::function<bool()> &done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
-// The working index over docs, every file type taken.
-IndexDataStorage makeWorkingIndex(const QString &settingsPath, const QString &docs)
-{
-    IndexDataStorage entry;
-    entry.path = settingsPath;
-    entry.active = true;
-    IndexDataBase data(entry);
-    FileFilterMask all(FileFilterMask::Custom);
-    all.setIncludeMasks({QStringLiteral("*")});
-    FileFilterMask::saveAll(data.settings(), {all}, all.id());
-    data.setName(QStringLiteral("fixture"));
-    const vfs::VFSLocQList locations{walktest::fileLocation(docs)};
-    data.setLocations(locations);
-    data.save(locations);
-    entry.id = data.id();
-    cmnt::saveWorkingIndices({entry});
-    userSettings()->sync();
-    return entry;
-}
-
-} // namespace
 
 TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtureWord)
 {
@@ -83,7 +47,7 @@ TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtur
         user->setValue("SETTINGS/agentautostartup", false);
         user->sync();
     }
-    const IndexDataStorage index = makeWorkingIndex(dir.filePath("fixture.dat"), docs);
+    walktest::makeWorkingIndex(dir.filePath("fixture.dat"), {docs});
 
     // What the search program's start does: read-only modules, its receiver, its
     // started mutex (the agent reports only to a started search program).
@@ -112,7 +76,7 @@ TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtur
     EXPECT_EQ(answer.others, 1);
     EXPECT_TRUE(answer.boxes.isEmpty()) << answer.boxes.join('\n').toStdString();
 
-    const bool completed = waitUntil(
+    const bool completed = testutil::waitUntil(
         [&] { return panel->statusBar()->text().contains(QLatin1String("Indexing completed")); }, 240000);
     EXPECT_TRUE(completed) << panel->statusBar()->text().toStdString();
     // With TROVAREX_SCREENSHOT_DIR set, a picture of the window at this moment.
@@ -124,7 +88,7 @@ TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtur
         for (const char *word : {"quillwort", "marmalade"}) {
             QSignalSpy done(engine, &QKXSearchEngine::signal_searchdone);
             engine->startSearch(false, false, {}, QString::fromLatin1(word), false, false, 0.5, false);
-            ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, 60000)) << word;
+            ASSERT_TRUE(testutil::waitUntil([&] { return !done.isEmpty(); }, 60000)) << word;
             EXPECT_FALSE(done.first().at(0).toBool())
                 << word << ": " << done.first().at(1).toString().toStdString();
             QStringList found;
@@ -138,7 +102,7 @@ TEST(IndexingEndToEnd, StartedFromThePanelCompletesOnTheStatusBarAndFindsAFixtur
     // The agent ends when told; nothing is left holding its locks.
     snd::SenderAgent::instanceRef()->finishApp();
     snd::SenderAgent::releaseRef();
-    EXPECT_TRUE(waitUntil([] { return !plat::NamedMutex::exists("Local\\mutname_AgentExists"); }, 60000));
+    EXPECT_TRUE(testutil::waitUntil([] { return !plat::NamedMutex::exists("Local\\mutname_AgentExists"); }, 60000));
     window.reset();
     components.reset();
     started.close();

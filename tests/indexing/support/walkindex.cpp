@@ -79,14 +79,22 @@ FolderIndexer::~FolderIndexer() = default;
 
 int FolderIndexer::index(const QStringList &folders)
 {
+    vfs::VFSLocQList locations;
+    for (const QString &folder : folders)
+        locations.append(fileLocation(folder));
+    return indexLocations(locations);
+}
+
+int FolderIndexer::indexLocations(const vfs::VFSLocQList &locations)
+{
     int added = -1;
     {
         ModuleWalk walk(module_.get());
         FileFilterMask all(FileFilterMask::Custom);
         all.setIncludeMasks({QStringLiteral("*")});
         VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-        for (const QString &folder : folders)
-            walk.addLocation(fileLocation(folder));
+        for (const vfs::VFSLoc &location : locations)
+            walk.addLocation(location);
         walk.startWalking();
         walk.wait();
         if (walk.finishStatus() == WalkFinishStatus::Completed)

@@ -61,6 +61,8 @@ public:
     // name accepted, and waits for the walk to end. Returns the documents added, or -1
     // when the walk did not complete.
     int index(const QStringList &folders);
+    // The same walk over any locations (the root of a mail plug-in, for one).
+    int indexLocations(const vfs::VFSLocQList &locations);
     // Live documents in the index.
     int documentCount() const;
     // The "loc" texts of the documents holding the word as a term (lower-cased) in the

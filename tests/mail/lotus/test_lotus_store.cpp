@@ -39,17 +39,6 @@ QString storeFixture(const QString &rel)
     return testutil::fixture(QStringLiteral("dxl/data/") + rel);
 }
 
-void setUserSetting(const QString &key, const QVariant &value)
-{
-    SettingsPtr settings = userSettings();
-    QMutexLocker lock(&settings->mutex());
-    if (value.isNull())
-        settings->remove(key);
-    else
-        settings->setValue(key, value);
-    settings->sync();
-}
-
 // Replaces a file so that the back end reads it again (new size or new time).
 void replaceFile(const QString &from, const QString &to)
 {
@@ -463,15 +452,6 @@ TEST_F(LotusStore, AfterTheFirstErrorNoCheckTouchesNotes)
 
 namespace {
 
-QStringList itemsOf(VFSNode &node)
-{
-    QStringList out;
-    const char *name = nullptr;
-    for (int kind = node.nextItem(&name); kind != VFS_ITEM_NONE; kind = node.nextItem(&name))
-        out << QStringLiteral("%1:%2").arg(kind).arg(QString::fromUtf8(name ? name : ""));
-    return out;
-}
-
 // Steps node to the child of that name and opens it.
 std::unique_ptr<VFSNode> child(VFSNode &node, const char *name)
 {
@@ -608,16 +588,7 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
         walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
         FileFilterMask all(FileFilterMask::Custom);
         all.setIncludeMasks({QStringLiteral("*")});
-        {
-            walktest::ModuleWalk walk(indexer.module());
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(vfs::VFSLoc(QStringLiteral("lotusNotes"), QString()));
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("lotusNotes"), QString())}), 0);
 
         const QStringList memo = indexer.search(QStringLiteral("aardvark"));
         ASSERT_EQ(memo.size(), 1) << memo.join('\n').toStdString();
