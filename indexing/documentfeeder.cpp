@@ -19,20 +19,44 @@ using lucene::document::Field;
 
 // ---- TermBuffer
 
+TermBuffer::~TermBuffer()
+{
+    // Terms longer than a block own their text.
+    for (size_t i = 0; i < count_; ++i) {
+        const Term &t = terms_[i / kBlockTerms][i % kBlockTerms];
+        if (t.length + 1 > kBlockChars)
+            delete[] t.text;
+    }
+}
+
 void TermBuffer::append(const TCHAR *text, size_t length, int32_t start, int32_t end, int32_t increment)
 {
-    const size_t offset = chars_.size();
-    chars_.insert(chars_.end(), text, text + length);
-    chars_.push_back(0);
-    terms_.push_back(Term{offset, uint32_t(length), start, end, increment});
+    TCHAR *copy;
+    if (length + 1 > kBlockChars) {
+        copy = new TCHAR[length + 1];
+    } else {
+        if (charsUsed_ + length + 1 > kBlockChars) {
+            chars_.emplace_back(new TCHAR[kBlockChars]);
+            charsUsed_ = 0;
+        }
+        copy = chars_.back().get() + charsUsed_;
+        charsUsed_ += length + 1;
+    }
+    std::wmemcpy(copy, text, length);
+    copy[length] = 0;
+    if (count_ % kBlockTerms == 0)
+        terms_.emplace_back(new Term[kBlockTerms]);
+    terms_.back()[count_ % kBlockTerms] = Term{copy, uint32_t(length), start, end, increment};
+    ++count_;
 }
 
 Token *TermBuffer::next(Token *token)
 {
-    if (pos_ >= terms_.size())
+    if (pos_ >= count_)
         return nullptr;
-    const Term &t = terms_[pos_++];
-    token->setText(chars_.data() + t.offset, int32_t(t.length));
+    const Term &t = terms_[pos_ / kBlockTerms][pos_ % kBlockTerms];
+    ++pos_;
+    token->setText(t.text, int32_t(t.length));
     token->setStartOffset(t.start);
     token->setEndOffset(t.end);
     token->setPositionIncrement(t.increment);

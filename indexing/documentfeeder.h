@@ -30,19 +30,25 @@ public:
     void reset() override { pos_ = 0; }
 
     void append(const TCHAR *text, size_t length, int32_t start, int32_t end, int32_t increment);
-    size_t size() const { return terms_.size(); }
+    size_t size() const { return count_; }
+    ~TermBuffer() override;
 
 private:
     struct Term
     {
-        size_t offset;
+        const TCHAR *text; // in a block, or its own allocation when longer than one
         uint32_t length;
         int32_t start;
         int32_t end;
         int32_t increment;
     };
-    std::vector<TCHAR> chars_;
-    std::vector<Term> terms_;
+    // Fixed blocks: no reallocation doubles a large buffer on its way up.
+    static constexpr size_t kBlockChars = 16384;
+    static constexpr size_t kBlockTerms = 2048;
+    std::vector<std::unique_ptr<TCHAR[]>> chars_;
+    size_t charsUsed_ = kBlockChars; // in the last block
+    std::vector<std::unique_ptr<Term[]>> terms_;
+    size_t count_ = 0;
     size_t pos_ = 0;
 };
 
@@ -80,8 +86,10 @@ public:
     using WriteFn = std::function<void(Item &item, TaskState *state)>;
     using FlagFn = std::function<bool()>;
 
-    // Documents whose tokenized text is longer (in characters) go past the queue.
-    static constexpr size_t kMaxQueuedChars = 1 << 21;
+    // Documents whose tokenized text is longer (in characters) go past the queue; the
+    // texts in the queue together are no longer either. More would let a large document
+    // wait in the queue while the walk reads the next large one: a higher peak.
+    static constexpr size_t kMaxQueuedChars = 1 << 20;
     static constexpr size_t kMaxQueuedDocs = 16;
 
     // stopped: queued documents are dropped and analyses end; paused: the writer waits

@@ -6,6 +6,7 @@
 #include "indexing/logjournal.h"
 #include "indexing/lucenemodule.h"
 #include "indexing/walknodekinds.h"
+#include "platform/memory.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -301,8 +302,11 @@ int IndexingTask::addDocument(Document *doc)
         return LuceneModule::Added;
     }
     // Too large to queue: written here, after everything before it, as the walk's own
-    // time limit allows.
+    // time limit allows, with the memory kept by the writer and by the heap given back
+    // first (the largest documents make the process's peak).
     drainDocuments();
+    index->module()->releaseWriterMemory();
+    plat::returnFreeMemory();
     return writeDocument(index, doc, taskState(), -1);
 }
 

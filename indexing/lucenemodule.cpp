@@ -218,16 +218,9 @@ void LuceneModule::createWriter(bool create)
 void LuceneModule::ensureReader()
 {
     if (reader_ && readerStale_) {
-        if (readerDirty_) {
-            closeReader(); // writes its deletions; opened anew below
-        } else {
-            // Segments that did not change are shared with the old reader.
-            IndexReader *fresh = reader_->reopen();
-            if (fresh != reader_) {
-                closeReader();
-                reader_ = fresh;
-            }
-        }
+        // Opened anew (closing writes its deletions): CLucene's own reopen() leaves a
+        // reader that crashes on its first term lookup.
+        closeReader();
         readerStale_ = false;
     }
     if (!reader_ && indexExists()) {
@@ -422,6 +415,17 @@ void LuceneModule::reopen()
         }
         QMutexLocker r(&readerMutex_);
         ensureWriter();
+    } catch (...) {
+    }
+}
+
+void LuceneModule::releaseWriterMemory()
+{
+    QMutexLocker lock(&writerMutex_);
+    if (writerDirty_)
+        return; // closing would write a segment of its own
+    try {
+        closeWriter();
     } catch (...) {
     }
 }

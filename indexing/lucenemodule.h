@@ -59,6 +59,9 @@ public:
     bool storedState(const QString &loc, qint64 *mtime, qint64 *size, int *crc);
     // Writes what was added (and removed) to the disk, so later lookups see it.
     void reopen();
+    // Closes a writer that holds no added documents, so the memory it keeps between
+    // flushes is given back; the next addition opens it again.
+    void releaseWriterMemory();
     // Flushes what was added since the last commit.
     void commit();
     // Indexed (the location is stored), PartlyIndexed (something below it) or NotIndexed;
