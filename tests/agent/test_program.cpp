@@ -169,9 +169,13 @@ TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun
             w += QChar('a' + n % 26);
         return w;
     };
+    // Enough text that the run is still going when the agent is killed.
+    QByteArray filler;
+    for (int w = 0; w < 3000; ++w)
+        filler += " w" + QByteArray::number(w);
     for (int i = 0; i < files; ++i)
         ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 100).arg(i),
-                                        word(i).toUtf8() + " common"));
+                                        word(i).toUtf8() + " common" + filler));
     const QString index = makeWorkingIndex(tmp->path() + "/fixture.dat", {docs});
 
     QProcess &victim = startAgent();

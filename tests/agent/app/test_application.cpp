@@ -472,8 +472,12 @@ TEST(AgentDiskGuard, ADiskRunningShortStopsIndexingWithItsTextAndTheNextRunGoesO
 {
     QTemporaryDir home(QDir::homePath() + "/guard-XXXXXX");
     const QString docs = home.path() + "/docs";
+    // Enough text that the walk is still running when the next disk check comes.
+    QByteArray filler;
+    for (int w = 0; w < 4000; ++w)
+        filler += " w" + QByteArray::number(w);
     for (int i = 0; i < 400; ++i)
-        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/f%1.txt").arg(i), "guarded words"));
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/f%1.txt").arg(i), "guarded words" + filler));
     IndexDataCPtr index = IndexPool::instance()->createIndex(home.path() + "/guard.dat", "guard", QString());
     ASSERT_TRUE(index);
     FileFilterMask all(FileFilterMask::Custom);
