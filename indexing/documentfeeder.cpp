@@ -137,7 +137,9 @@ DocumentFeeder::~DocumentFeeder()
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
     }
-    changed_.notify_all();
+    workCv_.notify_all();
+    writerCv_.notify_all();
+    spaceCv_.notify_all();
     for (std::thread &t : threads_)
         t.join();
     for (auto &slot : slots_)
@@ -198,14 +200,15 @@ bool DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLef
     slot->item.chars = chars;
     std::unique_lock<std::mutex> lock(mutex_);
     start();
-    changed_.wait(lock, [&] {
+    spaceCv_.wait(lock, [&] {
         const size_t queued = slots_.size() + size_t(writing_);
         return queued == 0 || (queued < kMaxQueuedDocs && queuedChars_ + chars <= kMaxQueuedChars);
     });
     queuedChars_ += chars;
     slots_.push_back(std::move(slot));
     lock.unlock();
-    changed_.notify_all();
+    workCv_.notify_one();
+    writerCv_.notify_one();
     return true;
 }
 
@@ -219,13 +222,13 @@ void DocumentFeeder::pushMark(const IndexDataCPtr &index)
         start();
         slots_.push_back(std::move(slot));
     }
-    changed_.notify_all();
+    writerCv_.notify_one();
 }
 
 void DocumentFeeder::drain()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return slots_.empty() && writing_ == 0; });
+    spaceCv_.wait(lock, [&] { return slots_.empty() && writing_ == 0; });
 }
 
 int DocumentFeeder::pending() const
@@ -249,7 +252,7 @@ void DocumentFeeder::analyserLoop()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         Slot *work = nullptr;
-        changed_.wait(lock, [&] {
+        workCv_.wait(lock, [&] {
             if (quit_)
                 return true;
             for (auto &slot : slots_) {
@@ -279,7 +282,7 @@ void DocumentFeeder::analyserLoop()
         }
         lock.lock();
         work->state = Slot::Ready;
-        changed_.notify_all();
+        writerCv_.notify_one();
     }
 }
 
@@ -288,7 +291,7 @@ void DocumentFeeder::writerLoop()
     plat::applyPriorityClassToThisThread();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
+        writerCv_.wait(lock, [&] {
             return quit_ || (!slots_.empty() && (slots_.front()->state == Slot::Ready || analysers_ == 0 ||
                                                  (slots_.front()->state == Slot::Waiting && stopped_())));
         });
@@ -319,6 +322,6 @@ void DocumentFeeder::writerLoop()
         lock.lock();
         --writing_;
         queuedChars_ -= slot->item.chars;
-        changed_.notify_all();
+        spaceCv_.notify_all();
     }
 }

@@ -135,7 +135,10 @@ private:
     const int analysers_;
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each waiter has its own: a change wakes only those it concerns.
+    std::condition_variable workCv_;   // analysers: a document to analyse
+    std::condition_variable writerCv_; // writer: the first document is ready
+    std::condition_variable spaceCv_;  // push and drain: a document is done
     std::deque<std::unique_ptr<Slot>> slots_;
     size_t queuedChars_ = 0;
     int writing_ = 0;
