@@ -34,6 +34,8 @@ public:
     {
         stopWalking(QString());
         wait();
+        // documentWritten() is ours: no document may still be on its way.
+        drainDocuments();
     }
 
 

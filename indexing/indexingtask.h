@@ -86,7 +86,8 @@ protected:
     void writeStopRequest(const ProgressNodeInfo &progress) override;
 
     // A document's outcome (a LuceneModule::AddResult), on the thread that wrote it,
-    // before the document is freed.
+    // before the document is freed. A subclass that overrides it drains the queue in its
+    // own destructor.
     virtual void documentWritten(lucene::document::Document *doc, int result);
 
     // The end of an index: commit its module and announce it.
