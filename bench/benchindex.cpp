@@ -34,25 +34,24 @@ public:
     {
         stopWalking(QString());
         wait();
+        // documentWritten() is ours: no document may still be on its way.
+        drainDocuments();
     }
 
-    int addDocument(lucene::document::Document *doc) override
-    {
-        const bool file = doc && isFileDocument(doc);
-        const int r = IndexingTask::addDocument(doc);
-        if (r == LuceneModule::Added) {
-            ++documents;
-            if (file)
-                ++filesIndexed;
-        }
-        return r;
-    }
 
     std::atomic<int> filesSeen{0};
     std::atomic<int> filesIndexed{0};
     std::atomic<int> documents{0};
 
 protected:
+    void documentWritten(lucene::document::Document *doc, int result) override
+    {
+        if (result == LuceneModule::Added) {
+            ++documents;
+            if (doc && isFileDocument(doc))
+                ++filesIndexed;
+        }
+    }
     bool acceptNode(WalkLink *link) override
     {
         const bool accepted = IndexingTask::acceptNode(link);

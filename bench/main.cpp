@@ -4,6 +4,7 @@
 #include "bench/benchindex.h"
 #include "bench/benchquery.h"
 #include "bench/benchutil.h"
+#include "platform/memory.h"
 #include "vfs/vfsregistry.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ void usage()
 
 int main(int argc, char **argv)
 {
+    // As the agent does.
+    plat::useOneHeap();
     std::setlocale(LC_CTYPE, "C.UTF-8");
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);

@@ -6,8 +6,10 @@
 #include "indexing/logjournal.h"
 #include "indexing/lucenemodule.h"
 #include "indexing/walknodekinds.h"
+#include "platform/memory.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QMutexLocker>
 
 #include <CLucene.h>
@@ -31,8 +33,29 @@ bool isFileScheme(const QByteArray &scheme)
 
 } // namespace
 
+namespace {
+
+// Threads that make terms ahead of the writer: the walk and the writer keep two cores.
+int analyserThreads()
+{
+    return qBound(1, QThread::idealThreadCount() - 2, 3);
+}
+
+} // namespace
+
 IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, parent)
 {
+    feeder_.reset(new DocumentFeeder(
+        [this](DocumentFeeder::Item &item, TaskState *state) {
+            if (!item.doc) {
+                // The end of a location: what it added reaches the disk.
+                if (LuceneModule *module = item.index->module())
+                    module->reopen();
+                return;
+            }
+            writeDocument(item.index, item.doc, state, item.result);
+        },
+        [this] { return stopRequested(); }, [this] { return isPaused(); }, analyserThreads()));
     const auto direct = Qt::DirectConnection;
     connect(this, &WalkingTask::walkingStarted, this, &IndexingTask::indexingStarted, direct);
     connect(this, &WalkingTask::walkingPaused, this, &IndexingTask::indexingPaused, direct);
@@ -46,6 +69,7 @@ IndexingTask::~IndexingTask()
     // The walk calls this class's operations: it must end before they go.
     stopWalking(QString());
     wait();
+    feeder_.reset();
 }
 
 IndexDataCPtr IndexingTask::currentIndex() const
@@ -138,6 +162,8 @@ void IndexingTask::addProgressToTotals()
 
 void IndexingTask::commitCurrent()
 {
+    drainDocuments();
+    unsynced_.clear();
     IndexDataCPtr index = currentIndex();
     if (!index)
         return;
@@ -186,6 +212,7 @@ bool IndexingTask::selectNextIndex()
 
 void IndexingTask::walkFinished(WalkFinishStatus status, const QString &text)
 {
+    drainDocuments();
     setCurrentIndex(IndexDataCPtr());
     WalkFinishStatus reported = status;
     QString reportedText = text;
@@ -213,12 +240,22 @@ void IndexingTask::beginIndex()
 {
     IndexDataCPtr index = currentIndex();
     if (index && index->module())
-        index->module()->reopen();
+        syncDocuments(index);
 }
 
 void IndexingTask::endLocation()
 {
-    beginIndex();
+    // The writer flushes once the location's documents are in; the walk goes on.
+    IndexDataCPtr index = currentIndex();
+    if (index && index->module())
+        feeder_->pushMark(index);
+}
+
+void IndexingTask::syncDocuments(const IndexDataCPtr &index)
+{
+    drainDocuments();
+    index->module()->reopen();
+    unsynced_.clear();
 }
 
 bool IndexingTask::isHeavy(const vfs::VFSLoc &location, const char *, qint64 size)
@@ -252,22 +289,51 @@ int IndexingTask::addDocument(Document *doc)
     std::unique_ptr<Document> owned(doc);
     if (!doc)
         return 1;
+    IndexDataCPtr index = currentIndex();
+    if (!index || !index->module())
+        return 1;
+    // Bounded: past that, the queue is synced and the set starts anew.
+    if (unsynced_.size() >= 65536)
+        syncDocuments(index);
+    const uint locHash = qHash(LuceneModule::storedText(*doc, L"loc"));
+    if (feeder_->push(doc, index, remainingTime())) {
+        owned.release();
+        unsynced_.insert(locHash);
+        return LuceneModule::Added;
+    }
+    // Too large to queue: written here, after everything before it, as the walk's own
+    // time limit allows, with the memory kept by the writer and by the heap given back
+    // first (the largest documents make the process's peak).
+    drainDocuments();
+    index->module()->releaseWriterMemory();
+    plat::returnFreeMemory();
+    return writeDocument(index, doc, taskState(), -1);
+}
+
+void IndexingTask::drainDocuments()
+{
+    feeder_->drain();
+}
+
+int IndexingTask::writeDocument(const IndexDataCPtr &index, Document *doc, TaskState *state, int result)
+{
+    int r = LuceneModule::NotAdded;
     try {
-        IndexDataCPtr index = currentIndex();
-        if (!index || !index->module())
-            return 1;
         bool add = true;
         index->module()->deleteOutdated(LuceneModule::storedText(*doc, L"loc"),
                                         LuceneModule::storedText(*doc, L"mtime"), &add,
                                         LuceneModule::storedText(*doc, L"size"));
-        if (!add)
-            return 1;
-        return index->module()->addDocument(doc, taskState());
+        if (add)
+            r = result >= 0 ? result : index->module()->addDocument(doc, state);
     } catch (...) {
         // An index error costs this document, not the run.
-        return 1;
+        r = LuceneModule::NotAdded;
     }
+    documentWritten(doc, r);
+    return r;
 }
+
+void IndexingTask::documentWritten(Document *, int) {}
 
 bool IndexingTask::isUnchanged(WalkLink *link)
 {
@@ -278,7 +344,11 @@ bool IndexingTask::isUnchanged(WalkLink *link)
     qint64 mtime = 0;
     qint64 size = 0;
     int crc = 0;
-    if (!index->module()->storedState(link->location.toEscapedText(), &mtime, &size, &crc))
+    const QString loc = link->location.toEscapedText();
+    // A copy of this very object may still be on its way to the index.
+    if (unsynced_.contains(qHash(loc)))
+        syncDocuments(index);
+    if (!index->module()->storedState(loc, &mtime, &size, &crc))
         return false;
     return link->node->compareState(size, mtime, quint32(crc)) == 0;
 }

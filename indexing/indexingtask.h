@@ -8,12 +8,14 @@
 // BackgroundIndexingTask walks single changed locations into their indexes, one change
 // after another, with the same rules, and keeps to the background journal.
 
+#include "indexing/documentfeeder.h"
 #include "indexing/indexdata.h"
 #include "indexing/walkingtask.h"
 #include "vfs/vfsregistry.h"
 
 #include <QList>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QStringList>
 
 class IndexingTask : public WalkingTask
@@ -33,7 +35,12 @@ public:
     // The totals of the current (or last) run.
     ProgressNodeInfo totals() const;
 
+    // Queues the document for the index being walked (0) or writes it at once when it is
+    // too large for the queue (a LuceneModule::AddResult); 1 without an index. Each
+    // document's outcome is reported through documentWritten().
     int addDocument(lucene::document::Document *doc) override;
+    // Waits until every queued document is in the index's writer.
+    void drainDocuments();
 
 signals:
     void indexingStarted();
@@ -78,6 +85,11 @@ protected:
     void writeFinishIndexing(const ProgressNodeInfo &totals) override;
     void writeStopRequest(const ProgressNodeInfo &progress) override;
 
+    // A document's outcome (a LuceneModule::AddResult), on the thread that wrote it,
+    // before the document is freed. A subclass that overrides it drains the queue in its
+    // own destructor.
+    virtual void documentWritten(lucene::document::Document *doc, int result);
+
     // The end of an index: commit its module and announce it.
     void commitCurrent();
     void setCurrentIndex(const IndexDataCPtr &index);
@@ -91,6 +103,18 @@ protected:
     static bool isPlainFile(WalkLink *link);
 
 private:
+    // Deletes the outdated copies of the document and adds it (kept by the caller).
+    int writeDocument(const IndexDataCPtr &index, lucene::document::Document *doc, TaskState *state,
+                      int result);
+
+    // Makes the documents queued so far visible to lookups: waits for the queue, then
+    // flushes the index.
+    void syncDocuments(const IndexDataCPtr &index);
+
+    std::unique_ptr<DocumentFeeder> feeder_;
+    // Hashes of the locations of documents queued since the last sync (walk thread only):
+    // a lookup of one of them waits for the queue.
+    QSet<uint> unsynced_;
     IndexDataCPtr current_;
     mutable QRecursiveMutex taskMutex_;
     std::atomic<qint32> delayedFileSize_{kDelayedFileSize};

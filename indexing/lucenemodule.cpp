@@ -38,6 +38,7 @@ LuceneModule::~LuceneModule()
 {
     {
         QMutexLocker w(&writerMutex_);
+        QMutexLocker r(&readerMutex_);
         QMutexLocker s(&searcherMutex_);
         try {
             closeWriter();
@@ -86,6 +87,7 @@ bool LuceneModule::takeOwnership()
 bool LuceneModule::open(const QString &path)
 {
     QMutexLocker w(&writerMutex_);
+    QMutexLocker r(&readerMutex_);
     QMutexLocker s(&searcherMutex_);
     QMutexLocker o(&openMutex_);
     if (path.isEmpty())
@@ -102,7 +104,7 @@ bool LuceneModule::open(const QString &path)
     }
     owner_.unlock();
     path_ = QFile::encodeName(QDir(path).absolutePath());
-    writerDirty_ = readerDirty_ = false;
+    writerDirty_ = readerDirty_ = readerStale_ = false;
 
     if (readOnly_) {
         try {
@@ -122,6 +124,7 @@ bool LuceneModule::clearIndex()
 {
     {
         QMutexLocker w(&writerMutex_);
+        QMutexLocker r(&readerMutex_);
         QMutexLocker s(&searcherMutex_);
         if (path_.isEmpty())
             return false;
@@ -144,6 +147,7 @@ void LuceneModule::releaseIndex()
 {
     {
         QMutexLocker w(&writerMutex_);
+        QMutexLocker r(&readerMutex_);
         QMutexLocker s(&searcherMutex_);
         try {
             closeWriter();
@@ -157,7 +161,7 @@ void LuceneModule::releaseIndex()
             closeSearcher();
         } catch (...) {
         }
-        writerDirty_ = readerDirty_ = false;
+        writerDirty_ = readerDirty_ = readerStale_ = false;
         owner_.unlock();
     }
     emit indexReleased();
@@ -213,9 +217,15 @@ void LuceneModule::createWriter(bool create)
 
 void LuceneModule::ensureReader()
 {
+    if (reader_ && readerStale_) {
+        // Opened anew (closing writes its deletions): CLucene's own reopen() leaves a
+        // reader that crashes on its first term lookup.
+        closeReader();
+        readerStale_ = false;
+    }
     if (!reader_ && indexExists()) {
         reader_ = IndexReader::open(path_.constData());
-        readerDirty_ = false;
+        readerDirty_ = readerStale_ = false;
     }
 }
 
@@ -235,10 +245,10 @@ void LuceneModule::prepareDeletion()
     if (!reader_) {
         ensureReader();
         readerDirty_ = false;
-    } else if (writerDirty_) {
+    } else if (writerDirty_ || readerStale_) {
         // A fresh reader sees the documents just written.
         IndexReader *fresh = IndexReader::open(path_.constData());
-        readerDirty_ = writerDirty_ = false;
+        readerDirty_ = writerDirty_ = readerStale_ = false;
         closeReader();
         reader_ = fresh;
     }
@@ -250,7 +260,7 @@ void LuceneModule::recreate(bool create)
         closeWriter();
         closeReader();
         closeSearcher();
-        writerDirty_ = false;
+        writerDirty_ = readerStale_ = false;
         createWriter(create);
         ensureReader();
         readerDirty_ = false;
@@ -286,6 +296,7 @@ int LuceneModule::addDocument(Document *doc, TaskState *taskState)
     if (readOnly_)
         return NotAdded;
     try {
+        QMutexLocker r(&readerMutex_);
         ensureWriter();
     } catch (...) {
         return AddFailed;
@@ -314,6 +325,7 @@ int LuceneModule::addDocument(Document *doc, TaskState *taskState)
 bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bool *add, const QString &newSize)
 {
     QMutexLocker lock(&writerMutex_);
+    QMutexLocker r(&readerMutex_);
     bool dummy = true;
     if (!add)
         add = &dummy;
@@ -361,7 +373,8 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
 
 bool LuceneModule::storedState(const QString &loc, qint64 *mtime, qint64 *size, int *crc)
 {
-    QMutexLocker lock(&writerMutex_);
+    // The reader alone: a lookup need not wait for the writer's flushes and merges.
+    QMutexLocker lock(&readerMutex_);
     try {
         ensureReader();
         const std::vector<int32_t> numbers = documentsOf(loc);
@@ -388,10 +401,34 @@ void LuceneModule::reopen()
 {
     QMutexLocker lock(&writerMutex_);
     try {
-        closeReader();
-        closeWriter();
-        ensureReader();
+        {
+            QMutexLocker r(&readerMutex_);
+            if (reader_ && readerDirty_)
+                closeReader(); // its deletions reach the disk now; no writer is open then
+        }
+        if (writer_ && writerDirty_) {
+            // Every flush of this writer is a commit: the buffered documents reach the
+            // disk, and the reader is brought up to date when a lookup next needs it.
+            // Cheaper than closing and re-creating both for each of thousands of
+            // put-off objects, with the same segments written; lookups go on meanwhile.
+            writer_->flush();
+            writerDirty_ = false;
+            QMutexLocker r(&readerMutex_);
+            readerStale_ = true;
+        }
+        QMutexLocker r(&readerMutex_);
         ensureWriter();
+    } catch (...) {
+    }
+}
+
+void LuceneModule::releaseWriterMemory()
+{
+    QMutexLocker lock(&writerMutex_);
+    if (writerDirty_)
+        return; // closing would write a segment of its own
+    try {
+        closeWriter();
     } catch (...) {
     }
 }
@@ -399,6 +436,7 @@ void LuceneModule::reopen()
 void LuceneModule::commit()
 {
     QMutexLocker lock(&writerMutex_);
+    QMutexLocker r(&readerMutex_);
     if (!writerDirty_)
         return;
     try {
@@ -407,7 +445,7 @@ void LuceneModule::commit()
         createWriter(false);
         if (reader_) {
             IndexReader *fresh = IndexReader::open(path_.constData());
-            readerDirty_ = false;
+            readerDirty_ = readerStale_ = false;
             closeReader();
             reader_ = fresh;
         }

@@ -59,8 +59,11 @@ public:
     // The time (ms since 1970 UTC), size and check value stored for the location's newest
     // document; false when none is stored or the index cannot be read.
     bool storedState(const QString &loc, qint64 *mtime, qint64 *size, int *crc);
-    // Flushes the writer and reopens reader and writer, so lookups see what was added.
+    // Writes what was added (and removed) to the disk, so later lookups see it.
     void reopen();
+    // Closes a writer that holds no added documents, so the memory it keeps between
+    // flushes is given back; the next addition opens it again.
+    void releaseWriterMemory();
     // Flushes what was added since the last commit.
     void commit();
     // Indexed (the location is stored), PartlyIndexed (something below it) or NotIndexed;
@@ -110,11 +113,15 @@ private:
     lucene::search::IndexSearcher *searcher_ = nullptr;
     KXAnalyzer *analyzer_;
     QElapsedTimer searcherAge_;
+    // Order: writerMutex_, then readerMutex_ (reader_ and its flags), then searcherMutex_.
     mutable QRecursiveMutex writerMutex_;
+    QRecursiveMutex readerMutex_;
     QMutex searcherMutex_;
     QRecursiveMutex openMutex_;
     bool writerDirty_ = false;
     bool readerDirty_ = false;
+    // The writer committed since the reader was opened: reopened before the next lookup.
+    bool readerStale_ = false;
     // Held while this module may write: a live holder keeps every other module from
     // writing and from removing the index's lock file.
     plat::FileLock owner_;

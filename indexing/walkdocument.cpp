@@ -4,6 +4,7 @@
 // fields.
 
 #include "core/sysutils.h"
+#include "indexing/documentfeeder.h"
 #include "indexing/lucenemodule.h"
 #include "indexing/walkingtask.h"
 #include "indexing/walknodekinds.h"
@@ -68,7 +69,7 @@ void WalkLink::addField(const QString &name, const QString &value, int config, b
     TCHAR *text = fieldValue(value);
     Field *field = nullptr;
     try {
-        field = _CLNEW Field(fieldName.c_str(), text, config, false);
+        field = new FeedField(fieldName.c_str(), text, config);
     } catch (...) {
         std::free(text);
         throw;

@@ -162,26 +162,25 @@ TEST_F(AgentProgram, StartedAtLogOnItUpdatesOnceTheSystemHasRunTheWaitingTime)
 
 TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun)
 {
-#if defined(__SANITIZE_ADDRESS__)
     const int files = 1500;
-#else
-    // Without sanitizers thousands of small files take well under a second.
-    const int files = 6000;
-#endif
     auto word = [](int i) {
         QString w = QStringLiteral("kq");
         for (int n = i, k = 0; k < 4; ++k, n /= 26)
             w += QChar('a' + n % 26);
         return w;
     };
+    // Enough text that the run is still going when the agent is killed.
+    QByteArray filler;
+    for (int w = 0; w < 3000; ++w)
+        filler += " w" + QByteArray::number(w);
     for (int i = 0; i < files; ++i)
         ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 100).arg(i),
-                                        word(i).toUtf8() + " common"));
+                                        word(i).toUtf8() + " common" + filler));
     const QString index = makeWorkingIndex(tmp->path() + "/fixture.dat", {docs});
 
     QProcess &victim = startAgent();
     auto pipe = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "start-indexing", "wait-state",
-                                        "3", "60000", "sleep", "100"});
+                                        "3", "60000", "sleep", "300"});
     EXPECT_EQ(finish(*pipe, 120000), 0);
     const QStringList before = lines(*pipe);
     ::kill(pid_t(victim.processId()), SIGKILL);

@@ -262,6 +262,30 @@ TEST_F(IndexingTaskTest, ThousandFilesRepeatedRunsTouchedAndNewFiles)
     EXPECT_EQ(hits(index, "rewritten"), QStringList{one});
 }
 
+// The documents of a location reach the index on other threads: a later location that
+// holds the same file again must see the copy just queued and pass it over, and the
+// put-off objects, each a location of its own, are all in the index at the end.
+TEST_F(IndexingTaskTest, LaterLocationsSeeTheDocumentsOfEarlierOnes)
+{
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/p%1.txt").arg(i), "plain " + QByteArray::number(i)));
+    ASSERT_TRUE(testutil::writeFile(docs + "/twice.txt", "twiceword"));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/h%1.gz").arg(i), "not compressed " + QByteArray(i, 'x')));
+    IndexDataCPtr index = makeIndex("twice", {docs + "/twice.txt", docs});
+    Events ev;
+    Foreground task(ev);
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(1));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    EXPECT_EQ(hits(index, "twiceword"), QStringList{loc(docs + "/twice.txt")});
+    EXPECT_EQ(task.totals().processedObjects, 56); // twice.txt once, each put-off object once
+    // 51 files, 5 put-off ones (by name) and the folder.
+    EXPECT_EQ(index->module()->numDocs(), 57);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(hits(index, QString("h%1").arg(i), "path"), QStringList{loc(docs + QString("/h%1.gz").arg(i))});
+}
+
 TEST(IndexingTaskRules, HeavyObjects)
 {
     HeavyProbe probe;

@@ -1,0 +1,148 @@
+#pragma once
+// Hands the walk's documents to the index on threads of their own, so that the walk
+// reads the next objects while earlier ones are written: a few threads break the texts
+// of queued documents into terms ahead of time, one thread writes the documents in the
+// order they came. The queue is bounded by documents and by text; a document too large
+// for it is refused, and the caller writes it itself once the queue is empty.
+
+#include "indexing/indexdata.h"
+
+#include <CLucene.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class KXAnalyzer;
+class TaskState;
+
+// The terms of one field made ahead of the writer, kept compact, replayed as a stream.
+class TermBuffer : public lucene::analysis::TokenStream
+{
+public:
+    lucene::analysis::Token *next(lucene::analysis::Token *token) override;
+    void close() override {}
+    void reset() override { pos_ = 0; }
+
+    void append(const TCHAR *text, size_t length, int32_t start, int32_t end, int32_t increment);
+    size_t size() const { return count_; }
+    ~TermBuffer() override;
+
+private:
+    struct Term
+    {
+        const TCHAR *text; // in a block, or its own allocation when longer than one
+        uint32_t length;
+        int32_t start;
+        int32_t end;
+        int32_t increment;
+    };
+    // Fixed blocks: no reallocation doubles a large buffer on its way up.
+    static constexpr size_t kBlockChars = 16384;
+    static constexpr size_t kBlockTerms = 2048;
+    std::vector<std::unique_ptr<TCHAR[]>> chars_;
+    size_t charsUsed_ = kBlockChars; // in the last block
+    std::vector<std::unique_ptr<Term[]>> terms_;
+    size_t count_ = 0;
+    size_t pos_ = 0;
+};
+
+// A field of a built document. Its terms may be made ahead: the writer then reads them
+// instead of analysing the text, which the field still keeps for storing.
+class FeedField : public lucene::document::Field
+{
+public:
+    // Takes value, allocated with malloc().
+    FeedField(const TCHAR *name, TCHAR *value, int config);
+    ~FeedField() override;
+    lucene::analysis::TokenStream *tokenStreamValue() override;
+    void setTerms(TermBuffer *terms);
+    bool hasTerms() const { return terms_ != nullptr; }
+
+private:
+    TermBuffer *terms_ = nullptr;
+};
+
+class DocumentFeeder
+{
+public:
+    struct Item
+    {
+        lucene::document::Document *doc = nullptr;
+        IndexDataCPtr index;
+        // Milliseconds the document's analysis may take; -1: no limit.
+        int timeLeftMs = -1;
+        // Set when the analysis ahead ended the document: AddTimedOut (or -1).
+        int result = -1;
+        size_t chars = 0;
+    };
+    // Writes one document (owned by the feeder) on the writer thread, in push order;
+    // an analysis there obeys state (the stop flag and the document's time limit).
+    using WriteFn = std::function<void(Item &item, TaskState *state)>;
+    using FlagFn = std::function<bool()>;
+
+    // Documents whose tokenized text is longer (in characters) go past the queue; the
+    // texts in the queue together are no longer either. More would let a large document
+    // wait in the queue while the walk reads the next large one: a higher peak.
+    static constexpr size_t kMaxQueuedChars = 1 << 20;
+    static constexpr size_t kMaxQueuedDocs = 16;
+
+    // stopped: queued documents are dropped and analyses end; paused: the writer waits
+    // before its next document. analysers: threads that make terms ahead (0: none).
+    DocumentFeeder(WriteFn write, FlagFn stopped, FlagFn paused, int analysers);
+    ~DocumentFeeder();
+    DocumentFeeder(const DocumentFeeder &) = delete;
+    DocumentFeeder &operator=(const DocumentFeeder &) = delete;
+
+    // Queues doc (taken over) for index and returns true, waiting while the queue is
+    // full; false, with doc left to the caller, when it is too large for the queue.
+    bool push(lucene::document::Document *doc, const IndexDataCPtr &index, int timeLeftMs);
+    // Queues a mark that reaches the writer, with a null document, after everything
+    // queued before it; never waits.
+    void pushMark(const IndexDataCPtr &index);
+    // Waits until every queued document is written or dropped.
+    void drain();
+    // Documents queued or being written.
+    int pending() const;
+
+    // Makes the terms of every tokenized field of doc under the analyzer (whose task
+    // state the caller set); throws what the analysis throws.
+    static void analyse(lucene::document::Document *doc, KXAnalyzer *analyzer);
+    // Characters of the tokenized texts of doc.
+    static size_t tokenizedChars(lucene::document::Document *doc);
+
+private:
+    struct Slot
+    {
+        enum State { Waiting, Analysing, Ready };
+        Item item;
+        State state = Waiting;
+    };
+
+    void start();
+    void analyserLoop();
+    void writerLoop();
+    void dropItem(Item &item);
+
+    WriteFn write_;
+    FlagFn stopped_;
+    FlagFn paused_;
+    const int analysers_;
+
+    mutable std::mutex mutex_;
+    // Each waiter has its own: a change wakes only those it concerns.
+    std::condition_variable workCv_;   // analysers: a document to analyse
+    std::condition_variable writerCv_; // writer: the first document is ready
+    std::condition_variable spaceCv_;  // push and drain: a document is done
+    std::deque<std::unique_ptr<Slot>> slots_;
+    size_t queuedChars_ = 0;
+    int writing_ = 0;
+    bool quit_ = false;
+    bool started_ = false;
+    std::vector<std::thread> threads_;
+};

@@ -1,0 +1,320 @@
+// The queue between the walk and the index writer: order of writing, terms made ahead
+// equal to the writer's own, the bounds of the queue, stop, pause and time limit, and a
+// replacement of a location written through it into a real index.
+#include "analysis/kxanalyzer.h"
+#include "indexing/documentfeeder.h"
+#include "indexing/lucenemodule.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using lucene::document::Document;
+using lucene::document::Field;
+
+namespace {
+
+const int textField = Field::STORE_YES | Field::INDEX_TOKENIZED;
+const int keyField = Field::STORE_YES | Field::INDEX_UNTOKENIZED;
+const int valueField = Field::STORE_YES | Field::INDEX_NO;
+
+TCHAR *mallocText(const QString &s)
+{
+    auto *w = static_cast<TCHAR *>(std::malloc((size_t(s.size()) + 1) * sizeof(TCHAR)));
+    w[s.toWCharArray(w)] = 0;
+    return w;
+}
+
+// A document as the walk builds it.
+Document *makeDoc(const QString &loc, const QString &text, const QString &mtime = QString())
+{
+    auto *doc = _CLNEW Document();
+    doc->add(*new FeedField(L"loc", mallocText(loc), keyField));
+    doc->add(*new FeedField(L"file:content", mallocText(text), textField));
+    if (!mtime.isNull())
+        doc->add(*new FeedField(L"mtime", mallocText(mtime), valueField));
+    return doc;
+}
+
+QString locOf(Document *doc)
+{
+    return LuceneModule::storedText(*doc, L"loc");
+}
+
+// Blocks a writer until opened.
+struct Gate
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool open = false;
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return open; });
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+        }
+        cv.notify_all();
+    }
+};
+
+std::vector<std::wstring> termsOf(lucene::analysis::TokenStream *stream, std::vector<int> *positions = nullptr)
+{
+    std::vector<std::wstring> out;
+    lucene::analysis::Token token;
+    while (stream->next(&token)) {
+        out.emplace_back(token.termBuffer(), token.termLength());
+        if (positions) {
+            positions->push_back(token.startOffset());
+            positions->push_back(token.endOffset());
+            positions->push_back(token.getPositionIncrement());
+        }
+    }
+    return out;
+}
+
+// Documents of the index whose field holds the word.
+int hits(const QString &indexDir, const wchar_t *field, const wchar_t *word)
+{
+    const QByteArray path = QFile::encodeName(indexDir);
+    lucene::search::IndexSearcher searcher(path.constData());
+    lucene::index::Term *term = _CLNEW lucene::index::Term(field, word);
+    lucene::search::TermQuery query(term);
+    _CLDECDELETE(term);
+    std::unique_ptr<lucene::search::Hits> found(searcher.search(&query));
+    const int n = int(found->length());
+    searcher.close();
+    return n;
+}
+
+} // namespace
+
+// Documents of very different sizes, analysed by three threads, are written in the
+// order they came, each with its terms made.
+TEST(DocumentFeeder, WritesInPushOrderWithTermsMadeAhead)
+{
+    std::mutex mutex;
+    QStringList written;
+    int withTerms = 0;
+    std::atomic<bool> stopped{false}, paused{false};
+    {
+        DocumentFeeder feeder(
+            [&](DocumentFeeder::Item &item, TaskState *) {
+                std::lock_guard<std::mutex> lock(mutex);
+                written.append(locOf(item.doc));
+                auto *f = dynamic_cast<FeedField *>(item.doc->getField(L"file:content"));
+                if (f && f->hasTerms())
+                    ++withTerms;
+            },
+            [&] { return stopped.load(); }, [&] { return paused.load(); }, 3);
+        QStringList pushed;
+        for (int i = 0; i < 200; ++i) {
+            const QString loc = QString("file:/d%1").arg(i);
+            // Every seventh document is long, so later short ones finish their analysis first.
+            const QString text = QString("word%1 ").arg(i).repeated(i % 7 == 0 ? 5000 : 3);
+            ASSERT_TRUE(feeder.push(makeDoc(loc, text), IndexDataCPtr(), -1));
+            pushed.append(loc);
+        }
+        feeder.drain();
+        EXPECT_EQ(feeder.pending(), 0);
+        EXPECT_EQ(written, pushed);
+        EXPECT_EQ(withTerms, 200);
+    }
+}
+
+// The replayed terms are the analyzer's own: text, offsets and position steps (stop
+// words leave gaps), also for a field name that keeps case.
+TEST(DocumentFeeder, TermsMadeAheadEqualTheAnalyzers)
+{
+    const QString text = QString::fromUtf8("The Quick-brown fox's e-mail is fox@example.org, "
+                                           "version 2.5.1 of the 3rd release; Ärger über Straße.");
+    for (const wchar_t *name : {L"file:content", L"file:content_csf"}) {
+        KXAnalyzer analyzer(true);
+        const std::wstring w = text.toStdWString();
+        lucene::util::StringReader reader(w.c_str(), int32_t(w.size()), false);
+        std::unique_ptr<lucene::analysis::TokenStream> direct(analyzer.tokenStream(name, &reader));
+        std::vector<int> directPos;
+        const std::vector<std::wstring> expected = termsOf(direct.get(), &directPos);
+        ASSERT_FALSE(expected.empty());
+
+        Document doc;
+        auto *field = new FeedField(name, mallocText(text), textField);
+        doc.add(*field);
+        DocumentFeeder::analyse(&doc, &analyzer);
+        ASSERT_TRUE(field->hasTerms());
+        std::vector<int> replayPos;
+        EXPECT_EQ(termsOf(field->tokenStreamValue(), &replayPos), expected);
+        EXPECT_EQ(replayPos, directPos);
+        // The text is still there for storing.
+        EXPECT_EQ(QString::fromWCharArray(field->stringValue()), text);
+    }
+}
+
+// The queue holds a bounded number of documents and of characters; a document too
+// large for it is refused and stays with the caller.
+TEST(DocumentFeeder, QueueIsBounded)
+{
+    Gate gate;
+    std::atomic<int> writes{0};
+    std::atomic<bool> stopped{false}, paused{false};
+    DocumentFeeder feeder(
+        [&](DocumentFeeder::Item &, TaskState *) {
+            gate.wait();
+            ++writes;
+        },
+        [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
+
+    std::atomic<int> accepted{0};
+    std::thread pusher([&] {
+        for (int i = 0; i < 40; ++i) {
+            feeder.push(makeDoc(QString("file:/q%1").arg(i), "a few words"), IndexDataCPtr(), -1);
+            ++accepted;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(accepted.load(), int(DocumentFeeder::kMaxQueuedDocs));
+    EXPECT_LE(feeder.pending(), int(DocumentFeeder::kMaxQueuedDocs));
+    gate.release();
+    pusher.join();
+    feeder.drain();
+    EXPECT_EQ(writes.load(), 40);
+
+    // Too long for the queue: refused, not taken.
+    std::unique_ptr<Document> huge(makeDoc("file:/huge", QString(int(DocumentFeeder::kMaxQueuedChars) + 1, 'x')));
+    EXPECT_FALSE(feeder.push(huge.get(), IndexDataCPtr(), -1));
+
+    // Two documents of more than half the characters each are never queued together.
+    const QString half(int(DocumentFeeder::kMaxQueuedChars / 2) + 1, 'y');
+    Gate second;
+    std::atomic<int> maxPending{0};
+    DocumentFeeder slow(
+        [&](DocumentFeeder::Item &, TaskState *) { second.wait(); }, [&] { return false; },
+        [&] { return false; }, 1);
+    std::atomic<int> done{0};
+    std::thread p2([&] {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(slow.push(makeDoc(QString("file:/h%1").arg(i), half), IndexDataCPtr(), -1));
+            maxPending = std::max(maxPending.load(), slow.pending());
+            ++done;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_EQ(slow.pending(), 1);
+    second.release();
+    p2.join();
+    slow.drain();
+    EXPECT_LE(maxPending.load(), 1);
+}
+
+// A stop drops what is still queued: nothing is written after it.
+TEST(DocumentFeeder, StopDropsQueuedDocuments)
+{
+    Gate gate;
+    std::atomic<int> writes{0};
+    std::atomic<bool> stopped{false}, paused{false};
+    DocumentFeeder feeder(
+        [&](DocumentFeeder::Item &, TaskState *) {
+            gate.wait();
+            ++writes;
+        },
+        [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(feeder.push(makeDoc(QString("file:/s%1").arg(i), QString("word ").repeated(10000)),
+                                IndexDataCPtr(), -1));
+    stopped = true;
+    gate.release();
+    feeder.drain();
+    EXPECT_LE(writes.load(), 1); // at most the one the writer had taken
+    EXPECT_EQ(feeder.pending(), 0);
+}
+
+// A pause holds the writer before its next document; a mark reaches it in order, and a
+// document whose time is used up comes with the time-out result.
+TEST(DocumentFeeder, PauseMarkAndTimeLimit)
+{
+    std::mutex mutex;
+    QStringList written;
+    std::atomic<bool> stopped{false}, paused{true};
+    DocumentFeeder feeder(
+        [&](DocumentFeeder::Item &item, TaskState *) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!item.doc)
+                written.append("mark");
+            else
+                written.append(locOf(item.doc) + (item.result == LuceneModule::AddTimedOut ? " timed out" : ""));
+        },
+        [&] { return stopped.load(); }, [&] { return paused.load(); }, 1);
+    ASSERT_TRUE(feeder.push(makeDoc("file:/a", "alpha"), IndexDataCPtr(), -1));
+    feeder.pushMark(IndexDataCPtr());
+    ASSERT_TRUE(feeder.push(makeDoc("file:/b", "beta"), IndexDataCPtr(), 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_TRUE(written.isEmpty());
+    }
+    paused = false;
+    feeder.drain();
+    EXPECT_EQ(written, (QStringList{"file:/a", "mark", "file:/b timed out"}));
+}
+
+// Through a real index: a location written, its end flushed, then written again with a
+// new time: the old copy is deleted before the new one is added, in order.
+TEST(DocumentFeeder, ReplacementOfALocationInARealIndex)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    LuceneModule module;
+    ASSERT_TRUE(module.open(tmp.path() + "/feed.index"));
+    std::atomic<bool> stopped{false}, paused{false};
+    std::vector<int> results;
+    DocumentFeeder feeder(
+        [&](DocumentFeeder::Item &item, TaskState *state) {
+            if (!item.doc) {
+                module.reopen();
+                return;
+            }
+            bool add = true;
+            module.deleteOutdated(locOf(item.doc), LuceneModule::storedText(*item.doc, L"mtime"), &add);
+            results.push_back(add ? module.addDocument(item.doc, state) : -1);
+        },
+        [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
+    const QString t1 = LuceneModule::timeText(1000000000000LL), t2 = LuceneModule::timeText(1100000000000LL);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(feeder.push(makeDoc(QString("file:/r%1").arg(i), QString("first%1 common").arg(i), t1),
+                                IndexDataCPtr(), -1));
+    feeder.pushMark(IndexDataCPtr());
+    ASSERT_TRUE(feeder.push(makeDoc("file:/r7", "second common", t2), IndexDataCPtr(), -1));
+    ASSERT_TRUE(feeder.push(makeDoc("file:/r8", "unchanged", t1), IndexDataCPtr(), -1)); // same time: kept
+    feeder.drain();
+    module.commit();
+
+    ASSERT_EQ(results.size(), 32u);
+    EXPECT_EQ(results[30], LuceneModule::Added);
+    EXPECT_EQ(results[31], -1);
+    EXPECT_EQ(module.numDocs(), 30);
+    qint64 mtime = 0;
+    ASSERT_TRUE(module.storedState("file:/r7", &mtime, nullptr, nullptr));
+    EXPECT_EQ(mtime, 1100000000000LL);
+    ASSERT_TRUE(module.storedState("file:/r8", &mtime, nullptr, nullptr));
+    EXPECT_EQ(mtime, 1000000000000LL);
+    // The terms made ahead are the ones searched.
+    const QString dir = tmp.path() + "/feed.index";
+    EXPECT_EQ(hits(dir, L"file:content", L"common"), 30);
+    EXPECT_EQ(hits(dir, L"file:content", L"second"), 1);
+    EXPECT_EQ(hits(dir, L"file:content", L"first7"), 0);
+    EXPECT_EQ(hits(dir, L"file:content", L"first8"), 1);
+}
