@@ -8,6 +8,7 @@
 #include "tests/common/testutil.h"
 #include "tests/indexing/support/workingindex.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -17,6 +18,8 @@ void firstStartSettings()
     SettingsPtr user = userSettings();
     user->clear();
     user->setValue("SETTINGS/agentautostartup", false);
+    // No start-up update offer: its modal dialog would hold whatever event loop the test runs.
+    user->setValue("UPDATE/last_manual_update", QDateTime::currentDateTime());
     user->sync();
 }
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-// A first start: no user.ini, and no agent started by the window.
+// A first start: no user.ini, and no agent or update offer started by the window.
 void firstStartSettings();
 
 // The main window over components of a temporary data folder, at a first start.
