@@ -211,6 +211,9 @@ TEST(DocumentFeeder, QueueIsBounded)
             ++done;
         }
     });
+    // The first goes in; the second then waits however long the writer takes.
+    for (int i = 0; i < 1000 && done.load() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(done.load(), 1);
     EXPECT_EQ(slow.pending(), 1);
