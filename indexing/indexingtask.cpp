@@ -31,10 +31,6 @@ bool isFileScheme(const QByteArray &scheme)
     return scheme == "file" || scheme == "unc" || scheme == "unca" || scheme == "wa";
 }
 
-} // namespace
-
-namespace {
-
 // Threads that make terms ahead of the writer: the walk and the writer keep two cores.
 int analyserThreads()
 {

@@ -71,6 +71,24 @@ struct Gate
     }
 };
 
+// A feeder whose writer waits at the gate before each document and counts those written.
+struct GatedFeeder
+{
+    explicit GatedFeeder(int analysers = 2)
+        : feeder(
+              [this](DocumentFeeder::Item &, TaskState *) {
+                  gate.wait();
+                  ++writes;
+              },
+              [this] { return stopped.load(); }, [this] { return paused.load(); }, analysers)
+    {
+    }
+    Gate gate;
+    std::atomic<int> writes{0};
+    std::atomic<bool> stopped{false}, paused{false};
+    DocumentFeeder feeder; // last: its threads end before the rest goes
+};
+
 std::vector<std::wstring> termsOf(lucene::analysis::TokenStream *stream, std::vector<int> *positions = nullptr)
 {
     std::vector<std::wstring> out;
@@ -167,16 +185,8 @@ TEST(DocumentFeeder, TermsMadeAheadEqualTheAnalyzers)
 // large for it is refused and stays with the caller.
 TEST(DocumentFeeder, QueueIsBounded)
 {
-    Gate gate;
-    std::atomic<int> writes{0};
-    std::atomic<bool> stopped{false}, paused{false};
-    DocumentFeeder feeder(
-        [&](DocumentFeeder::Item &, TaskState *) {
-            gate.wait();
-            ++writes;
-        },
-        [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
-
+    GatedFeeder gated;
+    DocumentFeeder &feeder = gated.feeder;
     std::atomic<int> accepted{0};
     std::thread pusher([&] {
         for (int i = 0; i < 40; ++i) {
@@ -187,10 +197,10 @@ TEST(DocumentFeeder, QueueIsBounded)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LE(accepted.load(), int(DocumentFeeder::kMaxQueuedDocs));
     EXPECT_LE(feeder.pending(), int(DocumentFeeder::kMaxQueuedDocs));
-    gate.release();
+    gated.gate.release();
     pusher.join();
     feeder.drain();
-    EXPECT_EQ(writes.load(), 40);
+    EXPECT_EQ(gated.writes.load(), 40);
 
     // Too long for the queue: refused, not taken.
     std::unique_ptr<Document> huge(makeDoc("file:/huge", QString(int(DocumentFeeder::kMaxQueuedChars) + 1, 'x')));
@@ -198,11 +208,9 @@ TEST(DocumentFeeder, QueueIsBounded)
 
     // Two documents of more than half the characters each are never queued together.
     const QString half(int(DocumentFeeder::kMaxQueuedChars / 2) + 1, 'y');
-    Gate second;
+    GatedFeeder second(1);
+    DocumentFeeder &slow = second.feeder;
     std::atomic<int> maxPending{0};
-    DocumentFeeder slow(
-        [&](DocumentFeeder::Item &, TaskState *) { second.wait(); }, [&] { return false; },
-        [&] { return false; }, 1);
     std::atomic<int> done{0};
     std::thread p2([&] {
         for (int i = 0; i < 3; ++i) {
@@ -217,7 +225,7 @@ TEST(DocumentFeeder, QueueIsBounded)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(done.load(), 1);
     EXPECT_EQ(slow.pending(), 1);
-    second.release();
+    second.gate.release();
     p2.join();
     slow.drain();
     EXPECT_LE(maxPending.load(), 1);
@@ -226,22 +234,15 @@ TEST(DocumentFeeder, QueueIsBounded)
 // A stop drops what is still queued: nothing is written after it.
 TEST(DocumentFeeder, StopDropsQueuedDocuments)
 {
-    Gate gate;
-    std::atomic<int> writes{0};
-    std::atomic<bool> stopped{false}, paused{false};
-    DocumentFeeder feeder(
-        [&](DocumentFeeder::Item &, TaskState *) {
-            gate.wait();
-            ++writes;
-        },
-        [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
+    GatedFeeder gated;
+    DocumentFeeder &feeder = gated.feeder;
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(feeder.push(makeDoc(QString("file:/s%1").arg(i), QString("word ").repeated(10000)),
                                 IndexDataCPtr(), -1));
-    stopped = true;
-    gate.release();
+    gated.stopped = true;
+    gated.gate.release();
     feeder.drain();
-    EXPECT_LE(writes.load(), 1); // at most the one the writer had taken
+    EXPECT_LE(gated.writes.load(), 1); // at most the one the writer had taken
     EXPECT_EQ(feeder.pending(), 0);
 }
 
