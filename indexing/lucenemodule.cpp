@@ -177,6 +177,14 @@ void LuceneModule::closeWriter()
     std::unique_ptr<IndexWriter> w(writer_);
     writer_ = nullptr;
     w->close();
+    noteFlushed();
+}
+
+void LuceneModule::noteFlushed()
+{
+    QMutexLocker l(&locsMutex_);
+    committedLocs_.unite(bufferedLocs_);
+    bufferedLocs_.clear();
 }
 
 void LuceneModule::closeReader()
@@ -215,18 +223,43 @@ void LuceneModule::createWriter(bool create)
     writer_ = w;
 }
 
-void LuceneModule::ensureReader()
+// Commits a stale reader may miss before it is opened anew all the same: it keeps the
+// files of segments merged away since, on the disk.
+static constexpr int kMaxStaleCommits = 64;
+
+void LuceneModule::ensureReader(const QString *loc)
 {
     if (reader_ && readerStale_) {
-        // Opened anew (closing writes its deletions): CLucene's own reopen() leaves a
-        // reader that crashes on its first term lookup.
-        closeReader();
-        readerStale_ = false;
+        // A stale reader still tells the truth about every location not added since it
+        // was opened; opening one after each of thousands of small commits (one per
+        // put-off object) cost more than all the lookups.
+        bool renew = !loc || staleCommits_ > kMaxStaleCommits;
+        if (!renew) {
+            QMutexLocker l(&locsMutex_);
+            renew = committedLocs_.contains(qHash(*loc));
+        }
+        if (renew) {
+            // Opened anew (closing writes its deletions): CLucene's own reopen() leaves
+            // a reader that crashes on its first term lookup.
+            closeReader();
+            readerStale_ = false;
+        }
     }
-    if (!reader_ && indexExists()) {
-        reader_ = IndexReader::open(path_.constData());
-        readerDirty_ = readerStale_ = false;
-    }
+    if (!reader_ && indexExists())
+        renewReader();
+}
+
+void LuceneModule::renewReader()
+{
+    if (reader_ && readerDirty_)
+        closeReader(); // its deletions first, for the new one to see them
+    IndexReader *fresh = IndexReader::open(path_.constData());
+    closeReader();
+    reader_ = fresh;
+    readerDirty_ = readerStale_ = false;
+    staleCommits_ = 0;
+    QMutexLocker l(&locsMutex_);
+    committedLocs_.clear();
 }
 
 void LuceneModule::ensureWriter()
@@ -247,10 +280,8 @@ void LuceneModule::prepareDeletion()
         readerDirty_ = false;
     } else if (writerDirty_ || readerStale_) {
         // A fresh reader sees the documents just written.
-        IndexReader *fresh = IndexReader::open(path_.constData());
-        readerDirty_ = writerDirty_ = readerStale_ = false;
-        closeReader();
-        reader_ = fresh;
+        writerDirty_ = false;
+        renewReader();
     }
 }
 
@@ -309,6 +340,8 @@ int LuceneModule::addDocument(Document *doc, TaskState *taskState)
         ~Reset() { a->taskState = nullptr; }
     } reset{analyzer_};
     analyzer_->taskState = taskState;
+    // Noted first: a document that ends half-way may still be in the index.
+    bufferedLocs_.insert(qHash(LuceneModule::storedText(*doc, L"loc")));
     try {
         writer_->addDocument(doc);
         writerDirty_ = true;
@@ -335,10 +368,10 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
         *add = false;
         return false;
     }
-    ensureReader();
+    ensureReader(&loc);
     std::vector<int32_t> numbers = documentsOf(loc);
     for (size_t i = 0; i < numbers.size(); ++i) {
-        ensureReader();
+        ensureReader(&loc);
         if (!reader_)
             break;
         Document doc;
@@ -376,7 +409,7 @@ bool LuceneModule::storedState(const QString &loc, qint64 *mtime, qint64 *size, 
     // The reader alone: a lookup need not wait for the writer's flushes and merges.
     QMutexLocker lock(&readerMutex_);
     try {
-        ensureReader();
+        ensureReader(&loc);
         const std::vector<int32_t> numbers = documentsOf(loc);
         if (numbers.empty())
             return false;
@@ -413,8 +446,10 @@ void LuceneModule::reopen()
             // put-off objects, with the same segments written; lookups go on meanwhile.
             writer_->flush();
             writerDirty_ = false;
+            noteFlushed();
             QMutexLocker r(&readerMutex_);
             readerStale_ = true;
+            ++staleCommits_;
         }
         QMutexLocker r(&readerMutex_);
         ensureWriter();
@@ -443,12 +478,8 @@ void LuceneModule::commit()
         writerDirty_ = false;
         closeWriter();
         createWriter(false);
-        if (reader_) {
-            IndexReader *fresh = IndexReader::open(path_.constData());
-            readerDirty_ = readerStale_ = false;
-            closeReader();
-            reader_ = fresh;
-        }
+        if (reader_)
+            renewReader();
     } catch (...) {
     }
 }

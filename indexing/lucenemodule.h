@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
 
 #include <CLucene.h>
@@ -94,7 +95,11 @@ public slots:
 private:
     // All under the writer mutex; they throw CLucene errors.
     void createWriter(bool create);
-    void ensureReader();
+    // loc: the location a lookup concerns; a stale reader is kept when it still tells
+    // the truth about it.
+    void ensureReader(const QString *loc = nullptr);
+    void noteFlushed();
+    void renewReader();
     void ensureWriter();
     void prepareDeletion();
     void recreate(bool create);
@@ -120,8 +125,14 @@ private:
     QRecursiveMutex openMutex_;
     bool writerDirty_ = false;
     bool readerDirty_ = false;
-    // The writer committed since the reader was opened: reopened before the next lookup.
+    // The writer committed since the reader was opened.
     bool readerStale_ = false;
+    // Hashes of the locations added since the writer's last flush (under the writer
+    // mutex), and of those flushed since the reader was opened (under locsMutex_).
+    QSet<uint> bufferedLocs_;
+    QSet<uint> committedLocs_;
+    int staleCommits_ = 0;
+    QMutex locsMutex_;
     // Held while this module may write: a live holder keeps every other module from
     // writing and from removing the index's lock file.
     plat::FileLock owner_;

@@ -266,6 +266,41 @@ TEST_F(LuceneModuleTest, DeletionWhileTheWriterHoldsDocuments)
         EXPECT_EQ(hits(indexDir, w), 1);
 }
 
+// Lookups between many small commits (one per put-off object): what a commit added is
+// seen at once, what came before stays seen, and a copy that a reader from before the
+// last commits finds is still replaced.
+TEST_F(LuceneModuleTest, LookupsBetweenManySmallCommits)
+{
+    LuceneModule module;
+    ASSERT_TRUE(module.open(indexDir));
+    const qint64 ms1 = 1000000, ms2 = 2000000;
+    const QString t1 = LuceneModule::timeText(ms1), t2 = LuceneModule::timeText(ms2);
+    qint64 time = 0;
+    for (int i = 0; i < 150; ++i) {
+        const QString loc = QString("file:/doc%1").arg(i);
+        EXPECT_FALSE(module.storedState(loc, &time, nullptr, nullptr)) << i;
+        auto doc = makeDoc(loc, "word", t1);
+        ASSERT_EQ(module.addDocument(doc.get(), nullptr), LuceneModule::Added);
+        module.reopen();
+        EXPECT_TRUE(module.storedState(loc, &time, nullptr, nullptr)) << i;
+        EXPECT_TRUE(module.storedState("file:/doc0", &time, nullptr, nullptr)) << i;
+        if (i % 10 == 5) {
+            const QString earlier = QString("file:/doc%1").arg(i - 3);
+            bool add = false;
+            EXPECT_TRUE(module.deleteOutdated(earlier, t2, &add)) << i;
+            EXPECT_TRUE(add) << i;
+            auto again = makeDoc(earlier, "again", t2);
+            ASSERT_EQ(module.addDocument(again.get(), nullptr), LuceneModule::Added);
+            module.reopen();
+            ASSERT_TRUE(module.storedState(earlier, &time, nullptr, nullptr)) << i;
+            EXPECT_EQ(time, ms2) << i;
+        }
+    }
+    module.commit();
+    EXPECT_EQ(module.numDocs(), 150);
+    EXPECT_EQ(hits(indexDir, L"again"), 15);
+}
+
 TEST_F(LuceneModuleTest, StoredStateRoundTripsLargeSizesAndUtcTimes)
 {
     LuceneModule module;
