@@ -188,28 +188,40 @@ void DocumentFeeder::start()
         threads_.emplace_back([this] { analyserLoop(); });
 }
 
-bool DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLeftMs)
+void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLeftMs)
 {
-    const size_t chars = tokenizedChars(doc);
-    if (chars > kMaxQueuedChars)
-        return false;
+    const bool large = tokenizedChars(doc) > kMaxQueuedChars;
+    const size_t chars = large ? 0 : tokenizedChars(doc);
     std::unique_ptr<Slot> slot(new Slot);
     slot->item.doc = doc;
     slot->item.index = index;
     slot->item.timeLeftMs = timeLeftMs;
     slot->item.chars = chars;
+    slot->item.large = large;
+    if (large)
+        slot->state = Slot::Ready; // terms made ahead would be held all at once
     std::unique_lock<std::mutex> lock(mutex_);
     start();
     spaceCv_.wait(lock, [&] {
         const size_t queued = slots_.size() + size_t(writing_);
+        if (large && large_ > 0)
+            return false;
         return queued == 0 || (queued < kMaxQueuedDocs && queuedChars_ + chars <= kMaxQueuedChars);
     });
     queuedChars_ += chars;
+    if (large)
+        ++large_;
     slots_.push_back(std::move(slot));
     lock.unlock();
-    workCv_.notify_one();
+    if (!large)
+        workCv_.notify_one();
     writerCv_.notify_one();
-    return true;
+}
+
+void DocumentFeeder::waitForLarge()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    spaceCv_.wait(lock, [&] { return large_ == 0; });
 }
 
 void DocumentFeeder::pushMark(const IndexDataCPtr &index)
@@ -322,6 +334,8 @@ void DocumentFeeder::writerLoop()
         lock.lock();
         --writing_;
         queuedChars_ -= slot->item.chars;
+        if (slot->item.large)
+            --large_;
         spaceCv_.notify_all();
     }
 }

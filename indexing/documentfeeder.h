@@ -2,8 +2,9 @@
 // Hands the walk's documents to the index on threads of their own, so that the walk
 // reads the next objects while earlier ones are written: a few threads break the texts
 // of queued documents into terms ahead of time, one thread writes the documents in the
-// order they came. The queue is bounded by documents and by text; a document too large
-// for it is refused, and the caller writes it itself once the queue is empty.
+// order they came. The queue is bounded by documents and by text; a document longer than
+// the text bound is queued alone among such documents and analysed by the writer as it
+// writes it, so that its terms are never all held at once.
 
 #include "indexing/indexdata.h"
 
@@ -79,16 +80,18 @@ public:
         int timeLeftMs = -1;
         // Set when the analysis ahead ended the document: AddTimedOut (or -1).
         int result = -1;
+        // Characters counted against the queue's bound (none for a large document).
         size_t chars = 0;
+        // Longer than the bound: analysed by the writer.
+        bool large = false;
     };
     // Writes one document (owned by the feeder) on the writer thread, in push order;
     // an analysis there obeys state (the stop flag and the document's time limit).
     using WriteFn = std::function<void(Item &item, TaskState *state)>;
     using FlagFn = std::function<bool()>;
 
-    // Documents whose tokenized text is longer (in characters) go past the queue; the
-    // texts in the queue together are no longer either. More would let a large document
-    // wait in the queue while the walk reads the next large one: a higher peak.
+    // Documents whose tokenized text is longer (in characters) are large; the texts of
+    // the other queued documents together are no longer either.
     static constexpr size_t kMaxQueuedChars = 1 << 20;
     static constexpr size_t kMaxQueuedDocs = 16;
 
@@ -99,9 +102,11 @@ public:
     DocumentFeeder(const DocumentFeeder &) = delete;
     DocumentFeeder &operator=(const DocumentFeeder &) = delete;
 
-    // Queues doc (taken over) for index and returns true, waiting while the queue is
-    // full; false, with doc left to the caller, when it is too large for the queue.
-    bool push(lucene::document::Document *doc, const IndexDataCPtr &index, int timeLeftMs);
+    // Queues doc (taken over) for index, waiting while the queue is full or, for a large
+    // document, while another large one is queued or being written.
+    void push(lucene::document::Document *doc, const IndexDataCPtr &index, int timeLeftMs);
+    // Waits until no large document is queued or being written.
+    void waitForLarge();
     // Queues a mark that reaches the writer, with a null document, after everything
     // queued before it; never waits.
     void pushMark(const IndexDataCPtr &index);
@@ -142,6 +147,7 @@ private:
     std::deque<std::unique_ptr<Slot>> slots_;
     size_t queuedChars_ = 0;
     int writing_ = 0;
+    int large_ = 0; // large documents queued or being written
     bool quit_ = false;
     bool started_ = false;
     std::vector<std::thread> threads_;

@@ -31,6 +31,9 @@ bool isFileScheme(const QByteArray &scheme)
     return scheme == "file" || scheme == "unc" || scheme == "unca" || scheme == "wa";
 }
 
+// Objects at least this long may give a large document (see DocumentFeeder).
+constexpr qint64 kLargeObjectBytes = 256 * 1024;
+
 // Threads that make terms ahead of the writer: the walk and the writer keep two cores.
 int analyserThreads()
 {
@@ -49,7 +52,17 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
                     module->reopen();
                 return;
             }
+            LuceneModule *module = item.index->module();
+            if (item.large && module) {
+                // The memory kept by the writer and by the heap is given back first,
+                // and no merge runs beside it.
+                module->setMergesInline(true);
+                module->releaseWriterMemory();
+                plat::returnFreeMemory();
+            }
             writeDocument(item.index, item.doc, state, item.result);
+            if (item.large && module)
+                module->setMergesInline(false);
         },
         [this] { return stopRequested(); }, [this] { return isPaused(); }, analyserThreads()));
     const auto direct = Qt::DirectConnection;
@@ -292,19 +305,11 @@ int IndexingTask::addDocument(Document *doc)
     if (unsynced_.size() >= 65536)
         syncDocuments(index);
     const uint locHash = qHash(LuceneModule::storedText(*doc, L"loc"));
-    if (feeder_->push(doc, index, remainingTime())) {
-        owned.release();
-        unsynced_.insert(locHash);
-        return LuceneModule::Added;
-    }
-    // Too large to queue: written here, after everything before it, as the walk's own
-    // time limit allows, with the memory kept by the writer and by the heap given back
-    // first (the largest documents make the process's peak).
-    drainDocuments();
-    index->module()->releaseWriterMemory();
-    plat::returnFreeMemory();
-    return writeDocument(index, doc, taskState(), -1);
+    feeder_->push(owned.release(), index, remainingTime());
+    unsynced_.insert(locHash);
+    return LuceneModule::Added;
 }
+
 
 void IndexingTask::drainDocuments()
 {
@@ -409,6 +414,14 @@ int IndexingTask::fileTimeLimit()
 
 void IndexingTask::preNode(WalkLink *link)
 {
+    // The largest documents make the process's peak: an object that may give one is
+    // opened only once the large document before it is written.
+    if (link->node && link->node->size() >= kLargeObjectBytes) {
+        feeder_->waitForLarge();
+        IndexDataCPtr index = currentIndex();
+        if (index && index->module())
+            index->module()->waitForMerges();
+    }
     if (fileTimeLimit() < 0 || !link->node || link->node->isContainer() || !isPlainFile(link))
         return;
     IndexDataCPtr index = currentIndex();

@@ -35,8 +35,7 @@ public:
     // The totals of the current (or last) run.
     ProgressNodeInfo totals() const;
 
-    // Queues the document for the index being walked (0) or writes it at once when it is
-    // too large for the queue (a LuceneModule::AddResult); 1 without an index. Each
+    // Queues the document for the index being walked (0); 1 without an index. Each
     // document's outcome is reported through documentWritten().
     int addDocument(lucene::document::Document *doc) override;
     // Waits until every queued document is in the index's writer.

@@ -3,6 +3,7 @@
 #include "analysis/casesetting.h"
 #include "analysis/kxanalyzer.h"
 #include "core/exceptions.h"
+#include "indexing/mergescheduler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -176,6 +177,12 @@ void LuceneModule::closeWriter()
     // CLucene drops buffered documents when a writer is deleted without close().
     std::unique_ptr<IndexWriter> w(writer_);
     writer_ = nullptr;
+    {
+        QMutexLocker l(&mergesMutex_);
+        merges_ = nullptr;
+    }
+    if (auto *merges = dynamic_cast<BackgroundMergeScheduler *>(w->getMergeScheduler()))
+        merges->setInline(true);
     w->close();
     noteFlushed();
 }
@@ -220,7 +227,14 @@ void LuceneModule::createWriter(bool create)
     w->setMergeFactor(10);
     w->setMaxBufferedDocs(100);
     w->setMaxMergeDocs(10000);
+    // The same merges, run beside the additions instead of in the middle of them.
+    auto *merges = new BackgroundMergeScheduler;
+    w->setMergeScheduler(merges);
+    if (mergesInline_)
+        merges->setInline(true);
     writer_ = w;
+    QMutexLocker l(&mergesMutex_);
+    merges_ = merges;
 }
 
 // Commits a stale reader may miss before it is opened anew all the same: it keeps the
@@ -278,8 +292,9 @@ void LuceneModule::prepareDeletion()
     if (!reader_) {
         ensureReader();
         readerDirty_ = false;
-    } else if (writerDirty_ || readerStale_) {
-        // A fresh reader sees the documents just written.
+    } else if (writerDirty_ || readerStale_ || !reader_->isCurrent()) {
+        // A fresh reader sees the documents just written, and the merges committed in
+        // the background since it was opened (only a current reader may delete).
         writerDirty_ = false;
         renewReader();
     }
@@ -455,6 +470,23 @@ void LuceneModule::reopen()
         ensureWriter();
     } catch (...) {
     }
+}
+
+void LuceneModule::setMergesInline(bool on)
+{
+    QMutexLocker lock(&writerMutex_);
+    mergesInline_ = on;
+    QMutexLocker l(&mergesMutex_);
+    if (merges_)
+        merges_->setInline(on);
+}
+
+void LuceneModule::waitForMerges()
+{
+    // Not under the writer mutex: the writer may be busy with a long document.
+    QMutexLocker lock(&mergesMutex_);
+    if (merges_)
+        merges_->waitIdle();
 }
 
 void LuceneModule::releaseWriterMemory()

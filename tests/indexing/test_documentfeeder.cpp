@@ -76,15 +76,22 @@ struct GatedFeeder
 {
     explicit GatedFeeder(int analysers = 2)
         : feeder(
-              [this](DocumentFeeder::Item &, TaskState *) {
+              [this](DocumentFeeder::Item &item, TaskState *) {
                   gate.wait();
                   ++writes;
+                  if (item.large) {
+                      ++largeWrites;
+                      auto *f = dynamic_cast<FeedField *>(item.doc->getField(L"file:content"));
+                      if (f && f->hasTerms())
+                          ++largeWithTerms;
+                  }
               },
               [this] { return stopped.load(); }, [this] { return paused.load(); }, analysers)
     {
     }
     Gate gate;
     std::atomic<int> writes{0};
+    std::atomic<int> largeWrites{0}, largeWithTerms{0};
     std::atomic<bool> stopped{false}, paused{false};
     DocumentFeeder feeder; // last: its threads end before the rest goes
 };
@@ -143,7 +150,7 @@ TEST(DocumentFeeder, WritesInPushOrderWithTermsMadeAhead)
             const QString loc = QString("file:/d%1").arg(i);
             // Every seventh document is long, so later short ones finish their analysis first.
             const QString text = QString("word%1 ").arg(i).repeated(i % 7 == 0 ? 5000 : 3);
-            ASSERT_TRUE(feeder.push(makeDoc(loc, text), IndexDataCPtr(), -1));
+            feeder.push(makeDoc(loc, text), IndexDataCPtr(), -1);
             pushed.append(loc);
         }
         feeder.drain();
@@ -181,8 +188,7 @@ TEST(DocumentFeeder, TermsMadeAheadEqualTheAnalyzers)
     }
 }
 
-// The queue holds a bounded number of documents and of characters; a document too
-// large for it is refused and stays with the caller.
+// The queue holds a bounded number of documents and of characters.
 TEST(DocumentFeeder, QueueIsBounded)
 {
     GatedFeeder gated;
@@ -202,9 +208,6 @@ TEST(DocumentFeeder, QueueIsBounded)
     feeder.drain();
     EXPECT_EQ(gated.writes.load(), 40);
 
-    // Too long for the queue: refused, not taken.
-    std::unique_ptr<Document> huge(makeDoc("file:/huge", QString(int(DocumentFeeder::kMaxQueuedChars) + 1, 'x')));
-    EXPECT_FALSE(feeder.push(huge.get(), IndexDataCPtr(), -1));
 
     // Two documents of more than half the characters each are never queued together.
     const QString half(int(DocumentFeeder::kMaxQueuedChars / 2) + 1, 'y');
@@ -214,7 +217,7 @@ TEST(DocumentFeeder, QueueIsBounded)
     std::atomic<int> done{0};
     std::thread p2([&] {
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(slow.push(makeDoc(QString("file:/h%1").arg(i), half), IndexDataCPtr(), -1));
+            slow.push(makeDoc(QString("file:/h%1").arg(i), half), IndexDataCPtr(), -1);
             maxPending = std::max(maxPending.load(), slow.pending());
             ++done;
         }
@@ -231,14 +234,51 @@ TEST(DocumentFeeder, QueueIsBounded)
     EXPECT_LE(maxPending.load(), 1);
 }
 
+// A document longer than the bound is queued without terms made ahead (the writer
+// analyses it), never together with another such document, while short ones pass it;
+// waitForLarge() returns once it is written.
+TEST(DocumentFeeder, LargeDocumentsOneAtATime)
+{
+    GatedFeeder gated(1);
+    DocumentFeeder &feeder = gated.feeder;
+    const QString large(int(DocumentFeeder::kMaxQueuedChars) + 1, 'x');
+    std::atomic<int> pushed{0};
+    std::thread pusher([&] {
+        feeder.push(makeDoc("file:/large1", large), IndexDataCPtr(), -1);
+        ++pushed;
+        feeder.push(makeDoc("file:/small", "a few words"), IndexDataCPtr(), -1);
+        ++pushed;
+        feeder.push(makeDoc("file:/large2", large), IndexDataCPtr(), -1);
+        ++pushed;
+    });
+    for (int i = 0; i < 1000 && pushed.load() < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::atomic<bool> waited{false};
+    std::thread waiter([&] {
+        feeder.waitForLarge();
+        waited = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pushed.load(), 2); // the second large one waits for the first
+    EXPECT_EQ(feeder.pending(), 2);
+    EXPECT_FALSE(waited.load());
+    gated.gate.release();
+    pusher.join();
+    waiter.join();
+    feeder.drain();
+    EXPECT_EQ(gated.writes.load(), 3);
+    EXPECT_EQ(gated.largeWrites.load(), 2);
+    EXPECT_EQ(gated.largeWithTerms.load(), 0);
+}
+
 // A stop drops what is still queued: nothing is written after it.
 TEST(DocumentFeeder, StopDropsQueuedDocuments)
 {
     GatedFeeder gated;
     DocumentFeeder &feeder = gated.feeder;
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(feeder.push(makeDoc(QString("file:/s%1").arg(i), QString("word ").repeated(10000)),
-                                IndexDataCPtr(), -1));
+        feeder.push(makeDoc(QString("file:/s%1").arg(i), QString("word ").repeated(10000)),
+                                IndexDataCPtr(), -1);
     gated.stopped = true;
     gated.gate.release();
     feeder.drain();
@@ -262,9 +302,9 @@ TEST(DocumentFeeder, PauseMarkAndTimeLimit)
                 written.append(locOf(item.doc) + (item.result == LuceneModule::AddTimedOut ? " timed out" : ""));
         },
         [&] { return stopped.load(); }, [&] { return paused.load(); }, 1);
-    ASSERT_TRUE(feeder.push(makeDoc("file:/a", "alpha"), IndexDataCPtr(), -1));
+    feeder.push(makeDoc("file:/a", "alpha"), IndexDataCPtr(), -1);
     feeder.pushMark(IndexDataCPtr());
-    ASSERT_TRUE(feeder.push(makeDoc("file:/b", "beta"), IndexDataCPtr(), 0));
+    feeder.push(makeDoc("file:/b", "beta"), IndexDataCPtr(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -298,11 +338,11 @@ TEST(DocumentFeeder, ReplacementOfALocationInARealIndex)
         [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
     const QString t1 = LuceneModule::timeText(1000000000000LL), t2 = LuceneModule::timeText(1100000000000LL);
     for (int i = 0; i < 30; ++i)
-        ASSERT_TRUE(feeder.push(makeDoc(QString("file:/r%1").arg(i), QString("first%1 common").arg(i), t1),
-                                IndexDataCPtr(), -1));
+        feeder.push(makeDoc(QString("file:/r%1").arg(i), QString("first%1 common").arg(i), t1),
+                                IndexDataCPtr(), -1);
     feeder.pushMark(IndexDataCPtr());
-    ASSERT_TRUE(feeder.push(makeDoc("file:/r7", "second common", t2), IndexDataCPtr(), -1));
-    ASSERT_TRUE(feeder.push(makeDoc("file:/r8", "unchanged", t1), IndexDataCPtr(), -1)); // same time: kept
+    feeder.push(makeDoc("file:/r7", "second common", t2), IndexDataCPtr(), -1);
+    feeder.push(makeDoc("file:/r8", "unchanged", t1), IndexDataCPtr(), -1); // same time: kept
     feeder.drain();
     module.commit();
 
