@@ -52,17 +52,13 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
                     module->reopen();
                 return;
             }
-            LuceneModule *module = item.index->module();
-            if (item.large && module) {
-                // The memory kept by the writer and by the heap is given back first,
-                // and no merge runs beside it.
-                module->setMergesInline(true);
-                module->releaseWriterMemory();
+            if (item.large) {
+                // The memory kept by the writer and by the heap is given back first.
+                if (LuceneModule *module = item.index->module())
+                    module->releaseWriterMemory();
                 plat::returnFreeMemory();
             }
             writeDocument(item.index, item.doc, state, item.result);
-            if (item.large && module)
-                module->setMergesInline(false);
         },
         [this] { return stopRequested(); }, [this] { return isPaused(); }, analyserThreads()));
     const auto direct = Qt::DirectConnection;
@@ -416,12 +412,8 @@ void IndexingTask::preNode(WalkLink *link)
 {
     // The largest documents make the process's peak: an object that may give one is
     // opened only once the large document before it is written.
-    if (link->node && link->node->size() >= kLargeObjectBytes) {
+    if (link->node && link->node->size() >= kLargeObjectBytes)
         feeder_->waitForLarge();
-        IndexDataCPtr index = currentIndex();
-        if (index && index->module())
-            index->module()->waitForMerges();
-    }
     if (fileTimeLimit() < 0 || !link->node || link->node->isContainer() || !isPlainFile(link))
         return;
     IndexDataCPtr index = currentIndex();

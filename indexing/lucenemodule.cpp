@@ -3,7 +3,6 @@
 #include "analysis/casesetting.h"
 #include "analysis/kxanalyzer.h"
 #include "core/exceptions.h"
-#include "indexing/mergescheduler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -177,12 +176,6 @@ void LuceneModule::closeWriter()
     // CLucene drops buffered documents when a writer is deleted without close().
     std::unique_ptr<IndexWriter> w(writer_);
     writer_ = nullptr;
-    {
-        QMutexLocker l(&mergesMutex_);
-        merges_ = nullptr;
-    }
-    if (auto *merges = dynamic_cast<BackgroundMergeScheduler *>(w->getMergeScheduler()))
-        merges->setInline(true);
     w->close();
     noteFlushed();
 }
@@ -227,19 +220,13 @@ void LuceneModule::createWriter(bool create)
     w->setMergeFactor(10);
     w->setMaxBufferedDocs(100);
     w->setMaxMergeDocs(10000);
-    // The same merges, run beside the additions instead of in the middle of them.
-    auto *merges = new BackgroundMergeScheduler;
-    w->setMergeScheduler(merges);
-    if (mergesInline_)
-        merges->setInline(true);
     writer_ = w;
-    QMutexLocker l(&mergesMutex_);
-    merges_ = merges;
 }
 
 // Commits a stale reader may miss before it is opened anew all the same: it keeps the
 // files of segments merged away since, on the disk.
 static constexpr int kMaxStaleCommits = 64;
+static constexpr int kOpenAttempts = 10;
 
 void LuceneModule::ensureReader(const QString *loc)
 {
@@ -267,7 +254,17 @@ void LuceneModule::renewReader()
 {
     if (reader_ && readerDirty_)
         closeReader(); // its deletions first, for the new one to see them
-    IndexReader *fresh = IndexReader::open(path_.constData());
+    // A commit of the writer's thread (its merges) may remove files of the commit being
+    // opened: the open fails, and the next try reads the newer commit.
+    IndexReader *fresh = nullptr;
+    for (int attempt = 1; !fresh; ++attempt) {
+        try {
+            fresh = IndexReader::open(path_.constData());
+        } catch (const CLuceneError &) {
+            if (attempt >= kOpenAttempts)
+                throw;
+        }
+    }
     closeReader();
     reader_ = fresh;
     readerDirty_ = readerStale_ = false;
@@ -470,23 +467,6 @@ void LuceneModule::reopen()
         ensureWriter();
     } catch (...) {
     }
-}
-
-void LuceneModule::setMergesInline(bool on)
-{
-    QMutexLocker lock(&writerMutex_);
-    mergesInline_ = on;
-    QMutexLocker l(&mergesMutex_);
-    if (merges_)
-        merges_->setInline(on);
-}
-
-void LuceneModule::waitForMerges()
-{
-    // Not under the writer mutex: the writer may be busy with a long document.
-    QMutexLocker lock(&mergesMutex_);
-    if (merges_)
-        merges_->waitIdle();
 }
 
 void LuceneModule::releaseWriterMemory()

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <atomic>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
@@ -300,48 +299,6 @@ TEST_F(LuceneModuleTest, LookupsBetweenManySmallCommits)
     module.commit();
     EXPECT_EQ(module.numDocs(), 150);
     EXPECT_EQ(hits(indexDir, L"again"), 15);
-}
-
-// Merges run beside the additions: the small segments of many commits are merged, a
-// lookup from another thread goes on meanwhile, and closing the writer (a commit) while
-// merges are queued or running neither hangs nor loses a document.
-TEST_F(LuceneModuleTest, MergesBesideAdditionsAndCommits)
-{
-    LuceneModule module;
-    ASSERT_TRUE(module.open(indexDir));
-    std::atomic<bool> done{false};
-    std::atomic<int> lookups{0};
-    std::thread reader([&] {
-        while (!done.load()) {
-            qint64 time = 0;
-            module.storedState("file:/m0", &time, nullptr, nullptr);
-            ++lookups;
-        }
-    });
-    const QString t1 = LuceneModule::timeText(1000000);
-    for (int round = 0; round < 20; ++round) {
-        for (int i = 0; i < 15; ++i) {
-            auto doc = makeDoc(QString("file:/m%1").arg(round * 15 + i), "merged", t1);
-            ASSERT_EQ(module.addDocument(doc.get(), nullptr), LuceneModule::Added);
-            module.reopen();
-        }
-        if (round % 4 == 3) {
-            module.setMergesInline(true);
-            auto doc = makeDoc(QString("file:/inline%1").arg(round), "merged", t1);
-            ASSERT_EQ(module.addDocument(doc.get(), nullptr), LuceneModule::Added);
-            module.setMergesInline(false);
-        }
-        module.waitForMerges();
-        module.commit();
-    }
-    done = true;
-    reader.join();
-    EXPECT_GT(lookups.load(), 0);
-    EXPECT_EQ(module.numDocs(), 305);
-    EXPECT_EQ(hits(indexDir, L"merged"), 305);
-    // 300 commits of one document each, merged by tens.
-    const QStringList segments = QDir(indexDir).entryList({"*.cfs"}, QDir::Files);
-    EXPECT_LE(segments.size(), 30) << segments.join(' ').toStdString();
 }
 
 TEST_F(LuceneModuleTest, StoredStateRoundTripsLargeSizesAndUtcTimes)
