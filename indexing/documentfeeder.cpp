@@ -190,8 +190,9 @@ void DocumentFeeder::start()
 
 void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLeftMs)
 {
-    const bool large = tokenizedChars(doc) > kMaxQueuedChars;
-    const size_t chars = large ? 0 : tokenizedChars(doc);
+    const size_t length = tokenizedChars(doc);
+    const bool large = length > kMaxQueuedChars;
+    const size_t chars = large ? 0 : length;
     std::unique_ptr<Slot> slot(new Slot);
     slot->item.doc = doc;
     slot->item.index = index;

@@ -290,8 +290,8 @@ void LuceneModule::prepareDeletion()
         ensureReader();
         readerDirty_ = false;
     } else if (writerDirty_ || readerStale_ || !reader_->isCurrent()) {
-        // A fresh reader sees the documents just written, and the merges committed in
-        // the background since it was opened (only a current reader may delete).
+        // A fresh reader sees the documents just written and whatever else was
+        // committed since it was opened (only a current reader may delete).
         writerDirty_ = false;
         renewReader();
     }
