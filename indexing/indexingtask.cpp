@@ -306,7 +306,6 @@ int IndexingTask::addDocument(Document *doc)
     return LuceneModule::Added;
 }
 
-
 void IndexingTask::drainDocuments()
 {
     feeder_->drain();

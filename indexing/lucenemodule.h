@@ -20,7 +20,6 @@
 
 #include <CLucene.h>
 
-class BackgroundMergeScheduler;
 class KXAnalyzer;
 class TaskState;
 
@@ -66,11 +65,6 @@ public:
     // Closes a writer that holds no added documents, so the memory it keeps between
     // flushes is given back; the next addition opens it again.
     void releaseWriterMemory();
-    // While on, merges run in the thread that adds or flushes, never beside it: a merge
-    // copying one large stored document while another is added doubles the peak.
-    void setMergesInline(bool on);
-    // Waits until no merge runs beside the additions.
-    void waitForMerges();
     // Flushes what was added since the last commit.
     void commit();
     // Indexed (the location is stored), PartlyIndexed (something below it) or NotIndexed;
@@ -138,11 +132,6 @@ private:
     QSet<uint> bufferedLocs_;
     QSet<uint> committedLocs_;
     int staleCommits_ = 0;
-    bool mergesInline_ = false;
-    // The current writer's merge thread (owned by the writer), for waits that must not
-    // take the writer mutex; the mutex is taken after the others.
-    BackgroundMergeScheduler *merges_ = nullptr;
-    QMutex mergesMutex_;
     QMutex locsMutex_;
     // Held while this module may write: a live holder keeps every other module from
     // writing and from removing the index's lock file.
