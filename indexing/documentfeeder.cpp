@@ -63,24 +63,102 @@ Token *TermBuffer::next(Token *token)
     return token;
 }
 
+// ---- TermPipe
+
+Token *TermPipe::next(Token *token)
+{
+    for (;;) {
+        if (current_) {
+            if (Token *t = current_->next(token))
+                return t;
+            current_.reset();
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [&] { return !batches_.empty() || finished_; });
+        if (batches_.empty()) {
+            if (failure_)
+                std::rethrow_exception(failure_);
+            return nullptr;
+        }
+        current_ = std::move(batches_.front());
+        batches_.pop_front();
+        lock.unlock();
+        cv_.notify_all();
+    }
+}
+
+bool TermPipe::put(std::unique_ptr<TermBuffer> batch)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return cancelled_ || batches_.size() < kMaxBatches; });
+    if (cancelled_)
+        return false;
+    batches_.push_back(std::move(batch));
+    lock.unlock();
+    cv_.notify_all();
+    return true;
+}
+
+void TermPipe::finish(std::exception_ptr failure)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Cut short by a cancel: a reader still there must not take the rest for the end.
+        if (!failure && cancelled_)
+            failure = std::make_exception_ptr(except::AbortExcept());
+        failure_ = failure;
+        finished_ = true;
+    }
+    cv_.notify_all();
+}
+
+void TermPipe::cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancelled_ = true;
+    }
+    cv_.notify_all();
+}
+
+void TermPipe::waitFinished()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [&] { return finished_; });
+}
+
 // ---- FeedField
 
 FeedField::FeedField(const TCHAR *name, TCHAR *value, int config) : Field(name, value, config, false) {}
 
 FeedField::~FeedField()
 {
+    if (pipe_) {
+        // The analysis reads this field's text until it finishes.
+        pipe_->cancel();
+        pipe_->waitFinished();
+    }
     delete terms_;
 }
 
 TokenStream *FeedField::tokenStreamValue()
 {
-    return terms_ ? terms_ : Field::tokenStreamValue();
+    if (terms_)
+        return terms_;
+    if (pipe_)
+        return pipe_.get();
+    return Field::tokenStreamValue();
 }
 
 void FeedField::setTerms(TermBuffer *terms)
 {
     delete terms_;
     terms_ = terms;
+}
+
+void FeedField::setPipe(std::shared_ptr<TermPipe> pipe)
+{
+    pipe_ = std::move(pipe);
 }
 
 // ---- DocumentFeeder
@@ -97,6 +175,12 @@ public:
         timer_.start();
     }
     bool isStopped() override { return stopped_(); }
+    // Time spent waiting for the writer is not the analysis's.
+    void extend(qint64 ms)
+    {
+        if (limit_ >= 0)
+            limit_ += ms;
+    }
     // Asked for every term: the clock is read for every 256th.
     bool isTimedOut() override
     {
@@ -109,7 +193,7 @@ public:
 
 private:
     const DocumentFeeder::FlagFn &stopped_;
-    const int limit_;
+    qint64 limit_;
     QElapsedTimer timer_;
     unsigned calls_ = 0;
     bool timedOut_ = false;
@@ -136,6 +220,8 @@ DocumentFeeder::~DocumentFeeder()
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
+        if (streaming_)
+            streaming_->cancel(); // its analyser waits for a writer that has ended
     }
     workCv_.notify_all();
     writerCv_.notify_all();
@@ -158,22 +244,49 @@ size_t DocumentFeeder::tokenizedChars(Document *doc)
     return n;
 }
 
+namespace {
+
+// Runs the analyzer over field's text, handing the terms to take() in batches of at most
+// batchTerms, the last one possibly empty; stops when take() answers false.
+template <typename Take>
+void analyseField(FeedField *field, KXAnalyzer *analyzer, size_t batchTerms, Take take)
+{
+    const TCHAR *text = field->stringValue();
+    lucene::util::StringReader reader(text, int32_t(std::wcslen(text)), false);
+    std::unique_ptr<TokenStream> stream(analyzer->tokenStream(field->name(), &reader));
+    std::unique_ptr<TermBuffer> terms(new TermBuffer);
+    Token token;
+    while (stream->next(&token)) {
+        terms->append(token.termBuffer(), token.termLength(), token.startOffset(), token.endOffset(),
+                      token.getPositionIncrement());
+        if (terms->size() >= batchTerms) {
+            if (!take(std::move(terms)))
+                return;
+            terms.reset(new TermBuffer);
+        }
+    }
+    stream->close();
+    take(std::move(terms));
+}
+
+// Makes all the terms of field at once.
+void analyseWhole(FeedField *field, KXAnalyzer *analyzer)
+{
+    analyseField(field, analyzer, SIZE_MAX, [field](std::unique_ptr<TermBuffer> terms) {
+        field->setTerms(terms.release());
+        return true;
+    });
+}
+
+} // namespace
+
 void DocumentFeeder::analyse(Document *doc, KXAnalyzer *analyzer)
 {
     for (Field *field : *doc->getFields()) {
         FeedField *feed = feedFieldOf(field);
         if (!feed || feed->hasTerms())
             continue;
-        const TCHAR *text = feed->stringValue();
-        lucene::util::StringReader reader(text, int32_t(std::wcslen(text)), false);
-        std::unique_ptr<TokenStream> stream(analyzer->tokenStream(feed->name(), &reader));
-        std::unique_ptr<TermBuffer> terms(new TermBuffer);
-        Token token;
-        while (stream->next(&token))
-            terms->append(token.termBuffer(), token.termLength(), token.startOffset(), token.endOffset(),
-                          token.getPositionIncrement());
-        stream->close();
-        feed->setTerms(terms.release());
+        analyseWhole(feed, analyzer);
     }
 }
 
@@ -199,8 +312,8 @@ void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLef
     slot->item.timeLeftMs = timeLeftMs;
     slot->item.chars = chars;
     slot->item.large = large;
-    if (large)
-        slot->state = Slot::Ready; // terms made ahead would be held all at once
+    if (large && analysers_ == 0)
+        slot->state = Slot::Ready; // the writer analyses it
     std::unique_lock<std::mutex> lock(mutex_);
     start();
     spaceCv_.wait(lock, [&] {
@@ -214,8 +327,7 @@ void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLef
         ++large_;
     slots_.push_back(std::move(slot));
     lock.unlock();
-    if (!large)
-        workCv_.notify_one();
+    workCv_.notify_one();
     writerCv_.notify_one();
 }
 
@@ -281,6 +393,11 @@ void DocumentFeeder::analyserLoop()
         work->state = Slot::Analysing;
         Item &item = work->item;
         lock.unlock();
+        if (item.large) {
+            streamLarge(work, &analyzer);
+            lock.lock();
+            continue;
+        }
         if (!stopped_()) {
             AheadState state(stopped_, item.timeLeftMs);
             analyzer.taskState = &state;
@@ -299,6 +416,73 @@ void DocumentFeeder::analyserLoop()
     }
 }
 
+void DocumentFeeder::streamLarge(Slot *slot, KXAnalyzer *analyzer)
+{
+    Item &item = slot->item;
+    FeedField *longest = nullptr;
+    size_t longestChars = 0;
+    for (Field *field : *item.doc->getFields()) {
+        FeedField *feed = feedFieldOf(field);
+        if (!feed || feed->hasTerms())
+            continue;
+        const size_t n = std::wcslen(feed->stringValue());
+        if (n > longestChars) {
+            longest = feed;
+            longestChars = n;
+        }
+    }
+    std::shared_ptr<TermPipe> pipe;
+    AheadState state(stopped_, item.timeLeftMs);
+    analyzer->taskState = &state;
+    if (longest && !stopped_()) {
+        try {
+            // The short texts whole, first; another long one is left to the writer.
+            for (Field *field : *item.doc->getFields()) {
+                FeedField *feed = feedFieldOf(field);
+                if (!feed || feed == longest || feed->hasTerms() || std::wcslen(feed->stringValue()) > kMaxQueuedChars)
+                    continue;
+                analyseWhole(feed, analyzer);
+            }
+            pipe = std::make_shared<TermPipe>();
+            longest->setPipe(pipe);
+        } catch (const except::TimeoutExcept &) {
+            item.result = 3; // LuceneModule::AddTimedOut
+        } catch (...) {
+            // A stop drops the document; anything else is tried again by the writer.
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pipe) {
+            if (quit_)
+                pipe->cancel();
+            streaming_ = pipe;
+        }
+        slot->state = Slot::Ready;
+    }
+    writerCv_.notify_one();
+    // From here on the slot may be written and gone; the field waits for finish().
+    if (pipe) {
+        std::exception_ptr failure;
+        try {
+            analyseField(longest, analyzer, TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
+                QElapsedTimer waited;
+                waited.start();
+                const bool wanted = pipe->put(std::move(terms));
+                state.extend(waited.elapsed());
+                return wanted;
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        pipe->finish(failure);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (streaming_ == pipe)
+            streaming_.reset();
+    }
+    analyzer->taskState = nullptr;
+}
+
 void DocumentFeeder::writerLoop()
 {
     plat::applyPriorityClassToThisThread();
@@ -313,6 +497,13 @@ void DocumentFeeder::writerLoop()
         std::unique_ptr<Slot> slot = std::move(slots_.front());
         slots_.pop_front();
         ++writing_;
+        if (!slot->item.doc && slots_.empty()) {
+            // The walk's next object mostly comes within a few milliseconds: waiting that
+            // long lets the ends of locations share a flush.
+            writerCv_.wait_for(lock, std::chrono::milliseconds(kMarkWaitMs),
+                               [&] { return quit_ || !slots_.empty(); });
+        }
+        slot->item.followed = !slots_.empty();
         lock.unlock();
         // A pause holds the writer before its next document.
         while (paused_() && !stopped_()) {

@@ -3,8 +3,9 @@
 // reads the next objects while earlier ones are written: a few threads break the texts
 // of queued documents into terms ahead of time, one thread writes the documents in the
 // order they came. The queue is bounded by documents and by text; a document longer than
-// the text bound is queued alone among such documents and analysed by the writer as it
-// writes it, so that its terms are never all held at once.
+// the text bound is queued alone among such documents; its longest text is analysed
+// while the writer writes it, its terms passed on in small batches, so that they are
+// never all held at once.
 
 #include "indexing/indexdata.h"
 
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,20 +55,58 @@ private:
     size_t pos_ = 0;
 };
 
-// A field of a built document. Its terms may be made ahead: the writer then reads them
-// instead of analysing the text, which the field still keeps for storing.
+// Terms of one field on their way from the thread that analyses it to the writer, in
+// batches; the analysing thread waits while a few batches are unread.
+class TermPipe : public lucene::analysis::TokenStream
+{
+public:
+    static constexpr size_t kBatchTerms = 4096;
+    static constexpr size_t kMaxBatches = 8;
+
+    // The reader's side (the writer's analysis): rethrows what ended the analysis.
+    lucene::analysis::Token *next(lucene::analysis::Token *token) override;
+    void close() override {}
+    void reset() override {}
+
+    // The analysing side: false once the reader gave up (the rest is not wanted).
+    bool put(std::unique_ptr<TermBuffer> batch);
+    // The analysis ended (failure: what it threw, or null); the field's text is no
+    // longer read.
+    void finish(std::exception_ptr failure);
+
+    // The reader gives up; the analysis stops at its next batch.
+    void cancel();
+    // Waits until finish() was called.
+    void waitFinished();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::unique_ptr<TermBuffer>> batches_;
+    std::unique_ptr<TermBuffer> current_; // being read (reader only)
+    std::exception_ptr failure_;
+    bool finished_ = false;
+    bool cancelled_ = false;
+};
+
+// A field of a built document. Its terms may be made ahead, or while it is written: the
+// writer then reads them instead of analysing the text, which the field still keeps for
+// storing.
 class FeedField : public lucene::document::Field
 {
 public:
     // Takes value, allocated with malloc().
     FeedField(const TCHAR *name, TCHAR *value, int config);
+    // Waits for an analysis still reading the text into a pipe.
     ~FeedField() override;
     lucene::analysis::TokenStream *tokenStreamValue() override;
     void setTerms(TermBuffer *terms);
-    bool hasTerms() const { return terms_ != nullptr; }
+    void setPipe(std::shared_ptr<TermPipe> pipe);
+    bool hasTerms() const { return terms_ != nullptr || pipe_ != nullptr; }
 
 private:
     TermBuffer *terms_ = nullptr;
+    std::shared_ptr<TermPipe> pipe_;
 };
 
 class DocumentFeeder
@@ -82,8 +122,10 @@ public:
         int result = -1;
         // Characters counted against the queue's bound (none for a large document).
         size_t chars = 0;
-        // Longer than the bound: analysed by the writer.
+        // Longer than the bound: its longest text is analysed while it is written.
         bool large = false;
+        // For a mark: more was queued behind it when the writer took it (or soon after).
+        bool followed = false;
     };
     // Writes one document (owned by the feeder) on the writer thread, in push order;
     // an analysis there obeys state (the stop flag and the document's time limit).
@@ -94,6 +136,8 @@ public:
     // the other queued documents together are no longer either.
     static constexpr size_t kMaxQueuedChars = 1 << 20;
     static constexpr size_t kMaxQueuedDocs = 16;
+    // How long the writer waits behind a mark for more to be queued.
+    static constexpr int kMarkWaitMs = 5;
 
     // stopped: queued documents are dropped and analyses end; paused: the writer waits
     // before its next document. analysers: threads that make terms ahead (0: none).
@@ -131,6 +175,8 @@ private:
 
     void start();
     void analyserLoop();
+    // Analyses the large document of slot while the writer writes it.
+    void streamLarge(Slot *slot, KXAnalyzer *analyzer);
     void writerLoop();
     void dropItem(Item &item);
 
@@ -148,6 +194,7 @@ private:
     size_t queuedChars_ = 0;
     int writing_ = 0;
     int large_ = 0; // large documents queued or being written
+    std::shared_ptr<TermPipe> streaming_; // the large document's terms, while made
     bool quit_ = false;
     bool started_ = false;
     std::vector<std::thread> threads_;

@@ -31,13 +31,20 @@ bool isFileScheme(const QByteArray &scheme)
     return scheme == "file" || scheme == "unc" || scheme == "unca" || scheme == "wa";
 }
 
-// Objects at least this long may give a large document (see DocumentFeeder).
-constexpr qint64 kLargeObjectBytes = 256 * 1024;
+// Objects at least this long are opened only once the large document before them is
+// written (see DocumentFeeder): two such texts at once would make the peak.
+constexpr qint64 kLargeObjectBytes = 4 * 1024 * 1024;
 
-// Threads that make terms ahead of the writer: the walk and the writer keep two cores.
+// A location's flush put off while more is queued behind it waits for no more documents
+// than the queue holds and no longer than this.
+constexpr int kMaxPutOffDocs = int(DocumentFeeder::kMaxQueuedDocs);
+constexpr qint64 kMaxPutOffMs = 1000;
+
+// Threads that make terms ahead of the writer: the walk and the writer keep two cores,
+// and one of them may spend a while handing a long document's terms to the writer.
 int analyserThreads()
 {
-    return qBound(1, QThread::idealThreadCount() - 2, 3);
+    return qBound(1, QThread::idealThreadCount() - 2, 4);
 }
 
 } // namespace
@@ -47,12 +54,24 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
     feeder_.reset(new DocumentFeeder(
         [this](DocumentFeeder::Item &item, TaskState *state) {
             if (!item.doc) {
-                // The end of a location: what it added reaches the disk.
-                if (LuceneModule *module = item.index->module())
-                    module->reopen();
+                // The end of a location: what it added reaches the disk. While the walk
+                // is ahead, the ends of several locations share one flush: a flush for
+                // each of thousands of put-off objects cost more than writing them.
+                if (item.followed && putOffDocs_ < kMaxPutOffDocs &&
+                    (!putOffSince_.isValid() || putOffSince_.elapsed() < kMaxPutOffMs)) {
+                    if (!putOffSince_.isValid())
+                        putOffSince_.start();
+                    return;
+                }
+                flushLocations(item.index);
                 return;
             }
+            if (putOffSince_.isValid())
+                ++putOffDocs_;
             if (item.large) {
+                // No flush is put off past it: an open writer could not give its memory back.
+                if (putOffSince_.isValid())
+                    flushLocations(item.index);
                 // The memory kept by the writer and by the heap is given back first.
                 if (LuceneModule *module = item.index->module())
                     module->releaseWriterMemory();
@@ -256,6 +275,14 @@ void IndexingTask::endLocation()
         feeder_->pushMark(index);
 }
 
+void IndexingTask::flushLocations(const IndexDataCPtr &index)
+{
+    putOffSince_.invalidate();
+    putOffDocs_ = 0;
+    if (LuceneModule *module = index->module())
+        module->reopen();
+}
+
 void IndexingTask::syncDocuments(const IndexDataCPtr &index)
 {
     drainDocuments();
@@ -409,8 +436,8 @@ int IndexingTask::fileTimeLimit()
 
 void IndexingTask::preNode(WalkLink *link)
 {
-    // The largest documents make the process's peak: an object that may give one is
-    // opened only once the large document before it is written.
+    // The largest documents make the process's peak: a long object is opened only once
+    // the large document before it is written.
     if (link->node && link->node->size() >= kLargeObjectBytes)
         feeder_->waitForLarge();
     if (fileTimeLimit() < 0 || !link->node || link->node->isContainer() || !isPlainFile(link))

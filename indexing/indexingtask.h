@@ -13,6 +13,7 @@
 #include "indexing/walkingtask.h"
 #include "vfs/vfsregistry.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -110,7 +111,14 @@ private:
     // flushes the index.
     void syncDocuments(const IndexDataCPtr &index);
 
+    // On the writer's thread: flushes what the locations ended so far added.
+    void flushLocations(const IndexDataCPtr &index);
+
     std::unique_ptr<DocumentFeeder> feeder_;
+    // The first location end whose flush was put off, and the documents written since
+    // (writer's thread only).
+    QElapsedTimer putOffSince_;
+    int putOffDocs_ = 0;
     // Hashes of the locations of documents queued since the last sync (walk thread only):
     // a lookup of one of them waits for the queue.
     QSet<uint> unsynced_;

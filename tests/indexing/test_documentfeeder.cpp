@@ -1,7 +1,9 @@
 // The queue between the walk and the index writer: order of writing, terms made ahead
 // equal to the writer's own, the bounds of the queue, stop, pause and time limit, and a
 // replacement of a location written through it into a real index.
+#include "analysis/casesetting.h"
 #include "analysis/kxanalyzer.h"
+#include "core/exceptions.h"
 #include "indexing/documentfeeder.h"
 #include "indexing/lucenemodule.h"
 
@@ -208,7 +210,6 @@ TEST(DocumentFeeder, QueueIsBounded)
     feeder.drain();
     EXPECT_EQ(gated.writes.load(), 40);
 
-
     // Two documents of more than half the characters each are never queued together.
     const QString half(int(DocumentFeeder::kMaxQueuedChars / 2) + 1, 'y');
     GatedFeeder second(1);
@@ -234,9 +235,9 @@ TEST(DocumentFeeder, QueueIsBounded)
     EXPECT_LE(maxPending.load(), 1);
 }
 
-// A document longer than the bound is queued without terms made ahead (the writer
-// analyses it), never together with another such document, while short ones pass it;
-// waitForLarge() returns once it is written.
+// A document longer than the bound is never queued together with another such document,
+// while short ones pass it; its terms come while it is written; waitForLarge() returns
+// once it is written.
 TEST(DocumentFeeder, LargeDocumentsOneAtATime)
 {
     GatedFeeder gated(1);
@@ -268,7 +269,98 @@ TEST(DocumentFeeder, LargeDocumentsOneAtATime)
     feeder.drain();
     EXPECT_EQ(gated.writes.load(), 3);
     EXPECT_EQ(gated.largeWrites.load(), 2);
-    EXPECT_EQ(gated.largeWithTerms.load(), 0);
+    EXPECT_EQ(gated.largeWithTerms.load(), 2);
+}
+
+// The terms of a long text reach the writer as the analyzer makes them, the short texts'
+// ahead; a stop while they flow ends the writer's reading with an abort; a feeder that
+// goes while the analysis waits for its writer does not hang.
+TEST(DocumentFeeder, LongTextAnalysedWhileWritten)
+{
+    QString text;
+    for (int i = 0; text.size() <= int(DocumentFeeder::kMaxQueuedChars); ++i)
+        text += QString("alpha%1 the Beta-%2 ").arg(i).arg(i % 97);
+    text += "zebraend";
+    KXAnalyzer direct(caseSensitiveSearchEnabled());
+    const std::wstring w = text.toStdWString();
+    lucene::util::StringReader reader(w.c_str(), int32_t(w.size()), false);
+    std::unique_ptr<lucene::analysis::TokenStream> stream(direct.tokenStream(L"file:content", &reader));
+    std::vector<int> expectedPos;
+    const std::vector<std::wstring> expected = termsOf(stream.get(), &expectedPos);
+    ASSERT_GT(expected.size(), TermPipe::kBatchTerms * TermPipe::kMaxBatches);
+
+    auto largeDoc = [&] {
+        Document *doc = makeDoc("file:/big", text);
+        doc->add(*new FeedField(L"path", mallocText("short words"), textField));
+        return doc;
+    };
+    std::atomic<bool> stopped{false}, paused{false};
+    {
+        std::vector<std::wstring> got;
+        std::vector<int> gotPos;
+        bool pathAhead = false;
+        DocumentFeeder feeder(
+            [&](DocumentFeeder::Item &item, TaskState *) {
+                auto *path = dynamic_cast<FeedField *>(item.doc->getField(L"path"));
+                pathAhead = path && path->hasTerms();
+                got = termsOf(item.doc->getField(L"file:content")->tokenStreamValue(), &gotPos);
+            },
+            [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
+        feeder.push(largeDoc(), IndexDataCPtr(), -1);
+        feeder.drain();
+        EXPECT_TRUE(pathAhead);
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(gotPos, expectedPos);
+    }
+    {
+        size_t read = 0;
+        bool aborted = false;
+        DocumentFeeder feeder(
+            [&](DocumentFeeder::Item &item, TaskState *) {
+                lucene::analysis::TokenStream *terms = item.doc->getField(L"file:content")->tokenStreamValue();
+                lucene::analysis::Token token;
+                try {
+                    while (terms->next(&token)) {
+                        if (++read == 100)
+                            stopped = true;
+                    }
+                } catch (const except::AbortExcept &) {
+                    aborted = true;
+                }
+            },
+            [&] { return stopped.load(); }, [&] { return paused.load(); }, 1);
+        feeder.push(largeDoc(), IndexDataCPtr(), -1);
+        feeder.drain();
+        EXPECT_TRUE(aborted);
+        EXPECT_LT(read, expected.size());
+        stopped = false;
+    }
+    {
+        paused = true;
+        DocumentFeeder feeder([&](DocumentFeeder::Item &item, TaskState *) { termsOf(item.doc->getField(L"file:content")->tokenStreamValue()); },
+                              [&] { return stopped.load(); }, [&] { return paused.load(); }, 1);
+        feeder.push(largeDoc(), IndexDataCPtr(), -1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    paused = false;
+
+    // Through a real index: the whole text is searchable.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    LuceneModule module;
+    ASSERT_TRUE(module.open(tmp.path() + "/long.index"));
+    {
+        DocumentFeeder feeder([&](DocumentFeeder::Item &item, TaskState *state) { module.addDocument(item.doc, state); },
+                              [&] { return stopped.load(); }, [&] { return paused.load(); }, 2);
+        feeder.push(largeDoc(), IndexDataCPtr(), -1);
+        feeder.push(makeDoc("file:/small", "alpha5 zebraend"), IndexDataCPtr(), -1);
+        feeder.drain();
+    }
+    module.commit();
+    const QString dir = tmp.path() + "/long.index";
+    EXPECT_EQ(hits(dir, L"file:content", L"zebraend"), 2);
+    EXPECT_EQ(hits(dir, L"file:content", L"alpha5"), 2);
+    EXPECT_EQ(hits(dir, L"path", L"short"), 1);
 }
 
 // A stop drops what is still queued: nothing is written after it.
@@ -286,8 +378,9 @@ TEST(DocumentFeeder, StopDropsQueuedDocuments)
     EXPECT_EQ(feeder.pending(), 0);
 }
 
-// A pause holds the writer before its next document; a mark reaches it in order, and a
-// document whose time is used up comes with the time-out result.
+// A pause holds the writer before its next document; a mark reaches it in order, telling
+// whether more is queued behind it, and a document whose time is used up comes with the
+// time-out result.
 TEST(DocumentFeeder, PauseMarkAndTimeLimit)
 {
     std::mutex mutex;
@@ -297,7 +390,7 @@ TEST(DocumentFeeder, PauseMarkAndTimeLimit)
         [&](DocumentFeeder::Item &item, TaskState *) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!item.doc)
-                written.append("mark");
+                written.append(item.followed ? "mark, more queued" : "mark");
             else
                 written.append(locOf(item.doc) + (item.result == LuceneModule::AddTimedOut ? " timed out" : ""));
         },
@@ -312,7 +405,9 @@ TEST(DocumentFeeder, PauseMarkAndTimeLimit)
     }
     paused = false;
     feeder.drain();
-    EXPECT_EQ(written, (QStringList{"file:/a", "mark", "file:/b timed out"}));
+    feeder.pushMark(IndexDataCPtr());
+    feeder.drain();
+    EXPECT_EQ(written, (QStringList{"file:/a", "mark, more queued", "file:/b timed out", "mark"}));
 }
 
 // Through a real index: a location written, its end flushed, then written again with a

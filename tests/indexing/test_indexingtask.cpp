@@ -264,13 +264,15 @@ TEST_F(IndexingTaskTest, ThousandFilesRepeatedRunsTouchedAndNewFiles)
 
 // The documents of a location reach the index on other threads: a later location that
 // holds the same file again must see the copy just queued and pass it over, and the
-// put-off objects, each a location of its own, are all in the index at the end.
+// put-off objects, each a location of its own (their flushes shared while the walk is
+// ahead), are all in the index at the end and found unchanged by the next run.
 TEST_F(IndexingTaskTest, LaterLocationsSeeTheDocumentsOfEarlierOnes)
 {
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(testutil::writeFile(docs + QString("/p%1.txt").arg(i), "plain " + QByteArray::number(i)));
     ASSERT_TRUE(testutil::writeFile(docs + "/twice.txt", "twiceword"));
-    for (int i = 0; i < 5; ++i)
+    const int putOff = 60;
+    for (int i = 0; i < putOff; ++i)
         ASSERT_TRUE(testutil::writeFile(docs + QString("/h%1.gz").arg(i), "not compressed " + QByteArray(i, 'x')));
     IndexDataCPtr index = makeIndex("twice", {docs + "/twice.txt", docs});
     Events ev;
@@ -279,11 +281,16 @@ TEST_F(IndexingTaskTest, LaterLocationsSeeTheDocumentsOfEarlierOnes)
     ASSERT_TRUE(ev.waitFinished(1));
     EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
     EXPECT_EQ(hits(index, "twiceword"), QStringList{loc(docs + "/twice.txt")});
-    EXPECT_EQ(task.totals().processedObjects, 56); // twice.txt once, each put-off object once
-    // 51 files, 5 put-off ones (by name) and the folder.
-    EXPECT_EQ(index->module()->numDocs(), 57);
-    for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(task.totals().processedObjects, 51 + putOff); // twice.txt once, each put-off object once
+    // 51 files, the put-off ones (by name) and the folder.
+    EXPECT_EQ(index->module()->numDocs(), 52 + putOff);
+    for (int i = 0; i < putOff; ++i)
         EXPECT_EQ(hits(index, QString("h%1").arg(i), "path"), QStringList{loc(docs + QString("/h%1.gz").arg(i))});
+
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(task.totals().processedObjects, 0);
+    EXPECT_EQ(index->module()->numDocs(), 52 + putOff);
 }
 
 TEST(IndexingTaskRules, HeavyObjects)
