@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cwchar>
@@ -181,6 +183,8 @@ public:
         if (limit_ >= 0)
             limit_ += ms;
     }
+    // Reads the clock.
+    bool pastLimit() const { return limit_ >= 0 && timer_.elapsed() >= limit_; }
     // Asked for every term: the clock is read for every 256th.
     bool isTimedOut() override
     {
@@ -246,19 +250,20 @@ size_t DocumentFeeder::tokenizedChars(Document *doc)
 
 namespace {
 
-// Runs the analyzer over field's text, handing the terms to take() in batches of at most
-// batchTerms, the last one possibly empty; stops when take() answers false.
+// Runs the analyzer of field over text, handing the terms to take() in batches of at most
+// batchTerms, the last one possibly empty; stops when take() answers false. offset is
+// added to the terms' offsets.
 template <typename Take>
-void analyseField(FeedField *field, KXAnalyzer *analyzer, size_t batchTerms, Take take)
+void analyseText(const TCHAR *field, const TCHAR *text, size_t length, int32_t offset, KXAnalyzer *analyzer,
+                 size_t batchTerms, Take take)
 {
-    const TCHAR *text = field->stringValue();
-    lucene::util::StringReader reader(text, int32_t(std::wcslen(text)), false);
-    std::unique_ptr<TokenStream> stream(analyzer->tokenStream(field->name(), &reader));
+    lucene::util::StringReader reader(text, int32_t(length), false);
+    std::unique_ptr<TokenStream> stream(analyzer->tokenStream(field, &reader));
     std::unique_ptr<TermBuffer> terms(new TermBuffer);
     Token token;
     while (stream->next(&token)) {
-        terms->append(token.termBuffer(), token.termLength(), token.startOffset(), token.endOffset(),
-                      token.getPositionIncrement());
+        terms->append(token.termBuffer(), token.termLength(), token.startOffset() + offset,
+                      token.endOffset() + offset, token.getPositionIncrement());
         if (terms->size() >= batchTerms) {
             if (!take(std::move(terms)))
                 return;
@@ -272,13 +277,31 @@ void analyseField(FeedField *field, KXAnalyzer *analyzer, size_t batchTerms, Tak
 // Makes all the terms of field at once.
 void analyseWhole(FeedField *field, KXAnalyzer *analyzer)
 {
-    analyseField(field, analyzer, SIZE_MAX, [field](std::unique_ptr<TermBuffer> terms) {
+    const TCHAR *text = field->stringValue();
+    analyseText(field->name(), text, std::wcslen(text), 0, analyzer, SIZE_MAX, [field](std::unique_ptr<TermBuffer> terms) {
         field->setTerms(terms.release());
         return true;
     });
 }
 
 } // namespace
+
+std::vector<size_t> DocumentFeeder::pieceStarts(const TCHAR *text, size_t length, size_t pieceChars)
+{
+    std::vector<size_t> starts;
+    pieceChars = std::max<size_t>(pieceChars, 1);
+    size_t at = 0;
+    while (length - at > pieceChars) {
+        const TCHAR *lineFeed = std::wmemchr(text + at + pieceChars, L'\n', length - at - pieceChars);
+        if (!lineFeed)
+            break;
+        at = size_t(lineFeed - text) + 1;
+        if (at >= length)
+            break;
+        starts.push_back(at);
+    }
+    return starts;
+}
 
 void DocumentFeeder::analyse(Document *doc, KXAnalyzer *analyzer)
 {
@@ -288,6 +311,156 @@ void DocumentFeeder::analyse(Document *doc, KXAnalyzer *analyzer)
             continue;
         analyseWhole(feed, analyzer);
     }
+}
+
+// ---- pieces of a long text
+
+struct DocumentFeeder::Pieces
+{
+    struct Piece
+    {
+        enum State { Free, Taken, Done };
+        size_t begin = 0;
+        size_t end = 0;
+        int32_t offset = 0; // added to its terms' offsets
+        State state = Free;
+        std::vector<std::unique_ptr<TermBuffer>> batches; // made by another thread
+        std::exception_ptr failure;
+    };
+    const TCHAR *text = nullptr;
+    const TCHAR *field = nullptr;
+    std::vector<Piece> pieces;
+    // Under the feeder's mutex: the piece being handed on, and the pieces analysed by
+    // other threads.
+    size_t fed = 0;
+    int working = 0;
+    std::atomic<bool> closed{false}; // no more pieces are wanted
+    std::condition_variable doneCv;  // a piece is done
+};
+
+int DocumentFeeder::freePiece() const
+{
+    if (!pieces_ || pieces_->closed)
+        return -1;
+    const size_t last = std::min(pieces_->pieces.size(), pieces_->fed + kPiecesAhead + 1);
+    for (size_t i = pieces_->fed; i < last; ++i) {
+        if (pieces_->pieces[i].state == Pieces::Piece::Free)
+            return int(i);
+    }
+    return -1;
+}
+
+void DocumentFeeder::analysePiece(int index, KXAnalyzer *analyzer, std::unique_lock<std::mutex> &lock)
+{
+    const std::shared_ptr<Pieces> pieces = pieces_;
+    Pieces::Piece &piece = pieces->pieces[size_t(index)];
+    piece.state = Pieces::Piece::Taken;
+    ++pieces->working;
+    lock.unlock();
+    std::vector<std::unique_ptr<TermBuffer>> batches;
+    std::exception_ptr failure;
+    AheadState state(stopped_, -1); // the streaming thread keeps the time
+    analyzer->taskState = &state;
+    try {
+        analyseText(pieces->field, pieces->text + piece.begin, piece.end - piece.begin, piece.offset, analyzer,
+                    TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
+                        if (terms->size() > 0)
+                            batches.push_back(std::move(terms));
+                        return !pieces->closed;
+                    });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    analyzer->taskState = nullptr;
+    lock.lock();
+    piece.batches = std::move(batches);
+    piece.failure = failure;
+    piece.state = Pieces::Piece::Done;
+    --pieces->working;
+    pieces->doneCv.notify_all();
+}
+
+void DocumentFeeder::streamPieces(FeedField *field, KXAnalyzer *analyzer,
+                                  const std::function<bool(std::unique_ptr<TermBuffer>)> &put)
+{
+    const TCHAR *text = field->stringValue();
+    const size_t length = std::wcslen(text);
+    const std::vector<size_t> starts = analysers_ > 1 ? pieceStarts(text, length, kPieceChars) : std::vector<size_t>();
+    if (starts.empty()) {
+        analyseText(field->name(), text, length, 0, analyzer, TermPipe::kBatchTerms, put);
+        return;
+    }
+    auto pieces = std::make_shared<Pieces>();
+    pieces->text = text;
+    pieces->field = field->name();
+    size_t begin = 0;
+    size_t lineFeeds = 0;
+    for (size_t i = 0; i <= starts.size(); ++i) {
+        Pieces::Piece piece;
+        piece.begin = begin;
+        piece.end = i < starts.size() ? starts[i] : length;
+        // The tokenizer does not count line feeds in its offsets.
+        piece.offset = int32_t(begin - lineFeeds);
+        lineFeeds += size_t(std::count(text + piece.begin, text + piece.end, L'\n'));
+        begin = piece.end;
+        pieces->pieces.push_back(std::move(piece));
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pieces_ = pieces;
+    }
+    workCv_.notify_all();
+
+    std::exception_ptr failure;
+    try {
+        for (size_t i = 0; i < pieces->pieces.size(); ++i) {
+            Pieces::Piece &piece = pieces->pieces[i];
+            std::unique_lock<std::mutex> lock(mutex_);
+            pieces->fed = i;
+            if (piece.state == Pieces::Piece::Free) {
+                // Nobody took it: this thread analyses it straight into the pipe.
+                piece.state = Pieces::Piece::Taken;
+                lock.unlock();
+                workCv_.notify_all();
+                bool wanted = true;
+                analyseText(pieces->field, text + piece.begin, piece.end - piece.begin, piece.offset, analyzer,
+                            TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
+                                return wanted = put(std::move(terms));
+                            });
+                if (!wanted)
+                    break;
+                continue;
+            }
+            lock.unlock();
+            workCv_.notify_all();
+            lock.lock();
+            pieces->doneCv.wait(lock, [&] { return piece.state == Pieces::Piece::Done; });
+            std::vector<std::unique_ptr<TermBuffer>> batches = std::move(piece.batches);
+            const std::exception_ptr pieceFailure = piece.failure;
+            lock.unlock();
+            if (pieceFailure)
+                std::rethrow_exception(pieceFailure);
+            bool wanted = true;
+            for (auto &terms : batches) {
+                if (!(wanted = put(std::move(terms))))
+                    break;
+            }
+            if (!wanted)
+                break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The text is read until the last piece taken is done.
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        pieces->closed = true;
+        pieces->doneCv.wait(lock, [&] { return pieces->working == 0; });
+        if (pieces_ == pieces)
+            pieces_.reset();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void DocumentFeeder::start()
@@ -377,8 +550,12 @@ void DocumentFeeder::analyserLoop()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         Slot *work = nullptr;
+        int piece = -1;
         workCv_.wait(lock, [&] {
             if (quit_)
+                return true;
+            // A piece of the long text the writer is reading comes first.
+            if ((piece = freePiece()) >= 0)
                 return true;
             for (auto &slot : slots_) {
                 if (slot->state == Slot::Waiting) {
@@ -390,6 +567,10 @@ void DocumentFeeder::analyserLoop()
         });
         if (quit_)
             return;
+        if (piece >= 0) {
+            analysePiece(piece, &analyzer, lock);
+            continue;
+        }
         work->state = Slot::Analysing;
         Item &item = work->item;
         lock.unlock();
@@ -465,7 +646,10 @@ void DocumentFeeder::streamLarge(Slot *slot, KXAnalyzer *analyzer)
     if (pipe) {
         std::exception_ptr failure;
         try {
-            analyseField(longest, analyzer, TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
+            streamPieces(longest, analyzer, [&](std::unique_ptr<TermBuffer> terms) {
+                // Pieces made by other threads are not counted by this one's analysis.
+                if (state.pastLimit())
+                    throw except::TimeoutExcept();
                 QElapsedTimer waited;
                 waited.start();
                 const bool wanted = pipe->put(std::move(terms));

@@ -135,9 +135,14 @@ public:
     // Documents whose tokenized text is longer (in characters) are large; the texts of
     // the other queued documents together are no longer either.
     static constexpr size_t kMaxQueuedChars = 1 << 20;
-    static constexpr size_t kMaxQueuedDocs = 16;
+    // Many small documents may wait behind a longer one: the text bound keeps the memory.
+    static constexpr size_t kMaxQueuedDocs = 64;
     // How long the writer waits behind a mark for more to be queued.
     static constexpr int kMarkWaitMs = 5;
+    // A long text is cut after the first line feed past this many characters; pieces
+    // are analysed at most this many ahead of the one the writer reads.
+    static constexpr size_t kPieceChars = 256 * 1024;
+    static constexpr size_t kPiecesAhead = 4;
 
     // stopped: queued documents are dropped and analyses end; paused: the writer waits
     // before its next document. analysers: threads that make terms ahead (0: none).
@@ -165,6 +170,11 @@ public:
     // Characters of the tokenized texts of doc.
     static size_t tokenizedChars(lucene::document::Document *doc);
 
+    // Where a text of length characters is cut for its pieces: the start of each piece
+    // after the first, each just after a line feed, about pieceChars apart. No term
+    // crosses a line feed, so the pieces' terms are the whole text's.
+    static std::vector<size_t> pieceStarts(const TCHAR *text, size_t length, size_t pieceChars);
+
 private:
     struct Slot
     {
@@ -175,8 +185,17 @@ private:
 
     void start();
     void analyserLoop();
+    // A long text cut into pieces that several threads analyse.
+    struct Pieces;
     // Analyses the large document of slot while the writer writes it.
     void streamLarge(Slot *slot, KXAnalyzer *analyzer);
+    // Hands the terms of field to put() in order, its pieces analysed by this thread and
+    // by the idle analysers; throws what an analysis threw.
+    void streamPieces(FeedField *field, KXAnalyzer *analyzer,
+                      const std::function<bool(std::unique_ptr<TermBuffer>)> &put);
+    // On an analyser (under mutex_): a piece the others may take, or -1.
+    int freePiece() const;
+    void analysePiece(int index, KXAnalyzer *analyzer, std::unique_lock<std::mutex> &lock);
     void writerLoop();
     void dropItem(Item &item);
 
@@ -195,6 +214,7 @@ private:
     int writing_ = 0;
     int large_ = 0; // large documents queued or being written
     std::shared_ptr<TermPipe> streaming_; // the large document's terms, while made
+    std::shared_ptr<Pieces> pieces_;      // its longest text, while analysed in pieces
     bool quit_ = false;
     bool started_ = false;
     std::vector<std::thread> threads_;

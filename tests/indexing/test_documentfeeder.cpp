@@ -16,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -361,6 +362,108 @@ TEST(DocumentFeeder, LongTextAnalysedWhileWritten)
     EXPECT_EQ(hits(dir, L"file:content", L"zebraend"), 2);
     EXPECT_EQ(hits(dir, L"file:content", L"alpha5"), 2);
     EXPECT_EQ(hits(dir, L"path", L"short"), 1);
+}
+
+// A long text with line feeds is cut into pieces that the idle analysers make while the
+// writer reads: the writer gets the terms, offsets and increments of the whole text,
+// whatever stands at the cuts.
+TEST(DocumentFeeder, LongTextInPiecesGivesTheTermsOfTheWhole)
+{
+    const QStringList lines = {
+        "Plain words and the stop words at the end of the",
+        "mail john.smith@example.com or call +7(495)123-45-67 at once",
+        "numbers 1,000.50 and -3.14 and 2024 and host www.example.org",
+        "John's U.S.A. (c) \u00a7\u00a7 ma\u00adchine co-operation",
+        "",
+        "windows line end\r",
+        "\u0422\u0435\u043b\u0435\u0444\u043e\u043d \u0441\u043b\u043e\u0432\u043e the",
+        "   leading blanks and trailing ones   ",
+        "ends with a dot.",
+    };
+    QString text;
+    for (int i = 0; text.size() <= int(2 * DocumentFeeder::kMaxQueuedChars); ++i) {
+        text += lines[i % lines.size()] + QString(" w%1\n").arg(i);
+        if (i % 5000 == 0)
+            text += QString(20000, 'q') + "\n"; // longer than a term may be
+    }
+    text += "zebraend";
+    const std::wstring w = text.toStdWString();
+    ASSERT_GT(DocumentFeeder::pieceStarts(w.c_str(), w.size(), DocumentFeeder::kPieceChars).size(), 4u);
+
+    KXAnalyzer direct(caseSensitiveSearchEnabled());
+    lucene::util::StringReader reader(w.c_str(), int32_t(w.size()), false);
+    std::unique_ptr<lucene::analysis::TokenStream> stream(direct.tokenStream(L"file:content", &reader));
+    std::vector<int> expectedPos;
+    const std::vector<std::wstring> expected = termsOf(stream.get(), &expectedPos);
+
+    for (int analysers : {2, 4}) {
+        std::vector<std::wstring> got;
+        std::vector<int> gotPos;
+        std::atomic<bool> stopped{false}, paused{false};
+        DocumentFeeder feeder(
+            [&](DocumentFeeder::Item &item, TaskState *) {
+                if (locOf(item.doc) != "file:/lines")
+                    return;
+                // A slow reader: the other threads get ahead of it.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                got = termsOf(item.doc->getField(L"file:content")->tokenStreamValue(), &gotPos);
+            },
+            [&] { return stopped.load(); }, [&] { return paused.load(); }, analysers);
+        feeder.push(makeDoc("file:/lines", text), IndexDataCPtr(), -1);
+        feeder.push(makeDoc("file:/after", "small"), IndexDataCPtr(), -1);
+        feeder.drain();
+        EXPECT_EQ(got.size(), expected.size()) << analysers;
+        EXPECT_TRUE(got == expected) << analysers;
+        EXPECT_TRUE(gotPos == expectedPos) << analysers;
+    }
+
+    // A stop while the pieces are made ends the reading with an abort.
+    std::atomic<bool> stopped{false}, paused{false};
+    size_t read = 0;
+    bool aborted = false;
+    {
+        DocumentFeeder feeder(
+            [&](DocumentFeeder::Item &item, TaskState *) {
+                lucene::analysis::Token token;
+                try {
+                    auto *terms = item.doc->getField(L"file:content")->tokenStreamValue();
+                    while (terms->next(&token)) {
+                        if (++read == 100)
+                            stopped = true;
+                    }
+                } catch (const except::AbortExcept &) {
+                    aborted = true;
+                }
+            },
+            [&] { return stopped.load(); }, [&] { return paused.load(); }, 4);
+        feeder.push(makeDoc("file:/lines", text), IndexDataCPtr(), -1);
+        feeder.drain();
+    }
+    EXPECT_TRUE(aborted);
+    EXPECT_LT(read, expected.size());
+}
+
+// Where a long text is cut: just after a line feed at least the piece length on, never at
+// its very end; a text without line feeds stays whole.
+TEST(DocumentFeeder, PieceStarts)
+{
+    struct Case
+    {
+        const wchar_t *text;
+        size_t pieceChars;
+        std::vector<size_t> starts;
+    };
+    const Case cases[] = {
+        {L"", 4, {}},
+        {L"abcdefgh", 2, {}},
+        {L"ab\ncd\nef\n", 2, {3, 6}},
+        {L"ab\ncd\nef\ngh", 1, {3, 6, 9}},
+        {L"abc\n\n\nd", 3, {4}},
+        {L"abc\n\n\nd", 1, {4, 6}},
+        {L"a\nb", 0, {2}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DocumentFeeder::pieceStarts(c.text, std::wcslen(c.text), c.pieceChars), c.starts) << c.text;
 }
 
 // A stop drops what is still queued: nothing is written after it.
