@@ -647,7 +647,8 @@ void DocumentFeeder::streamLarge(Slot *slot, KXAnalyzer *analyzer)
         std::exception_ptr failure;
         try {
             streamPieces(longest, analyzer, [&](std::unique_ptr<TermBuffer> terms) {
-                // Pieces made by other threads are not counted by this one's analysis.
+                // While this thread hands on pieces made by others, its own analysis does
+                // not look at the clock.
                 if (state.pastLimit())
                     throw except::TimeoutExcept();
                 QElapsedTimer waited;

@@ -4,8 +4,8 @@
 // of queued documents into terms ahead of time, one thread writes the documents in the
 // order they came. The queue is bounded by documents and by text; a document longer than
 // the text bound is queued alone among such documents; its longest text is analysed
-// while the writer writes it, its terms passed on in small batches, so that they are
-// never all held at once.
+// while the writer writes it, in pieces by the idle threads, its terms passed on in
+// small batches, so that they are never all held at once.
 
 #include "indexing/indexdata.h"
 
@@ -195,6 +195,7 @@ private:
                       const std::function<bool(std::unique_ptr<TermBuffer>)> &put);
     // On an analyser (under mutex_): a piece the others may take, or -1.
     int freePiece() const;
+    // Takes that piece and makes its terms; lock (on mutex_) is released meanwhile.
     void analysePiece(int index, KXAnalyzer *analyzer, std::unique_lock<std::mutex> &lock);
     void writerLoop();
     void dropItem(Item &item);
