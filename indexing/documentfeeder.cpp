@@ -417,11 +417,11 @@ void DocumentFeeder::streamPieces(FeedField *field, KXAnalyzer *analyzer,
             Pieces::Piece &piece = pieces->pieces[i];
             std::unique_lock<std::mutex> lock(mutex_);
             pieces->fed = i;
+            workCv_.notify_all(); // one more piece may be taken
             if (piece.state == Pieces::Piece::Free) {
                 // Nobody took it: this thread analyses it straight into the pipe.
                 piece.state = Pieces::Piece::Taken;
                 lock.unlock();
-                workCv_.notify_all();
                 bool wanted = true;
                 analyseText(pieces->field, text + piece.begin, piece.end - piece.begin, piece.offset, analyzer,
                             TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
@@ -431,9 +431,6 @@ void DocumentFeeder::streamPieces(FeedField *field, KXAnalyzer *analyzer,
                     break;
                 continue;
             }
-            lock.unlock();
-            workCv_.notify_all();
-            lock.lock();
             pieces->doneCv.wait(lock, [&] { return piece.state == Pieces::Piece::Done; });
             std::vector<std::unique_ptr<TermBuffer>> batches = std::move(piece.batches);
             const std::exception_ptr pieceFailure = piece.failure;

@@ -114,6 +114,39 @@ std::vector<std::wstring> termsOf(lucene::analysis::TokenStream *stream, std::ve
     return out;
 }
 
+struct StoppedRead
+{
+    size_t read = 0;
+    bool aborted = false;
+};
+
+// Writes doc through a feeder of `analysers` threads whose writer reads the terms of its
+// text and stops the feeder at the 100th: how many it read, and whether it was aborted.
+StoppedRead readUntilStopped(Document *doc, int analysers)
+{
+    StoppedRead result;
+    std::atomic<bool> stopped{false}, paused{false};
+    {
+        DocumentFeeder feeder(
+            [&](DocumentFeeder::Item &item, TaskState *) {
+                lucene::analysis::Token token;
+                try {
+                    auto *terms = item.doc->getField(L"file:content")->tokenStreamValue();
+                    while (terms->next(&token)) {
+                        if (++result.read == 100)
+                            stopped = true;
+                    }
+                } catch (const except::AbortExcept &) {
+                    result.aborted = true;
+                }
+            },
+            [&] { return stopped.load(); }, [&] { return paused.load(); }, analysers);
+        feeder.push(doc, IndexDataCPtr(), -1);
+        feeder.drain();
+    }
+    return result;
+}
+
 // Documents of the index whose field holds the word.
 int hits(const QString &indexDir, const wchar_t *field, const wchar_t *word)
 {
@@ -314,27 +347,9 @@ TEST(DocumentFeeder, LongTextAnalysedWhileWritten)
         EXPECT_EQ(gotPos, expectedPos);
     }
     {
-        size_t read = 0;
-        bool aborted = false;
-        DocumentFeeder feeder(
-            [&](DocumentFeeder::Item &item, TaskState *) {
-                lucene::analysis::TokenStream *terms = item.doc->getField(L"file:content")->tokenStreamValue();
-                lucene::analysis::Token token;
-                try {
-                    while (terms->next(&token)) {
-                        if (++read == 100)
-                            stopped = true;
-                    }
-                } catch (const except::AbortExcept &) {
-                    aborted = true;
-                }
-            },
-            [&] { return stopped.load(); }, [&] { return paused.load(); }, 1);
-        feeder.push(largeDoc(), IndexDataCPtr(), -1);
-        feeder.drain();
-        EXPECT_TRUE(aborted);
-        EXPECT_LT(read, expected.size());
-        stopped = false;
+        const StoppedRead stoppedRead = readUntilStopped(largeDoc(), 1);
+        EXPECT_TRUE(stoppedRead.aborted);
+        EXPECT_LT(stoppedRead.read, expected.size());
     }
     {
         paused = true;
@@ -418,29 +433,9 @@ TEST(DocumentFeeder, LongTextInPiecesGivesTheTermsOfTheWhole)
     }
 
     // A stop while the pieces are made ends the reading with an abort.
-    std::atomic<bool> stopped{false}, paused{false};
-    size_t read = 0;
-    bool aborted = false;
-    {
-        DocumentFeeder feeder(
-            [&](DocumentFeeder::Item &item, TaskState *) {
-                lucene::analysis::Token token;
-                try {
-                    auto *terms = item.doc->getField(L"file:content")->tokenStreamValue();
-                    while (terms->next(&token)) {
-                        if (++read == 100)
-                            stopped = true;
-                    }
-                } catch (const except::AbortExcept &) {
-                    aborted = true;
-                }
-            },
-            [&] { return stopped.load(); }, [&] { return paused.load(); }, 4);
-        feeder.push(makeDoc("file:/lines", text), IndexDataCPtr(), -1);
-        feeder.drain();
-    }
-    EXPECT_TRUE(aborted);
-    EXPECT_LT(read, expected.size());
+    const StoppedRead stoppedRead = readUntilStopped(makeDoc("file:/lines", text), 4);
+    EXPECT_TRUE(stoppedRead.aborted);
+    EXPECT_LT(stoppedRead.read, expected.size());
 }
 
 // Where a long text is cut: just after a line feed at least the piece length on, never at
