@@ -336,6 +336,15 @@ struct DocumentFeeder::Pieces
     int working = 0;
     std::atomic<bool> closed{false}; // no more pieces are wanted
     std::condition_variable doneCv;  // a piece is done
+
+    // Makes the terms of piece i, in batches of TermPipe::kBatchTerms (see analyseText).
+    template <typename Take>
+    void analyse(size_t i, KXAnalyzer *analyzer, Take take) const
+    {
+        const Piece &piece = pieces[i];
+        analyseText(field, text + piece.begin, piece.end - piece.begin, piece.offset, analyzer,
+                    TermPipe::kBatchTerms, take);
+    }
 };
 
 int DocumentFeeder::freePiece() const
@@ -362,12 +371,11 @@ void DocumentFeeder::analysePiece(int index, KXAnalyzer *analyzer, std::unique_l
     AheadState state(stopped_, -1); // the streaming thread keeps the time
     analyzer->taskState = &state;
     try {
-        analyseText(pieces->field, pieces->text + piece.begin, piece.end - piece.begin, piece.offset, analyzer,
-                    TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
-                        if (terms->size() > 0)
-                            batches.push_back(std::move(terms));
-                        return !pieces->closed;
-                    });
+        pieces->analyse(size_t(index), analyzer, [&](std::unique_ptr<TermBuffer> terms) {
+            if (terms->size() > 0)
+                batches.push_back(std::move(terms));
+            return !pieces->closed;
+        });
     } catch (...) {
         failure = std::current_exception();
     }
@@ -423,10 +431,7 @@ void DocumentFeeder::streamPieces(FeedField *field, KXAnalyzer *analyzer,
                 piece.state = Pieces::Piece::Taken;
                 lock.unlock();
                 bool wanted = true;
-                analyseText(pieces->field, text + piece.begin, piece.end - piece.begin, piece.offset, analyzer,
-                            TermPipe::kBatchTerms, [&](std::unique_ptr<TermBuffer> terms) {
-                                return wanted = put(std::move(terms));
-                            });
+                pieces->analyse(i, analyzer, [&](std::unique_ptr<TermBuffer> terms) { return wanted = put(std::move(terms)); });
                 if (!wanted)
                     break;
                 continue;

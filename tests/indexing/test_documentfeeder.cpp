@@ -352,6 +352,8 @@ TEST(DocumentFeeder, LongTextAnalysedWhileWritten)
         EXPECT_LT(stoppedRead.read, expected.size());
     }
     {
+        // Ended while paused: the analysis waits on a full pipe that nobody reads, and the
+        // feeder's end must not hang on it.
         paused = true;
         DocumentFeeder feeder([&](DocumentFeeder::Item &item, TaskState *) { termsOf(item.doc->getField(L"file:content")->tokenStreamValue()); },
                               [&] { return stopped.load(); }, [&] { return paused.load(); }, 1);
