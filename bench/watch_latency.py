@@ -188,7 +188,6 @@ def main():
     if shutil.which("recollindex") is None:
         raise SystemExit("recollindex is not installed (Debian's recollcmd)")
     os.makedirs(WORK, exist_ok=True)
-    # The agent never watches the temporary folder: the folder lives in the build tree.
     docs = os.path.join(WORK, "docs")
     make_folder(docs)
     log("Watching %s: trovarexagent (%d rounds)" % (docs, ROUNDS))
@@ -210,6 +209,11 @@ def main():
         f.write(report + "\n")
     log("")
     log(report)
+    # A file the running agent never finds is a fault of ours, not a slow round.
+    missed = [str(r + 1) for r, v in enumerate(ours) if v is None]
+    if missed:
+        raise SystemExit("trovarexagent did not find the new file of round(s) %s within %.0f s"
+                         % (", ".join(missed), LIMIT))
 
 
 if __name__ == "__main__":

@@ -577,7 +577,7 @@ void AppLauncher::indexPoolReloaded()
     m_watcher.setEnabled(false);
     m_watcher.clear();
     m_watcher.appendExcludeFilter(dataDirPath(), cmnt::IndexId());
-    m_watcher.appendExcludeFilter(QDir::tempPath(), cmnt::IndexId());
+    m_watcher.appendSoftExcludeFilter(QDir::tempPath(), cmnt::IndexId());
     QString windows;
     if (windowsPath(windows))
         m_watcher.appendExcludeFilter(windows, cmnt::IndexId());

@@ -98,7 +98,7 @@ void DisksNotify::stopWatchers()
 }
 
 void DisksNotify::addFilterEntry(const QString &path, const cmnt::IndexId &index, const vfs::VFSLoc &location,
-                                 FilterList &list)
+                                 FilterList &list, bool soft)
 {
     const QString key = normalizeRoot(path);
     if (key.isEmpty())
@@ -107,8 +107,11 @@ void DisksNotify::addFilterEntry(const QString &path, const cmnt::IndexId &index
     entry.index = index;
     entry.watched = location;
     QMutexLocker lock(&m_mutex);
+    const bool added = !list.contains(key);
     FilterItem &item = list[key];
     item.path = key;
+    // A folder excluded both ways stays excluded.
+    item.soft = soft && (added || item.soft);
     if (!item.entries.contains(entry))
         item.entries.append(entry);
 }
@@ -116,6 +119,11 @@ void DisksNotify::addFilterEntry(const QString &path, const cmnt::IndexId &index
 void DisksNotify::appendExcludeFilter(const QString &path, const cmnt::IndexId &index)
 {
     addFilterEntry(path, index, vfs::VFSLoc(), m_exclude);
+}
+
+void DisksNotify::appendSoftExcludeFilter(const QString &path, const cmnt::IndexId &index)
+{
+    addFilterEntry(path, index, vfs::VFSLoc(), m_exclude, true);
 }
 
 void DisksNotify::appendProtocol(const vfs::VFSLoc &location, const cmnt::IndexId &index)
@@ -230,9 +238,21 @@ bool DisksNotify::accept(const NotifyInfo &info, NotifyInfo &out) const
         folder.truncate(folder.lastIndexOf(QLatin1Char('/')));
     }
 
-    for (const FilterItem &excluded : m_exclude)
-        if (path.startsWith(excluded.path) || path + QLatin1Char('/') == excluded.path)
+    // Soft exclusions that hold the item: only locations inside them hear of it.
+    QStringList softHolders;
+    for (const FilterItem &excluded : m_exclude) {
+        if (!path.startsWith(excluded.path) && path + QLatin1Char('/') != excluded.path)
+            continue;
+        if (!excluded.soft)
             return false;
+        softHolders.append(excluded.path);
+    }
+    const auto insideHolders = [&softHolders](const QString &watchedPath) {
+        for (const QString &holder : softHolders)
+            if (watchedPath.size() <= holder.size() || !watchedPath.startsWith(holder))
+                return false;
+        return true;
+    };
 
     // Every watched location that holds the item hears of it, each index once per
     // changed location. A folder that appeared whole (made, moved in, or the root of a
@@ -250,6 +270,8 @@ bool DisksNotify::accept(const NotifyInfo &info, NotifyInfo &out) const
         else if (folderPath == watched.path || (wholeFolder && watched.path.startsWith(folderPath)))
             rest.clear();
         else
+            continue;
+        if (!insideHolders(watched.path))
             continue;
         for (const ProtocolEntry &entry : watched.entries) {
             ProtocolEntry matched = entry;

@@ -18,11 +18,13 @@
 namespace fnotif {
 
 // A folder of a filter list: its path ("/" separators, trailing "/") and the watched
-// locations (or, for exclusions, the identifiers) filed under it.
+// locations (or, for exclusions, the identifiers) filed under it. A soft exclusion still
+// lets through the changes of a watched location that lies inside it.
 struct FilterItem
 {
     QString path;
     QList<ProtocolEntry> entries;
+    bool soft = false;
 };
 
 enum DisksNotifyEvent : int { NotifyInfoEventKind = 0 };
@@ -59,6 +61,9 @@ public slots:
     // Runs in the watcher threads: only queues.
     void notifyInfo(const fnotif::NotifyInfoCPtr &info);
     void appendExcludeFilter(const QString &path, const cmnt::IndexId &index);
+    // The temporary folder: never watched as part of a location around it, but a folder
+    // the user chose to index inside it is (on Linux it is shared by everything).
+    void appendSoftExcludeFilter(const QString &path, const cmnt::IndexId &index);
     void appendProtocol(const vfs::VFSLoc &location, const cmnt::IndexId &index);
     void clear();
     void setEnabled(bool enabled) { m_enabled = enabled; }
@@ -74,7 +79,7 @@ private:
     using FilterList = QMap<QString, FilterItem>; // sorted by path, one item per path
 
     void addFilterEntry(const QString &path, const cmnt::IndexId &index, const vfs::VFSLoc &location,
-                        FilterList &list);
+                        FilterList &list, bool soft = false);
     void addWatch(const QString &root);
     void stopWatchers();
     QString rootOf(const QString &path) const;

@@ -53,7 +53,8 @@ class AgentProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The agent does not watch the temporary folder: the documents live at home.
+        // The documents live at home (the agent leaves the temporary folder out of a
+        // location around it).
         tmp.reset(new QTemporaryDir(QDir::homePath() + "/agent-XXXXXX"));
         ASSERT_TRUE(tmp->isValid());
         docs = tmp->path() + "/docs";
@@ -158,6 +159,42 @@ TEST_F(AgentProgram, StartedAtLogOnItUpdatesOnceTheSystemHasRunTheWaitingTime)
     EXPECT_EQ(finish(*pipe, 240000), 0) << lines(*pipe).join('\n').toStdString();
     EXPECT_EQ(finish(agent, 60000), 0);
     EXPECT_EQ(walktest::searchIndex(index, "marshwren").size(), 1);
+}
+
+// The agent alone (the search program gone after the start-up update) keeps its indexes
+// fresh: a new file, a changed file and a file in a new sub-folder are each found. Both at
+// home and inside the temporary folder, which the agent leaves out only around a location,
+// never for a folder the user chose inside it.
+TEST_F(AgentProgram, ChangesAreIndexedWhileOnlyTheAgentRuns)
+{
+    const QString places[] = {docs, QDir::tempPath() + "/watched-docs"};
+    int round = 0;
+    for (const QString &folder : places) {
+        SCOPED_TRACE(folder.toStdString());
+        ++round;
+        ASSERT_TRUE(testutil::writeFile(folder + "/seed.txt", "seedling"));
+        ASSERT_TRUE(testutil::writeFile(folder + "/changing.txt", "formerword"));
+        const QString index = makeWorkingIndex(tmp->path() + QStringLiteral("/watched%1.dat").arg(round), {folder});
+
+        // A stand-in for the search program until the start-up update has ended.
+        auto listener = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "wait-state", "9", "120000"});
+        QProcess &agent = startAgent({});
+        ASSERT_EQ(finish(*listener, 180000), 0) << lines(*listener).join('\n').toStdString();
+        ASSERT_EQ(walktest::searchIndex(index, "seedling").size(), 1);
+
+        ASSERT_TRUE(testutil::writeFile(folder + "/fresh.txt", "newcomerword"));
+        ASSERT_TRUE(testutil::writeFile(folder + "/changing.txt", "replacementword and more"));
+        ASSERT_TRUE(testutil::writeFile(folder + "/made/later/deep.txt", "burrowword"));
+        for (const char *word : {"newcomerword", "replacementword", "burrowword"})
+            EXPECT_TRUE(testutil::waitUntil(
+                [&] { return walktest::searchIndex(index, QString::fromLatin1(word)).size() == 1; }, 60000))
+                << word;
+        EXPECT_TRUE(walktest::searchIndex(index, "formerword").isEmpty());
+
+        auto quit = start("trovarex-pipe", {"finish"});
+        EXPECT_EQ(finish(*quit, 30000), 0);
+        EXPECT_EQ(finish(agent, 60000), 0) << lines(agent).join('\n').toStdString();
+    }
 }
 
 TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun)

@@ -150,6 +150,53 @@ TEST_F(DisksNotifyTest, ChangesAreMatchedToEveryLocationThatHoldsThem)
     }
 }
 
+// The temporary folder is left out of a location around it, but a folder the user chose
+// inside it is watched like any other; a folder excluded outright stays excluded.
+TEST_F(DisksNotifyTest, ASoftExclusionLetsThroughOnlyTheLocationsInsideIt)
+{
+    for (const char *dir : {"scratch/project/sub", "scratch/junk", "hard/kept"})
+        ASSERT_TRUE(QDir().mkpath(root + dir));
+    for (const char *file : {"scratch/project/sub/p.txt", "scratch/junk/j.txt", "hard/kept/k.txt"})
+        touch(root + file);
+    const cmnt::IndexId around = cmnt::IndexId::create(), chosen = cmnt::IndexId::create(),
+                        whole = cmnt::IndexId::create(), blocked = cmnt::IndexId::create();
+    watcher.appendSoftExcludeFilter(root + "scratch", cmnt::IndexId());
+    watcher.appendExcludeFilter(root + "hard", cmnt::IndexId());
+    watcher.appendSoftExcludeFilter(root + "hard", cmnt::IndexId());
+    watcher.appendProtocol(fileLoc(tmp.path()), around);
+    watcher.appendProtocol(fileLoc(root + "scratch"), whole);
+    watcher.appendProtocol(fileLoc(root + "scratch/project"), chosen);
+    watcher.appendProtocol(fileLoc(root + "hard/kept"), blocked);
+
+    const QString inProject = root + "scratch/project/sub/p.txt";
+    struct
+    {
+        const char *what;
+        NotifyInfo info;
+        QStringList expected; // empty: rejected
+    } const cases[] = {
+        {"file of the chosen folder: only that location hears of it",
+         change(NotifyInfo::Added, NotifyInfo::File, inProject),
+         {expect(chosen, inProject)}},
+        {"file elsewhere in the soft folder",
+         change(NotifyInfo::Added, NotifyInfo::File, root + "scratch/junk/j.txt"),
+         {}},
+        {"the chosen folder appearing again",
+         change(NotifyInfo::Added, NotifyInfo::Folder, root + "scratch/project/"),
+         {expect(chosen, root + "scratch/project")}},
+        {"a folder excluded outright wins over soft",
+         change(NotifyInfo::Added, NotifyInfo::File, root + "hard/kept/k.txt"),
+         {}},
+    };
+    for (const auto &c : cases) {
+        NotifyInfo out;
+        const bool accepted = watcher.accept(c.info, out);
+        EXPECT_EQ(accepted, !c.expected.isEmpty()) << c.what;
+        if (accepted)
+            EXPECT_EQ(pairs(out), c.expected) << c.what;
+    }
+}
+
 TEST_F(DisksNotifyTest, ClearForgetsLocationsAndStopsWatchers)
 {
     watcher.clear();
