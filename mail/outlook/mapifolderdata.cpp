@@ -40,6 +40,9 @@ qint64 filetimeToMs(const FILETIME &time)
 {
     // Whole arithmetic in UTC: no local-time round trip, milliseconds kept.
     const quint64 ticks = quint64(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+    // Stores write a zero time for "never"; it is no date, not the year 1601.
+    if (ticks == 0)
+        return 0;
     return qint64(ticks / 10000ULL) - 11644473600000LL;
 }
 
@@ -151,15 +154,17 @@ void MAPIFolderDataList::Load()
     FreeProws(rows);
 }
 
-void MAPIFolderDataList::remove(const QString &identifier)
+std::shared_ptr<MAPIFolderData> MAPIFolderDataList::remove(const QString &identifier)
 {
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if ((*it)->identifier() == identifier) {
+            std::shared_ptr<MAPIFolderData> gone = *it;
             m_entries.erase(it);
             m_cursor = 0;
-            return;
+            return gone;
         }
     }
+    return nullptr;
 }
 
 namespace {

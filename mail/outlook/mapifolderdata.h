@@ -41,7 +41,8 @@ public:
     void Load();
     // Depth first below the entries, the entries included; null when absent.
     std::shared_ptr<MAPIFolderData> find(const QString &identifier);
-    void remove(const QString &identifier);
+    // The entry taken out (for its owner to let go of), or null.
+    std::shared_ptr<MAPIFolderData> remove(const QString &identifier);
     void clear();
     void append(const std::shared_ptr<MAPIFolderData> &folder);
     void markChanged() { m_changed = true; }

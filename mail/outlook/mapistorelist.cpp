@@ -17,7 +17,7 @@ ULONG StoreTableAdviseSink::OnNotify(ULONG count, const Notification *notificati
     if (!notifications || !m_list)
         return 0;
     try {
-        std::lock_guard<std::recursive_mutex> lock(*m_list->lock());
+        // The list takes its lock itself, only around its own changes.
         for (ULONG i = 0; i < count; ++i) {
             const Notification &n = notifications[i];
             if (!(n.ulEventType & fnevTableModified) || n.tableStatus != S_OK)
@@ -72,7 +72,6 @@ MAPIStoreList::MAPIStoreList(const MAPIFunctions *functions, Session *session)
         return;
     const QString cwd = QDir::currentPath();
     try {
-        std::lock_guard<std::recursive_mutex> lock(*m_lock);
         loadStores();
     } catch (...) {
         QDir::setCurrent(cwd);
@@ -92,18 +91,18 @@ MAPIStoreList::~MAPIStoreList()
     }
     delete m_tableSink;
     m_tableSink = nullptr;
-    // No table notification comes any more, so the map stays as it is.
-    for (auto &entry : m_stores) {
-        if (entry.second.store)
-            entry.second.store->Unadvise(entry.second.connection);
-        delete entry.second.sink;
-        entry.second.sink = nullptr;
+    // No table notification comes any more; what is left is taken out under the lock and
+    // let go of outside it.
+    std::map<QString, MAPIStoreRecord> stores;
+    std::vector<std::shared_ptr<MAPIFolderData>> folders;
+    {
+        std::lock_guard<std::recursive_mutex> lock(*m_lock);
+        stores.swap(m_stores);
+        folders = m_storeFolders.entries();
+        m_storeFolders.clear();
     }
-    std::lock_guard<std::recursive_mutex> lock(*m_lock);
-    for (auto &entry : m_stores)
+    for (auto &entry : stores)
         releaseRecord(entry.second, true);
-    m_stores.clear();
-    m_storeFolders.clear();
 }
 
 void MAPIStoreList::releaseRecord(MAPIStoreRecord &record, bool logoff)
@@ -199,14 +198,8 @@ void MAPIStoreList::openStore(const Row &row)
     const QString key = row.props[3].ulPropTag == PR_INSTANCE_KEY ? mapiHex(row.props[3].bin) : QString();
     const QString rootId = mapiHex(entryId);
 
-    // A store that comes again under a known key replaces the old one, which goes first.
-    auto old = m_stores.find(key);
-    if (old != m_stores.end())
-        removeStore(key);
-
     auto root = std::make_shared<MAPIFolderData>(m_functions, store, folder.get(), name, rootId,
                                                  std::make_shared<MAPINamedTags>());
-    m_storeFolders.append(root);
     MAPIStoreRecord record;
     record.store = storeRef.take();
     record.sink = new StoreAdviseSink(root, m_lock);
@@ -217,24 +210,45 @@ void MAPIStoreList::openStore(const Row &row)
         delete record.sink;
         record.sink = nullptr;
     }
-    m_stores[key] = record;
+
+    // A store that comes again under a known key replaces the old one, which goes first.
+    MAPIStoreRecord old;
+    std::shared_ptr<MAPIFolderData> oldFolder;
+    {
+        std::lock_guard<std::recursive_mutex> lock(*m_lock);
+        auto it = m_stores.find(key);
+        if (it != m_stores.end()) {
+            old = it->second;
+            oldFolder = m_storeFolders.remove(old.rootIdentifier);
+            m_stores.erase(it);
+        }
+        m_storeFolders.append(root);
+        m_stores[key] = record;
+    }
+    releaseRecord(old, false);
 }
 
 void MAPIStoreList::removeStore(const QString &instanceKey)
 {
-    auto it = m_stores.find(instanceKey);
-    if (it == m_stores.end() || !it->second.store)
-        return;
-    const QString rootId = it->second.rootIdentifier;
-    releaseRecord(it->second, false);
-    m_storeFolders.remove(rootId);
-    m_stores.erase(it);
+    MAPIStoreRecord record;
+    std::shared_ptr<MAPIFolderData> folder;
+    {
+        std::lock_guard<std::recursive_mutex> lock(*m_lock);
+        auto it = m_stores.find(instanceKey);
+        if (it == m_stores.end() || !it->second.store)
+            return;
+        record = it->second;
+        folder = m_storeFolders.remove(record.rootIdentifier);
+        m_stores.erase(it);
+    }
+    releaseRecord(record, false);
 }
 
 void MAPIStoreList::renameStore(const Row &row)
 {
     if (row.props.size() != 4 || row.props[3].ulPropTag != PR_INSTANCE_KEY)
         return;
+    std::lock_guard<std::recursive_mutex> lock(*m_lock);
     auto it = m_stores.find(mapiHex(row.props[3].bin));
     if (it == m_stores.end() || row.props[1].ulPropTag != PR_DISPLAY_NAME_W)
         return;

@@ -5,8 +5,12 @@
 // moved inside a store (each store).
 //
 // The store list, the folder records and their lists are shared by the walk and those
-// threads; the list's lock is held by the sinks and by every enumeration of the mail
-// model (OutlookMAPIFolder).
+// threads; the list's lock is held by the store sinks and by every enumeration of the mail
+// model (OutlookMAPIFolder). The layer delivers notifications under a lock of its own
+// (which Unadvise takes too), so the lock order is: delivery, then the list. The store
+// list therefore never calls the layer's store or table objects while it holds its lock:
+// it opens, advises, unadvises and releases outside, and only the map and the store
+// folders change under the lock.
 
 #include "mail/outlook/mapifolderdata.h"
 
@@ -82,7 +86,8 @@ public:
     static constexpr int MaxLogoffCalls = 100;
 
 private:
-    void releaseRecord(MAPIStoreRecord &record, bool logoff);
+    // Outside the lock: unadvise, log off when asked, release.
+    static void releaseRecord(MAPIStoreRecord &record, bool logoff);
 
     const MAPIFunctions *m_functions;
     mapi::Session *m_session;

@@ -365,6 +365,25 @@ TEST(OutlookFileTime, ArithmeticInUtcKeepsMilliseconds)
     EXPECT_EQ(filetimeToMs(mapi::mem::fileTimeFromMs(0)), 0);
     EXPECT_EQ(filetimeToMs(mapi::mem::fileTimeFromMs(10000)), 10000);
     EXPECT_EQ(filetimeToMs(mapi::mem::fileTimeFromMs(1700000000123LL)), 1700000000123LL);
-    mapi::FILETIME epoch1601;
-    EXPECT_EQ(filetimeToMs(epoch1601), -11644473600000LL);
+    mapi::FILETIME zero;
+    EXPECT_EQ(filetimeToMs(zero), 0) << "a zero time is no date";
+    mapi::FILETIME tick;
+    tick.dwLowDateTime = 10000;
+    EXPECT_EQ(filetimeToMs(tick), -11644473600000LL + 1) << "the year 1601 itself is still a date";
+}
+
+TEST_F(OutlookData, ZeroTimesGiveNoDate)
+{
+    auto mail = message(0, 0x600, QStringLiteral("IPM.Note"));
+    mail->set(PropValue::time(PR_MESSAGE_DELIVERY_TIME, mapi::FILETIME()));
+    auto contact = message(0, 0x601, QStringLiteral("IPM.Contact"));
+    contact->set(PropValue::time(PR_LAST_MODIFICATION_TIME, mapi::FILETIME()));
+    inbox->messages = {mail, contact};
+    auto f = openInbox();
+    ASSERT_TRUE(f);
+    const auto items = itemsOf(f);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->time(), 0);
+    EXPECT_EQ(valueOf(pairsOf(*items[0]), "Date"), "0");
+    EXPECT_EQ(items[1]->time(), 0);
 }

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace outlookfix;
 
 namespace {
@@ -157,4 +159,61 @@ TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
         collectSubjects(provider->rootFolder(), subjects);
     } while (!subjects.isEmpty() && timer.elapsed() < 15000);
     EXPECT_TRUE(subjects.isEmpty());
+}
+
+TEST_F(OutlookFiles, ProviderSetsShareOneSessionAndWalkAtOnce)
+{
+    setUserSetting(QStringLiteral("OUTLOOK/stores"),
+                   QStringList{sample("pstsdk_sample2_ansi.pst"), sample("aspose_MapiNoteToPST_out.pst")});
+    QLibrary module(ModulePath);
+    ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    auto liveSessions = reinterpret_cast<long (*)()>(module.resolve("MAPILiveSessions"));
+    auto watchRounds = reinterpret_cast<long (*)()>(module.resolve("MAPIWatchRounds"));
+    ASSERT_TRUE(liveSessions && watchRounds);
+    const QStringList expected{"Here is a sample message", "Blue color note", "Blue color note", "Blue color note"};
+    {
+        VFSPluginRegistry registry({createOutlookPlugin});
+        VFSProviders *first = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
+        VFSProviders *second = registry.createProviders(VFS_TASK_BACKGROUND, nullptr);
+        auto *a = static_cast<MAPIProvider *>(first->providerForScheme("outlook"));
+        auto *b = static_cast<MAPIProvider *>(second->providerForScheme("outlook"));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(liveSessions(), 1) << "the files are read and watched once per process";
+
+        // Both sets read the same files at once: one libpff handle per file, under a lock.
+        QStringList seenA, seenB;
+        std::thread ta([&] {
+            for (int i = 0; i < 5; ++i) {
+                seenA.clear();
+                collectSubjects(a->rootFolder(), seenA);
+            }
+        });
+        std::thread tb([&] {
+            for (int i = 0; i < 5; ++i) {
+                seenB.clear();
+                collectSubjects(b->rootFolder(), seenB);
+            }
+        });
+        ta.join();
+        tb.join();
+        seenA.sort();
+        seenB.sort();
+        QStringList want = expected;
+        want.sort();
+        EXPECT_EQ(seenA, want);
+        EXPECT_EQ(seenB, want);
+
+        // The files and the setting are looked at about once a second, not more often.
+        QElapsedTimer timer;
+        timer.start();
+        const long before = watchRounds();
+        QElapsedTimer wait;
+        wait.start();
+        while (watchRounds() < before + 2 && wait.elapsed() < 15000)
+            QThread::msleep(50);
+        const long rounds = watchRounds() - before;
+        EXPECT_GE(rounds, 2);
+        EXPECT_LE(rounds, timer.elapsed() / 1000 + 1) << "rounds in " << timer.elapsed() << " ms";
+    }
+    EXPECT_EQ(liveSessions(), 0) << "the last provider let the session go";
 }

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <thread>
 
 using namespace outlookfix;
@@ -159,6 +162,50 @@ TEST_F(OutlookWatch, AStoreAddedAgainReplacesItsOldEntry)
     EXPECT_EQ(walk().filter(QRegularExpression(QStringLiteral("^Personal Folders$"))).size(), 1);
     std::lock_guard<std::recursive_mutex> lock(s0->mutex);
     EXPECT_EQ(s0->sinks.size(), 1u) << "the old entry's sink was given back first";
+}
+
+TEST_F(OutlookWatch, StoresLoadWhileTableNotificationsAreDelivered)
+{
+    // Store lists are built (and a store that comes twice in the table replaced) while
+    // another thread adds, renames and removes stores. Each delivery holds the layer's
+    // delivery lock and waits for the list's lock, so building a list must never call the
+    // layer under that lock. The work runs on a thread of its own so that a deadlock
+    // fails the test instead of hanging it.
+    auto s1 = store(1, QStringLiteral("Archive"));
+    std::atomic<bool> stop{false};
+    std::thread notifier([&] {
+        for (int i = 0; !stop.load(); ++i) {
+            session->addStore(s0); // the same row once more
+            session->addStore(s1);
+            session->renameStore(s0->instanceKey, QStringLiteral("Personal %1").arg(i));
+            session->removeStore(s1->instanceKey);
+            session->removeStore(s0->instanceKey);
+        }
+    });
+    std::promise<int> done;
+    std::future<int> result = done.get_future();
+    std::thread builder([&] {
+        int built = 0;
+        for (; built < 200; ++built) {
+            MAPIStoreList stores(&functions, session.get());
+            OutlookMAPIFolder top(&stores);
+            for (MailFolderInterface *f = top.nextSubFolder(true); f; f = top.nextSubFolder(false))
+                f->release();
+        }
+        done.set_value(built);
+    });
+    if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "building the store list and delivering notifications wait for each other";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    builder.join();
+    stop = true;
+    notifier.join();
+    EXPECT_EQ(result.get(), 200);
+    EXPECT_EQ(session->liveSinks(), 0) << "every list gave back its sinks";
+    open();
+    EXPECT_EQ(list->storeCount(), 1u);
 }
 
 TEST_F(OutlookWatch, StoresChangeWhileAWalkReadsThem)

@@ -2,6 +2,9 @@
 // Outlook plug-in resolves; its session holds the data files listed in the setting
 // "OUTLOOK/stores" and watches them: a file that changes is read again and compared
 // folder by folder, a file added to or removed from the setting adds or removes a store.
+// Every logon of the process shares one session, so the files are read and watched once
+// however many provider sets log on; each file's libpff handle is used only under its
+// store's mutex.
 
 #include "core/settingsfiles.h"
 #include "platform/app/mapipff/pffstore.h"
@@ -21,10 +24,19 @@ using namespace mapi::mem;
 
 namespace {
 
-constexpr int PollMs = 300;
+// The files and the setting are looked at no more often than this.
+constexpr int PollMs = 1000;
 
 std::mutex g_initMutex;
 int g_initCount = 0;
+
+class PffSession;
+// The process's session while any logon holds it; AddRef and the last Release happen
+// under the mutex, so a logon never takes a session that is going away.
+std::mutex g_sessionMutex;
+PffSession *g_session = nullptr;
+std::atomic<long> g_liveSessions{0};
+std::atomic<long> g_watchRounds{0};
 
 struct FileState
 {
@@ -77,10 +89,20 @@ class PffSession final : public MemorySession
 public:
     PffSession()
     {
+        ++g_liveSessions;
         // Each store has its own numbers for named properties, as stores of one profile do.
         for (const QString &path : configuredStores())
             openFile(path, false);
         m_thread = std::thread([this] { watch(); });
+    }
+
+    ULONG Release() override
+    {
+        std::lock_guard<std::mutex> lock(g_sessionMutex);
+        const ULONG n = MemorySession::Release();
+        if (n == 0 && g_session == this)
+            g_session = nullptr;
+        return n;
     }
 
 protected:
@@ -92,6 +114,7 @@ protected:
         }
         m_wake.notify_all();
         m_thread.join();
+        --g_liveSessions;
     }
 
 private:
@@ -116,6 +139,7 @@ private:
                 if (m_stop)
                     return;
             }
+            ++g_watchRounds;
             try {
                 checkOnce();
             } catch (...) {
@@ -247,11 +271,18 @@ TRX_EXPORT HRESULT MAPILogonEx(uintptr_t, const char16_t *, const char16_t *, UL
         if (g_initCount == 0)
             return MAPI_E_NOT_INITIALIZED;
     }
+    std::lock_guard<std::mutex> lock(g_sessionMutex);
+    if (g_session) {
+        g_session->AddRef();
+        *session = g_session;
+        return S_OK;
+    }
     try {
-        *session = new PffSession;
+        g_session = new PffSession;
     } catch (...) {
         return MAPI_E_LOGON_FAILED;
     }
+    *session = g_session;
     return S_OK;
 }
 
@@ -263,4 +294,15 @@ TRX_EXPORT ULONG MAPIFreeBuffer(void *buffer)
 TRX_EXPORT long MAPILiveBuffers()
 {
     return liveBuffers();
+}
+
+// For tests: sessions alive in the process, and the watch rounds run so far.
+TRX_EXPORT long MAPILiveSessions()
+{
+    return g_liveSessions.load();
+}
+
+TRX_EXPORT long MAPIWatchRounds()
+{
+    return g_watchRounds.load();
 }

@@ -548,6 +548,20 @@ QString decode8Bit(const QByteArray &bytes, uint32_t codePage)
     return from8Bit(bytes, codecForCodePage(codePage));
 }
 
+bool entryValue(uint32_t id, uint32_t type, const QByteArray &data, uint32_t codePage, PropValue &value)
+{
+    Entry e;
+    e.id = id & 0xFFFF;
+    e.type = type & 0xFFFF;
+    e.data = data;
+    return toValue(e, codecForCodePage(codePage), value);
+}
+
+QString htmlBodyText(const QString &html)
+{
+    return htmlToText(html);
+}
+
 QList<QByteArray> changedFolders(const QMap<QByteArray, QByteArray> &before,
                                  const QMap<QByteArray, QByteArray> &after)
 {

@@ -20,6 +20,13 @@ QMap<QByteArray, QByteArray> folderSignatures(const mapi::mem::StoreData &store)
 // 8-bit text of a Windows code page (0 or an unknown one: Western European).
 QString decode8Bit(const QByteArray &bytes, uint32_t codePage);
 
+// The value of one property entry as the file stores it (property type and bytes),
+// strings as Unicode, 8-bit ones read with the code page; false for a type not read.
+bool entryValue(uint32_t id, uint32_t type, const QByteArray &data, uint32_t codePage, mapi::PropValue &value);
+
+// The plain body made for a message that carries only HTML.
+QString htmlBodyText(const QString &html);
+
 // The folders to report as parents of a change: those whose signature differs, and those
 // that came or went.
 QList<QByteArray> changedFolders(const QMap<QByteArray, QByteArray> &before,
