@@ -1,0 +1,143 @@
+// The morphology plug-in the search program loads from its folder: the forms of
+// English, German and Russian words from the packed files in "morphology/" beside it,
+// which the build makes from the installed spelling dictionaries.
+
+#include "morphology/wordforms.h"
+#include "search/imorphology.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QTextCodec>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// A packed file is a few megabytes; refuse anything far beyond.
+constexpr qint64 maxPackSize = 64 * 1024 * 1024;
+
+struct Languages
+{
+    std::unique_ptr<wordforms::Forms> eng, ger, rus;
+};
+
+std::unique_ptr<wordforms::Forms> loadLanguage(const QString &folder, const char *code)
+{
+    QFile f(QDir(folder).filePath(QStringLiteral("morphology/%1.forms").arg(QLatin1String(code))));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxPackSize)
+        return nullptr;
+    wordforms::Language language;
+    if (!wordforms::unpack(f.readAll(), &language))
+        return nullptr;
+    return std::make_unique<wordforms::Forms>(language);
+}
+
+bool isCyrillic(const QString &word)
+{
+    for (QChar c : word)
+        if (c.unicode() >= 0x400 && c.unicode() < 0x500)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class Wendrin : public QObject, public IMorphology
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID IMorphology_iid)
+    Q_INTERFACES(IMorphology)
+
+public:
+    quint32 initialise(const QByteArray &programFolder) override
+    {
+        const QString folder = QString::fromLocal8Bit(programFolder);
+        auto languages = std::make_shared<Languages>();
+        languages->eng = loadLanguage(folder, "eng");
+        languages->ger = loadLanguage(folder, "ger");
+        languages->rus = loadLanguage(folder, "rus");
+        if (!languages->eng && !languages->ger && !languages->rus)
+            return 0;
+        QMutexLocker lock(&lock_);
+        const quint32 handle = ++lastHandle_;
+        handles_[handle] = languages;
+        return handle;
+    }
+
+    void release(quint32 handle) override
+    {
+        QMutexLocker lock(&lock_);
+        handles_.erase(handle);
+    }
+
+    QByteArray forms(quint32 handle, const QByteArray &word, const QByteArray &language) override
+    {
+        const auto languages = find(handle);
+        if (!languages)
+            return {};
+        const wordforms::Forms *forms = nullptr;
+        const char *in = "ISO-8859-1", *out = "Windows-1252";
+        if (language == "rus") {
+            forms = languages->rus.get();
+            in = out = "Windows-1251";
+        } else if (language == "ger") {
+            forms = languages->ger.get();
+        } else if (language == "eng") {
+            forms = languages->eng.get();
+        }
+        QTextCodec *decoder = QTextCodec::codecForName(in), *encoder = QTextCodec::codecForName(out);
+        if (!forms || !decoder || !encoder)
+            return {};
+        QByteArray answer;
+        for (const QString &form : forms->forms(decoder->toUnicode(word))) {
+            // A form the code page cannot hold cannot be asked for either.
+            if (!encoder->canEncode(form))
+                continue;
+            if (!answer.isEmpty())
+                answer += ' ';
+            answer += encoder->fromUnicode(form);
+        }
+        return answer;
+    }
+
+    // Up to count forms of the word in the languages its letters allow.
+    QSet<QString> wordSet(quint32 handle, const QString &word, int count) override
+    {
+        QSet<QString> set;
+        const auto languages = find(handle);
+        if (!languages || count <= 0)
+            return set;
+        for (const auto *forms : {languages->rus.get(), languages->eng.get(), languages->ger.get()}) {
+            if (!forms || (forms == languages->rus.get()) != isCyrillic(word))
+                continue;
+            for (const QString &form : forms->forms(word)) {
+                if (set.size() >= count)
+                    return set;
+                set.insert(form);
+            }
+        }
+        return set;
+    }
+
+    // Everything is ready once initialised.
+    int itemCount(quint32) override { return 0; }
+    void warmUp(quint32, int) override {}
+
+private:
+    std::shared_ptr<Languages> find(quint32 handle)
+    {
+        QMutexLocker lock(&lock_);
+        const auto it = handles_.find(handle);
+        return it == handles_.end() ? nullptr : it->second;
+    }
+
+    QMutex lock_;
+    quint32 lastHandle_ = 0;
+    std::map<quint32, std::shared_ptr<Languages>> handles_;
+};
+
+#include "wendrin.moc"
