@@ -117,7 +117,8 @@ struct Reader
 
 } // namespace
 
-bool readHunspell(const QString &affPath, const QString &dicPath, Language *out, QString *error)
+bool readHunspell(const QString &affPath, const QString &dicPath, const QString &derivations, Language *out,
+                  QString *error)
 {
     QStringList aff, dic;
     if (!readLines(affPath, &aff, error) || !readLines(dicPath, &dic, error))
@@ -151,7 +152,7 @@ bool readHunspell(const QString &affPath, const QString &dicPath, Language *out,
     // ver-), not forms of the same one.
     for (const QString &line : aff) {
         const QStringList f = fields(line);
-        if (f.size() < 4 || f[0] != QLatin1String("SFX") || f[1].size() != 1)
+        if (f.size() < 4 || f[0] != QLatin1String("SFX") || f[1].size() != 1 || derivations.contains(f[1]))
             continue;
         bool number = false;
         f[3].toInt(&number);
@@ -179,6 +180,7 @@ bool readHunspell(const QString &affPath, const QString &dicPath, Language *out,
     }
 
     QHash<QString, QString> stems;
+    QSet<QString> words; // stems that are words by themselves
     for (int i = 1; i < dic.size(); ++i) {
         const QString &line = dic[i];
         if (line.isEmpty() || line.at(0).isSpace() || line.at(0) == QLatin1Char('#'))
@@ -193,11 +195,18 @@ bool readHunspell(const QString &affPath, const QString &dicPath, Language *out,
         for (QChar c : flags)
             if (!merged.contains(c))
                 merged += c;
+        if (out->needAffix.isNull() || !flags.contains(out->needAffix))
+            words.insert(word);
     }
-    QStringList words = stems.keys();
-    words.sort();
-    for (const QString &w : words)
-        out->stems.append({w, stems.value(w)});
+    QStringList sorted = stems.keys();
+    sorted.sort();
+    for (const QString &w : sorted) {
+        QString flags = stems.value(w);
+        // Merged with its capitalised twin ("sprach", "Sprach-"), a word stays a word.
+        if (words.contains(w) && !out->needAffix.isNull())
+            flags.remove(out->needAffix);
+        out->stems.append({w, flags});
+    }
     return true;
 }
 
@@ -481,7 +490,9 @@ QStringList Forms::forms(const QString &word) const
         }
     };
     for (const QString &b : bases) {
-        add(b);
+        // A stem gives itself among its forms unless it is no word by itself.
+        if (!stems_.contains(b))
+            add(b);
         for (const QString &f : formsOf(b))
             add(f);
         for (const QString &irregular : irregularOf_.value(b)) {

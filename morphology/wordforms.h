@@ -37,8 +37,11 @@ struct Language
 };
 
 // Reads a Hunspell dictionary (UTF-8). Stems and rules that only serve compounds or
-// that the dictionary forbids are left out, and so are prefixes. False with a message on failure.
-bool readHunspell(const QString &affPath, const QString &dicPath, Language *out, QString *error);
+// that the dictionary forbids are left out, and so are prefixes and the suffixes of the
+// derivation flags, which make other words ("-ness", "-ung") rather than forms. False
+// with a message on failure.
+bool readHunspell(const QString &affPath, const QString &dicPath, const QString &derivations, Language *out,
+                  QString *error);
 // "form base [base...]" lines (WordNet's exception lists); words with other characters
 // than letters, hyphens and apostrophes are skipped.
 bool readFormLists(const QStringList &paths, Language *out, QString *error);

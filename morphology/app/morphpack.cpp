@@ -1,5 +1,5 @@
 // Packs the word forms of one language for the morphology plug-in, at build time:
-//   trx-morphpack OUT --hunspell AFF DIC [--forms LIST...] [--ding FILE]
+//   trx-morphpack OUT --hunspell AFF DIC [--derivations FLAGS] [--forms LIST...] [--ding FILE]
 // Irregular forms come from "form base" lists and the Ding dictionary's German entries.
 
 #include "morphology/wordforms.h"
@@ -20,14 +20,20 @@ int main(int argc, char **argv)
         return 1;
     };
     if (args.size() < 4 || args[1] != QLatin1String("--hunspell"))
-        return fail(QStringLiteral("usage: trx-morphpack OUT --hunspell AFF DIC [--forms LIST...] [--ding FILE]"));
+        return fail(QStringLiteral("usage: trx-morphpack OUT --hunspell AFF DIC [--derivations FLAGS] [--forms LIST...] [--ding FILE]"));
 
+    QString derivations;
+    int i = 4;
+    if (i + 1 < args.size() && args[i] == QLatin1String("--derivations")) {
+        derivations = args[i + 1];
+        i += 2;
+    }
     wordforms::Language language;
     QString error;
-    if (!wordforms::readHunspell(args[2], args[3], &language, &error))
+    if (!wordforms::readHunspell(args[2], args[3], derivations, &language, &error))
         return fail(error);
     QStringList lists;
-    for (int i = 4; i < args.size(); ++i) {
+    for (; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--ding") && i + 1 < args.size()) {
             if (!wordforms::readDing(args[++i], &language, &error))
                 return fail(error);

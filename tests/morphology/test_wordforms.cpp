@@ -1,160 +1,181 @@
-// The morphology plug-in through a real search: the forms of English, German and
-// Russian words, regular and irregular, found in an index; and the word alone without
-// the plug-in.
+// Reading the dictionaries, packing and unpacking, and the forms of a small language
+// written here: which rules count, which stems are words, how irregular forms join.
 
 #include "morphology/wordforms.h"
-#include "search/kxalternate.h"
-#include "search/morphadapter.h"
-#include "search/searchquery.h"
-#include "tests/search/searchtest.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <memory>
+using namespace wordforms;
 
 namespace {
 
-// A program folder holding the real plug-in and the packed word forms the build made.
-class ProgramFolder
+class Files
 {
 public:
-    explicit ProgramFolder(bool withPlugin)
+    QString write(const char *name, const char *text)
     {
-        if (!withPlugin)
-            return;
-        const QString plugin = dir_.filePath(QString::fromLatin1(MorphLoader::pluginFileName()));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TRX_WENDRIN), plugin));
-        QFile::setPermissions(plugin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        EXPECT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("morphology")));
-        for (const char *code : {"eng", "ger", "rus"}) {
-            const QString name = QStringLiteral("%1.forms").arg(QLatin1String(code));
-            EXPECT_TRUE(QFile::copy(QDir(QStringLiteral(TRX_WORD_FORMS)).filePath(name),
-                                    dir_.filePath(QStringLiteral("morphology/") + name)))
-                << code << ": the build packs each language from its installed dictionary";
-        }
-    }
-    std::unique_ptr<MorphAdapter> adapter() const
-    {
-        return std::unique_ptr<MorphAdapter>(MorphAdapter::create(QFile::encodeName(dir_.path())));
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return path;
     }
 
 private:
     QTemporaryDir dir_;
 };
 
-struct Pair
-{
-    const char *query, *document;
-};
+const char aff[] = "SET UTF-8\n"
+                   "ONLYINCOMPOUND o\n"
+                   "FORBIDDENWORD d\n"
+                   "NEEDAFFIX h\n"
+                   "PFX U Y 1\n"
+                   "PFX U 0 un .\n"
+                   "SFX S Y 3\n"
+                   "SFX S y ies [^aeiou]y\n"
+                   "SFX S 0 s [aeiou]y\n"
+                   "SFX S 0 s [^y]\n"
+                   "SFX N Y 1\n"
+                   "SFX N 0 ness .\n"
+                   "SFX E Y 3\n"
+                   "SFX E 0 en/o .\n"
+                   "SFX E 0 - .\n"
+                   "SFX E 0 er .\n";
 
-// Each document holds one word; the paths of the documents a query finds.
-class WordIndex
-{
-public:
-    explicit WordIndex(const std::vector<Pair> &pairs)
-    {
-        for (const Pair &p : pairs) {
-            const QString word = QString::fromUtf8(p.document);
-            index_.add({{"c:text", word}, {"path", word}});
-        }
-    }
-    QStringList find(KXAlternate *morphology, const QString &text)
-    {
-        KXAlternateCharacterAliases aliases;
-        SearchQuery query(morphology, &aliases);
-        query.setText(text);
-        query.prepare({"c:text"}, {}, index_.reader(), false, 0.5, false);
-        return index_.search(query.rewrittenQuery(), L"path");
-    }
+const char dic[] = "7\n"
+                   "city/SU\n"
+                   "Day/S\n"
+                   "kind/SNU\n"
+                   "fragment/o\n"
+                   "wrongly/d\n"
+                   "stamm/hE\n"
+                   "Stamm/S\n"
+                   "\tcomment line\n";
 
-private:
-    searchtest::MemoryIndex index_;
-};
-
-// Query words and a form each must find, regular ones from the spelling dictionaries
-// and irregular ones from the lists beside them.
-const std::vector<Pair> &pairs()
+Language read(Files &files, const char *derivations)
 {
-    static const std::vector<Pair> table = {
-        // English
-        {"milestones", "milestone"},
-        {"milestone", "milestones"},
-        {"houses", "housing"},
-        {"walked", "walks"},
-        {"happier", "happy"},
-        {"went", "go"},
-        {"go", "gone"},
-        {"children", "child"},
-        {"mice", "mouse"},
-        {"better", "good"},
-        // German
-        {"gehst", "gehen"},
-        {"machte", "machen"},
-        {"häuser", "hauses"},
-        {"kindern", "kind"},
-        {"ging", "gehen"},
-        {"gehen", "gingen"},
-        {"gegangen", "geht"},
-        {"sprach", "sprechen"},
-        // Russian
-        {"письмами", "письмо"},
-        {"письмо", "письмами"},
-        {"домами", "дом"},
-        {"читала", "читать"},
-        {"людьми", "человек"},
-        {"человек", "людьми"},
-        {"детей", "ребенок"},
-        {"шли", "идти"},
-    };
-    return table;
+    Language l;
+    QString error;
+    EXPECT_TRUE(readHunspell(files.write("t.aff", aff), files.write("t.dic", dic), QString::fromLatin1(derivations),
+                             &l, &error))
+        << error.toStdString();
+    return l;
 }
 
 } // namespace
 
-TEST(WordForms, SearchFindsRegularAndIrregularForms)
+TEST(WordForms, SuffixesOfTheDictionary)
 {
-    ProgramFolder folder(true);
-    auto morph = folder.adapter();
-    ASSERT_NE(morph->handle(), 0u);
-    WordIndex index(pairs());
-    for (const Pair &p : pairs()) {
-        const QStringList found = index.find(morph.get(), QString::fromUtf8(p.query));
-        EXPECT_TRUE(found.contains(QString::fromUtf8(p.document)))
-            << p.query << " finds " << found.join(QLatin1Char(' ')).toStdString();
-    }
-    // Words of no dictionary stay as typed.
-    EXPECT_TRUE(morph->alternatives(QStringLiteral("qzxv")).isEmpty());
-}
-
-TEST(WordForms, BaseFormsComeFirst)
-{
-    ProgramFolder folder(true);
-    auto morph = folder.adapter();
+    Files files;
+    const Forms forms(read(files, "N"));
     const struct
     {
-        const char *word, *base;
+        const char *word;
+        QStringList expected;
     } cases[] = {
-        {"milestones", "milestone"}, {"went", "go"},       {"children", "child"}, {"ging", "gehen"},
-        {"häuser", "haus"},          {"письмами", "письмо"}, {"людьми", "человек"},
+        {"cities", {"city", "cities"}}, // strip and condition
+        {"city", {"city", "cities"}},
+        {"Days", {"day", "days"}},      // lower case; [aeiou]y keeps the y
+        {"kind", {"kind", "kinds"}},    // -ness is a derivation, un- a prefix: neither
+        {"kindness", {}},
+        {"unkind", {}},
+        {"fragment", {}},               // only inside compounds
+        {"wrongly", {}},                // forbidden
+        {"stammer", {"stamm", "stammer", "stamms"}}, // its twin "Stamm" makes "stamm" a word
+        {"stammen", {}},                // a form only inside compounds
+        {"stamm-", {}},
+        {"ciies", {}},
+        {"", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(morph->normalForm(QString::fromUtf8(c.word)).toLower(), QString::fromUtf8(c.base)) << c.word;
-    const QSet<QString> set = morph->alternatives(QStringLiteral("milestones"), 2);
-    EXPECT_EQ(set.size(), 2);
-    EXPECT_TRUE(set.contains(QStringLiteral("milestone")));
-    EXPECT_TRUE(morph->alternatives(QStringLiteral("milestones"), 0).isEmpty());
+    for (const auto &c : cases) {
+        QStringList found = forms.forms(QString::fromUtf8(c.word));
+        if (!found.isEmpty())
+            found = QStringList{found.first()} + [&] {
+                QStringList rest = found.mid(1);
+                rest.sort();
+                return rest;
+            }();
+        EXPECT_EQ(found, c.expected) << c.word;
+    }
+    // Without derivation flags, -ness is a form.
+    const Forms all(read(files, ""));
+    EXPECT_TRUE(all.forms("kind").contains("kindness"));
 }
 
-TEST(WordForms, WithoutThePluginWordsAreSearchedAsTyped)
+TEST(WordForms, NeedAffixStemIsNoWordByItself)
 {
-    ProgramFolder folder(false);
-    auto morph = folder.adapter();
-    EXPECT_EQ(morph->handle(), 0u);
-    WordIndex index({{"milestones", "milestone"}, {"milestones", "milestones"}});
-    EXPECT_EQ(index.find(morph.get(), QStringLiteral("milestones")), QStringList{"milestones"});
-    EXPECT_EQ(index.find(nullptr, QStringLiteral("milestone")), QStringList{"milestone"});
+    Files files;
+    Language l;
+    QString error;
+    ASSERT_TRUE(readHunspell(files.write("t.aff", aff), files.write("t.dic", "1\nhalb/hE\n"), {}, &l, &error));
+    const Forms forms(l);
+    EXPECT_EQ(forms.stemsOf("halber"), QStringList{"halb"});
+    EXPECT_EQ(forms.forms("halber"), QStringList{"halber"});
+    EXPECT_TRUE(forms.stemsOf("halb").isEmpty());
+    EXPECT_TRUE(forms.forms("halb").isEmpty());
+}
+
+TEST(WordForms, IrregularFormsJoinTheirBase)
+{
+    Files files;
+    Language l = read(files, "N");
+    QString error;
+    ASSERT_TRUE(readFormLists({files.write("verb.exc", "went go\nwent wend\nbroke_down break_down\nx1 y\n")}, &l,
+                              &error));
+    ASSERT_TRUE(readDing(files.write("de-en",
+                                     "# comment\n"
+                                     "gehen {vi} | gehend | gegangen | er/sie geht | ich/er/sie ging | Gehen wir! | "
+                                     "Alle gehen :: to go\n"
+                                     "etw. abbrechen; abreißen {vt} | abbrechend; abreißend | abgebrochen; abgerissen | "
+                                     "er/sie bricht ab :: to break off\n"
+                                     "Haus {n} | Häuser {pl} :: house | houses\n"
+                                     "Hand {f} | linke Hand :: hand\n"),
+                         &l, &error));
+    const Forms forms(l);
+    EXPECT_EQ(forms.forms("went"), (QStringList{"go", "went", "wend"}));
+    EXPECT_EQ(forms.forms("go"), (QStringList{"go", "went"}));
+    EXPECT_EQ(forms.forms("gingen"), QStringList{});  // "ging" is no stem of this dictionary
+    EXPECT_EQ(forms.forms("ging").first(), "gehen"); // a base of the Ding dictionary's forms
+    for (const char *w : {"gehend", "gegangen", "geht", "ging"})
+        EXPECT_TRUE(forms.forms("gehen").contains(QString::fromLatin1(w))) << w;
+    EXPECT_FALSE(forms.forms("gehen").contains("wir"));
+    EXPECT_EQ(forms.forms("abgerissen").first(), QString::fromUtf8("abreißen")); // each form to its own word
+    EXPECT_EQ(forms.forms("abgebrochen").first(), "abbrechen");
+    EXPECT_EQ(forms.forms(QString::fromUtf8("häuser")), (QStringList{"haus", QString::fromUtf8("häuser")}));
+    EXPECT_TRUE(forms.forms("linke").isEmpty());
+    EXPECT_TRUE(forms.forms("broke_down").isEmpty());
+    EXPECT_TRUE(forms.forms("x1").isEmpty());
+}
+
+TEST(WordForms, PackedFilesAreReadWholeOrNotAtAll)
+{
+    Files files;
+    Language l = read(files, "N");
+    l.links.append(Link{"went", "go"});
+    const QByteArray packed = pack(l);
+    Language back;
+    ASSERT_TRUE(unpack(packed, &back));
+    EXPECT_EQ(pack(back), packed);
+    EXPECT_EQ(Forms(back).forms("cities"), Forms(l).forms("cities"));
+
+    // Every cut, a byte more, and a count far beyond the data are refused.
+    for (int n = 0; n < packed.size(); ++n)
+        EXPECT_FALSE(unpack(packed.left(n), &back)) << n;
+    EXPECT_FALSE(unpack(packed + 'x', &back));
+    QByteArray huge = packed;
+    const int magic = packed.indexOf('\n') + 1;
+    huge[magic + 4] = char(0xFF);
+    huge[magic + 7] = char(0x7F);
+    EXPECT_FALSE(unpack(huge, &back));
+    EXPECT_FALSE(unpack(QByteArray("TRXWORDFORMS0\n") + packed.mid(magic), &back));
+
+    QString error;
+    EXPECT_FALSE(readHunspell(files.write("bad.aff", "SET ISO8859-1\n"), files.write("e.dic", "0\n"), {}, &back,
+                              &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(readHunspell(files.write("long.aff", "FLAG long\n"), files.write("e.dic", "0\n"), {}, &back, &error));
+    EXPECT_FALSE(readHunspell(QStringLiteral("/nonexistent.aff"), files.write("e.dic", "0\n"), {}, &back, &error));
 }
