@@ -321,7 +321,9 @@ bool unpack(const QByteArray &data, Language *out)
     Reader in{data.constData() + magicSize, data.size() - magicSize};
     Language l;
     l.needAffix = QChar(ushort(in.u32()));
-    for (quint32 n = in.count(16); in.ok && n > 0; --n) {
+    quint32 n = in.count(16);
+    l.rules.reserve(int(n));
+    for (; in.ok && n > 0; --n) {
         Rule r;
         r.flag = QChar(ushort(in.u32()));
         r.strip = in.string();
@@ -329,11 +331,15 @@ bool unpack(const QByteArray &data, Language *out)
         r.condition = in.string();
         l.rules.append(r);
     }
-    for (quint32 n = in.count(8); in.ok && n > 0; --n) {
+    n = in.count(8);
+    l.stems.reserve(int(n));
+    for (; in.ok && n > 0; --n) {
         const QString word = in.string();
         l.stems.append({word, in.string()});
     }
-    for (quint32 n = in.count(8); in.ok && n > 0; --n) {
+    n = in.count(8);
+    l.links.reserve(int(n));
+    for (; in.ok && n > 0; --n) {
         Link link;
         link.form = in.string();
         link.base = in.string();
@@ -378,6 +384,7 @@ Forms::Forms(const Language &language) : needAffix_(language.needAffix)
         suffixesByAdd_[c.add].append(index);
         longestSuffix_ = qMax(longestSuffix_, c.add.size());
     }
+    stems_.reserve(language.stems.size());
     for (const auto &s : language.stems)
         stems_[s.first] += s.second;
     for (const Link &l : language.links) {
