@@ -36,6 +36,15 @@ std::unique_ptr<wordforms::Forms> loadLanguage(const QString &folder, const char
     return std::make_unique<wordforms::Forms>(language);
 }
 
+// Finding a code page by name costs more than a lookup: once each.
+QTextCodec *codec(const char *name)
+{
+    static QTextCodec *const cp1251 = QTextCodec::codecForName("Windows-1251");
+    static QTextCodec *const cp1252 = QTextCodec::codecForName("Windows-1252");
+    static QTextCodec *const latin1 = QTextCodec::codecForName("ISO-8859-1");
+    return qstrcmp(name, "Windows-1251") == 0 ? cp1251 : qstrcmp(name, "Windows-1252") == 0 ? cp1252 : latin1;
+}
+
 bool isCyrillic(const QString &word)
 {
     for (QChar c : word)
@@ -89,7 +98,7 @@ public:
         } else if (language == "eng") {
             forms = languages->eng.get();
         }
-        QTextCodec *decoder = QTextCodec::codecForName(in), *encoder = QTextCodec::codecForName(out);
+        QTextCodec *decoder = codec(in), *encoder = codec(out);
         if (!forms || !decoder || !encoder)
             return {};
         QByteArray answer;
