@@ -100,6 +100,8 @@ const std::vector<Pair> &pairs()
         {"gehen", "gingen"},
         {"gegangen", "geht"},
         {"sprach", "sprechen"},
+        {"warst", "gewesen"},
+        {"hattest", "gehabt"},
         // Russian
         {"письмами", "письмо"},
         {"письмо", "письмами"},
