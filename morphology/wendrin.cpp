@@ -19,6 +19,9 @@ namespace {
 
 // A packed file is a few megabytes; refuse anything far beyond.
 constexpr qint64 maxPackSize = 64 * 1024 * 1024;
+// The word cloud asks for every word of every snippet, mostly the same words again:
+// answers are kept until this many are held, then forgotten all at once.
+constexpr int maxKeptAnswers = 8192;
 
 struct Languages
 {
@@ -81,6 +84,7 @@ public:
     {
         QMutexLocker lock(&lock_);
         handles_.erase(handle);
+        answers_.clear();
     }
 
     QByteArray forms(quint32 handle, const QByteArray &word, const QByteArray &language) override
@@ -88,28 +92,18 @@ public:
         const auto languages = find(handle);
         if (!languages)
             return {};
-        const wordforms::Forms *forms = nullptr;
-        const char *in = "ISO-8859-1", *out = "Windows-1252";
-        if (language == "rus") {
-            forms = languages->rus.get();
-            in = out = "Windows-1251";
-        } else if (language == "ger") {
-            forms = languages->ger.get();
-        } else if (language == "eng") {
-            forms = languages->eng.get();
+        const QByteArray key = language + '\0' + word;
+        {
+            QMutexLocker lock(&lock_);
+            const auto kept = answers_.constFind(qMakePair(handle, key));
+            if (kept != answers_.constEnd())
+                return *kept;
         }
-        QTextCodec *decoder = codec(in), *encoder = codec(out);
-        if (!forms || !decoder || !encoder)
-            return {};
-        QByteArray answer;
-        for (const QString &form : forms->forms(decoder->toUnicode(word))) {
-            // A form the code page cannot hold cannot be asked for either.
-            if (!encoder->canEncode(form))
-                continue;
-            if (!answer.isEmpty())
-                answer += ' ';
-            answer += encoder->fromUnicode(form);
-        }
+        const QByteArray answer = lookup(*languages, word, language);
+        QMutexLocker lock(&lock_);
+        if (answers_.size() >= maxKeptAnswers)
+            answers_.clear();
+        answers_.insert(qMakePair(handle, key), answer);
         return answer;
     }
 
@@ -137,6 +131,33 @@ public:
     void warmUp(quint32, int) override {}
 
 private:
+    static QByteArray lookup(const Languages &languages, const QByteArray &word, const QByteArray &language)
+    {
+        const wordforms::Forms *forms = nullptr;
+        const char *in = "ISO-8859-1", *out = "Windows-1252";
+        if (language == "rus") {
+            forms = languages.rus.get();
+            in = out = "Windows-1251";
+        } else if (language == "ger") {
+            forms = languages.ger.get();
+        } else if (language == "eng") {
+            forms = languages.eng.get();
+        }
+        QTextCodec *decoder = codec(in), *encoder = codec(out);
+        if (!forms || !decoder || !encoder)
+            return {};
+        QByteArray answer;
+        for (const QString &form : forms->forms(decoder->toUnicode(word))) {
+            // A form the code page cannot hold cannot be asked for either.
+            if (!encoder->canEncode(form))
+                continue;
+            if (!answer.isEmpty())
+                answer += ' ';
+            answer += encoder->fromUnicode(form);
+        }
+        return answer;
+    }
+
     std::shared_ptr<Languages> find(quint32 handle)
     {
         QMutexLocker lock(&lock_);
@@ -147,6 +168,7 @@ private:
     QMutex lock_;
     quint32 lastHandle_ = 0;
     std::map<quint32, std::shared_ptr<Languages>> handles_;
+    QHash<QPair<quint32, QByteArray>, QByteArray> answers_;
 };
 
 #include "wendrin.moc"
