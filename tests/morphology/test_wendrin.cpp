@@ -151,6 +151,21 @@ TEST(MorphologyPlugin, BaseFormsComeFirst)
     EXPECT_TRUE(morph->alternatives(QStringLiteral("milestones"), 0).isEmpty());
 }
 
+// The plug-in keeps its answers up to a bound, then starts again: the same word gets the
+// same forms before, while and after.
+TEST(MorphologyPlugin, KeptAnswersStayTheSame)
+{
+    ProgramFolder folder(true);
+    auto morph = folder.adapter();
+    const QSet<QString> before = morph->alternatives(QStringLiteral("went"));
+    EXPECT_TRUE(before.contains(QStringLiteral("go")));
+    EXPECT_EQ(morph->alternatives(QStringLiteral("went")), before);
+    for (int i = 0; i < 9000; ++i)
+        morph->alternatives(QStringLiteral("w%1x").arg(i));
+    EXPECT_EQ(morph->alternatives(QStringLiteral("went")), before);
+    EXPECT_EQ(morph->normalForm(QString::fromUtf8("людьми")), QString::fromUtf8("человек"));
+}
+
 TEST(MorphologyPlugin, WithoutThePluginWordsAreSearchedAsTyped)
 {
     ProgramFolder folder(false);
