@@ -39,12 +39,14 @@ int runForms(const QString &programDir, const QStringList &words)
         const double again = timer.nsecsElapsed() / 1e3 / rounds;
         firstUs += first;
         againUs += again;
-        std::printf("%-20s %4d forms  first %8.2f us  again %6.2f us\n", qPrintable(word), forms, first, again);
+        std::printf("%-20s %4d forms  first %8.2f us  again %6.2f us\n", qPrintable(word), forms, first,
+                    again);
     }
-    std::printf("%s\n", qPrintable(resultLine({{"load_ms", QString::number(loadMs, 'f', 0)},
-                                               {"first_lookup_us", QString::number(firstUs / words.size(), 'f', 2)},
-                                               {"lookup_us", QString::number(againUs / words.size(), 'f', 2)},
-                                               {"peak_rss_kib", QString::number(peakResidentKiB())}})));
+    std::printf("%s\n",
+                qPrintable(resultLine({{"load_ms", QString::number(loadMs, 'f', 0)},
+                                       {"first_lookup_us", QString::number(firstUs / words.size(), 'f', 2)},
+                                       {"lookup_us", QString::number(againUs / words.size(), 'f', 2)},
+                                       {"peak_rss_kib", QString::number(peakResidentKiB())}})));
     return kOk;
 }
 

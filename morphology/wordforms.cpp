@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextStream>
 
 #include <cstring>
 
@@ -238,8 +237,9 @@ bool readDing(const QString &path, Language *out, QString *error)
     static const QRegularExpression word(QStringLiteral("^\\p{L}+$"));
     // A verb's forms follow its entry: "gehen {vi} | gehend | gegangen | er/sie geht |
     // ich/er/sie ging | ..."; a noun's plural comes second: "Haus {n} | Häuser {pl}".
-    static const QRegularExpression form(QStringLiteral(
-        "^(?:(?:ich|du|er/sie|er/sie/es|ich/er/sie|ich/er/sie/es|wir/sie|ihr)(?: ist/war| hat/hatte)? )?(\\p{L}+)$"));
+    static const QRegularExpression form(
+        QStringLiteral("^(?:(?:ich|du|er/sie|er/sie/es|ich/er/sie|ich/er/sie/es|wir/sie|ihr)(?: ist/war| "
+                       "hat/hatte)? )?(\\p{L}+)$"));
     const auto clean = [](const QString &alternatives) {
         QStringList out;
         for (QString a : alternatives.split(QStringLiteral("; "))) {
@@ -255,8 +255,8 @@ bool readDing(const QString &path, Language *out, QString *error)
         if (parts.size() < 2)
             continue;
         const bool verb = parts[0].contains(QLatin1String("{v"));
-        const bool noun = parts[0].contains(QLatin1String("{m}")) || parts[0].contains(QLatin1String("{f}")) ||
-                          parts[0].contains(QLatin1String("{n}"));
+        const bool noun = parts[0].contains(QLatin1String("{m}")) ||
+                          parts[0].contains(QLatin1String("{f}")) || parts[0].contains(QLatin1String("{n}"));
         if (verb == noun)
             continue;
         const QStringList heads = clean(parts[0]);

@@ -20,7 +20,8 @@ int main(int argc, char **argv)
         return 1;
     };
     if (args.size() < 4 || args[1] != QLatin1String("--hunspell"))
-        return fail(QStringLiteral("usage: trx-morphpack OUT --hunspell AFF DIC [--derivations FLAGS] [--forms LIST...] [--ding FILE]"));
+        return fail(QStringLiteral("usage: trx-morphpack OUT --hunspell AFF DIC [--derivations FLAGS] "
+                                   "[--forms LIST...] [--ding FILE]"));
 
     QString derivations;
     int i = 4;

@@ -140,11 +140,12 @@ TEST(MorphologyPlugin, BaseFormsComeFirst)
     {
         const char *word, *base;
     } cases[] = {
-        {"milestones", "milestone"}, {"went", "go"},       {"children", "child"}, {"ging", "gehen"},
+        {"milestones", "milestone"}, {"went", "go"},         {"children", "child"}, {"ging", "gehen"},
         {"häuser", "haus"},          {"письмами", "письмо"}, {"людьми", "человек"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(morph->normalForm(QString::fromUtf8(c.word)).toLower(), QString::fromUtf8(c.base)) << c.word;
+        EXPECT_EQ(morph->normalForm(QString::fromUtf8(c.word)).toLower(), QString::fromUtf8(c.base))
+            << c.word;
     const QSet<QString> set = morph->alternatives(QStringLiteral("milestones"), 2);
     EXPECT_EQ(set.size(), 2);
     EXPECT_TRUE(set.contains(QStringLiteral("milestone")));

@@ -59,8 +59,8 @@ Language read(Files &files, const char *derivations)
 {
     Language l;
     QString error;
-    EXPECT_TRUE(readHunspell(files.write("t.aff", aff), files.write("t.dic", dic), QString::fromLatin1(derivations),
-                             &l, &error))
+    EXPECT_TRUE(readHunspell(files.write("t.aff", aff), files.write("t.dic", dic),
+                             QString::fromLatin1(derivations), &l, &error))
         << error.toStdString();
     return l;
 }
@@ -78,14 +78,14 @@ TEST(WordForms, SuffixesOfTheDictionary)
     } cases[] = {
         {"cities", {"city", "cities"}}, // strip and condition
         {"city", {"city", "cities"}},
-        {"Days", {"day", "days"}},      // lower case; [aeiou]y keeps the y
-        {"kind", {"kind", "kinds"}},    // -ness is a derivation, un- a prefix: neither
+        {"Days", {"day", "days"}},   // lower case; [aeiou]y keeps the y
+        {"kind", {"kind", "kinds"}}, // -ness is a derivation, un- a prefix: neither
         {"kindness", {}},
         {"unkind", {}},
-        {"fragment", {}},               // only inside compounds
-        {"wrongly", {}},                // forbidden
+        {"fragment", {}},                            // only inside compounds
+        {"wrongly", {}},                             // forbidden
         {"stammer", {"stamm", "stammer", "stamms"}}, // its twin "Stamm" makes "stamm" a word
-        {"stammen", {}},                // a form only inside compounds
+        {"stammen", {}},                             // a form only inside compounds
         {"stamm-", {}},
         {"ciies", {}},
         {"", {}},
@@ -110,7 +110,8 @@ TEST(WordForms, NeedAffixStemIsNoWordByItself)
     Files files;
     Language l;
     QString error;
-    ASSERT_TRUE(readHunspell(files.write("t.aff", aff), files.write("t.dic", "1\nhalb/hE\n"), {}, &l, &error));
+    ASSERT_TRUE(
+        readHunspell(files.write("t.aff", aff), files.write("t.dic", "1\nhalb/hE\n"), {}, &l, &error));
     const Forms forms(l);
     EXPECT_EQ(forms.stemsOf("halber"), QStringList{"halb"});
     EXPECT_EQ(forms.forms("halber"), QStringList{"halber"});
@@ -123,21 +124,22 @@ TEST(WordForms, IrregularFormsJoinTheirBase)
     Files files;
     Language l = read(files, "N");
     QString error;
-    ASSERT_TRUE(readFormLists({files.write("verb.exc", "went go\nwent wend\nbroke_down break_down\nx1 y\n")}, &l,
-                              &error));
-    ASSERT_TRUE(readDing(files.write("de-en",
-                                     "# comment\n"
-                                     "gehen {vi} | gehend | gegangen | er/sie geht | ich/er/sie ging | Gehen wir! | "
-                                     "Alle gehen :: to go\n"
-                                     "etw. abbrechen; abreißen {vt} | abbrechend; abreißend | abgebrochen; abgerissen | "
-                                     "er/sie bricht ab :: to break off\n"
-                                     "Haus {n} | Häuser {pl} :: house | houses\n"
-                                     "Hand {f} | linke Hand :: hand\n"),
-                         &l, &error));
+    ASSERT_TRUE(readFormLists({files.write("verb.exc", "went go\nwent wend\nbroke_down break_down\nx1 y\n")},
+                              &l, &error));
+    ASSERT_TRUE(readDing(
+        files.write("de-en",
+                    "# comment\n"
+                    "gehen {vi} | gehend | gegangen | er/sie geht | ich/er/sie ging | Gehen wir! | "
+                    "Alle gehen :: to go\n"
+                    "etw. abbrechen; abreißen {vt} | abbrechend; abreißend | abgebrochen; abgerissen | "
+                    "er/sie bricht ab :: to break off\n"
+                    "Haus {n} | Häuser {pl} :: house | houses\n"
+                    "Hand {f} | linke Hand :: hand\n"),
+        &l, &error));
     const Forms forms(l);
     EXPECT_EQ(forms.forms("went"), (QStringList{"go", "went", "wend"}));
     EXPECT_EQ(forms.forms("go"), (QStringList{"go", "went"}));
-    EXPECT_EQ(forms.forms("gingen"), QStringList{});  // "ging" is no stem of this dictionary
+    EXPECT_EQ(forms.forms("gingen"), QStringList{}); // "ging" is no stem of this dictionary
     EXPECT_EQ(forms.forms("ging").first(), "gehen"); // a base of the Ding dictionary's forms
     for (const char *w : {"gehend", "gegangen", "geht", "ging"})
         EXPECT_TRUE(forms.forms("gehen").contains(QString::fromLatin1(w))) << w;
@@ -173,9 +175,11 @@ TEST(WordForms, PackedFilesAreReadWholeOrNotAtAll)
     EXPECT_FALSE(unpack(QByteArray("TRXWORDFORMS0\n") + packed.mid(magic), &back));
 
     QString error;
-    EXPECT_FALSE(readHunspell(files.write("bad.aff", "SET ISO8859-1\n"), files.write("e.dic", "0\n"), {}, &back,
-                              &error));
+    EXPECT_FALSE(readHunspell(files.write("bad.aff", "SET ISO8859-1\n"), files.write("e.dic", "0\n"), {},
+                              &back, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(readHunspell(files.write("long.aff", "FLAG long\n"), files.write("e.dic", "0\n"), {}, &back, &error));
-    EXPECT_FALSE(readHunspell(QStringLiteral("/nonexistent.aff"), files.write("e.dic", "0\n"), {}, &back, &error));
+    EXPECT_FALSE(
+        readHunspell(files.write("long.aff", "FLAG long\n"), files.write("e.dic", "0\n"), {}, &back, &error));
+    EXPECT_FALSE(
+        readHunspell(QStringLiteral("/nonexistent.aff"), files.write("e.dic", "0\n"), {}, &back, &error));
 }
