@@ -1,6 +1,8 @@
 // trovarex-bench: measures indexing and searching through the programs' own code.
 //   trovarex-bench index DIR INDEXDIR
 //   trovarex-bench query INDEXDIR QUERY...
+//   trovarex-bench forms PROGRAMDIR WORD...
+#include "bench/benchforms.h"
 #include "bench/benchindex.h"
 #include "bench/benchquery.h"
 #include "bench/benchutil.h"
@@ -19,8 +21,10 @@ void usage()
 {
     std::fprintf(stderr, "usage: trovarex-bench index DIR INDEXDIR\n"
                          "       trovarex-bench query INDEXDIR QUERY...\n"
+                         "       trovarex-bench forms PROGRAMDIR WORD...\n"
                          "  index: indexes the folder DIR into a new index in INDEXDIR (absent or empty)\n"
                          "  query: runs each QUERY over the index in INDEXDIR\n"
+                         "  forms: loads the morphology plug-in of PROGRAMDIR and times the forms of each WORD\n"
                          "Every run ends with one line \"RESULT key=value ...\" (values percent-encoded).\n");
 }
 
@@ -38,6 +42,8 @@ int main(int argc, char **argv)
         code = bench::runIndex(args.at(1), args.at(2));
     else if (args.size() >= 3 && args.at(0) == QLatin1String("query"))
         code = bench::runQueries(args.at(1), args.mid(2));
+    else if (args.size() >= 3 && args.at(0) == QLatin1String("forms"))
+        code = bench::runForms(args.at(1), args.mid(2));
     if (code >= 0) {
         // Before the libraries of the plug-ins drop their own static data at exit.
         VFSPluginRegistry::destroyInstance();

@@ -31,9 +31,21 @@ bool trustedPath(const QString &path, bool directory)
 // The largest number of characters a word may have to be looked up.
 constexpr int maxWordLength = 126;
 
-QStringList words(const QByteArray &answer, const char *codecName)
+// Finding a code page by name takes longer than the plug-in's lookup: once each.
+QTextCodec *cp1251()
 {
-    QTextCodec *codec = QTextCodec::codecForName(codecName);
+    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1251");
+    return codec;
+}
+
+QTextCodec *cp1252()
+{
+    static QTextCodec *const codec = QTextCodec::codecForName("Windows-1252");
+    return codec;
+}
+
+QStringList words(const QByteArray &answer, QTextCodec *codec)
+{
     if (!codec)
         return {};
     return codec->toUnicode(answer).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -193,14 +205,14 @@ bool MorphAdapter::lookup(const QString &word, Answers *answers)
     if (cyrillic) {
         if (ascii || german)
             return false;
-        if (QTextCodec *codec = QTextCodec::codecForName("Windows-1251"))
-            answers->rus = words(loader_->forms(codec->fromUnicode(word), "rus"), "Windows-1251");
+        if (QTextCodec *codec = cp1251())
+            answers->rus = words(loader_->forms(codec->fromUnicode(word), "rus"), codec);
         return true;
     }
     const QByteArray latin1 = word.toLatin1();
-    answers->ger = words(loader_->forms(latin1, "ger"), "Windows-1252");
+    answers->ger = words(loader_->forms(latin1, "ger"), cp1252());
     if (!german)
-        answers->eng = words(loader_->forms(latin1, "eng"), "Windows-1252");
+        answers->eng = words(loader_->forms(latin1, "eng"), cp1252());
     return true;
 }
 
