@@ -471,6 +471,41 @@ TEST(NetLocationForm, TickedSharesWinOverTheAddressAndAnEmptyAddressAddsNothing)
     EXPECT_EQ(ticked.at(1).at(1).id, "srv2");
 }
 
+TEST(NetLocationForm, TheTickedNetworkRootIsNoShare)
+{
+    const vfs::VFSLoc root(QStringLiteral("unc"), QString());
+    vfs::VFSLoc share(QStringLiteral("unc"), QString());
+    share.appendElement(QString(), "srv");
+    share.appendElement(QString(), "docs");
+    const struct
+    {
+        vfs::VFSLocQList ticked;
+        const char *typed;
+        QStringList shares; // the share element of each alias; empty: the list is left alone
+    } table[] = {
+        {{root}, "", {}},
+        {{vfs::VFSLoc()}, "", {}},
+        {{root}, "\\typed\share", {"typed\share"}},
+        {{root, share}, "", {"srv"}},
+        {{share, root}, "\\typed\share", {"srv"}},
+    };
+    for (const auto &row : table) {
+        vfs::VFSLocQList result = {fileLoc("/old")};
+        netlocation::applyChoice(row.ticked, row.typed, result);
+        if (row.shares.isEmpty()) {
+            EXPECT_EQ(keys(result), keys({fileLoc("/old")})) << row.typed;
+            continue;
+        }
+        QStringList shares;
+        for (const vfs::VFSLoc &l : result) {
+            ASSERT_GE(l.count(), 2) << "an alias with no share: " << row.typed;
+            EXPECT_EQ(l.at(0).scheme, "unca");
+            shares << l.at(1).id;
+        }
+        EXPECT_EQ(shares, row.shares) << row.typed;
+    }
+}
+
 TEST(NetLocationForm, TheDialogReturnsTheTypedShareAndCancelLeavesTheListAlone)
 {
     vfs::VFSLocQList result;

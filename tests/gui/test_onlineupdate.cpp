@@ -5,6 +5,7 @@
 #include "gui/updatecheck.h"
 
 #include "core/settingsfiles.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,37 @@ TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)
     else
         qputenv("http_proxy", saved);
     EXPECT_EQ(server_.requested, QStringList({address, address + ".sig"}));
+}
+
+TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheUsersSettings)
+{
+    publish(installer_, installer_, newer());
+    const QString address = "http://updates.invalid:8099/release/update.ini";
+    server_.files[address] = server_.files.value("/release/update.ini");
+    server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
+    configSettings()->setValue("UPDATE/update", address);
+    configSettings()->sync();
+    // No proxy in the environment: only the user's Internet settings name it.
+    const QByteArray saved = qgetenv("http_proxy");
+    qunsetenv("http_proxy");
+    const QString key = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    const QString port = QString::number(server_.serverPort());
+    for (const QString &server : {"127.0.0.1:" + port, "ftp=127.0.0.1:21;http=127.0.0.1:" + port}) {
+        auto registry = std::make_shared<plat::MemoryRegistry>();
+        registry->setValue(plat::Hive::CurrentUser, key, "ProxyEnable", "REG_DWORD:1");
+        registry->setValue(plat::Hive::CurrentUser, key, "ProxyServer", server);
+        plat::setRegistry(registry);
+        server_.requested.clear();
+        {
+            QKXOnlineUpdate dialog(false, nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 4, 10000);
+            EXPECT_EQ(dialog.findChild<QLabel *>("label_7")->text(), "Downloading update for Kexora Home...");
+        }
+        EXPECT_EQ(server_.requested, QStringList({address, address + ".sig"})) << server.toStdString();
+    }
+    plat::setRegistry(nullptr);
+    if (!saved.isEmpty())
+        qputenv("http_proxy", saved);
 }
 
 TEST_F(OnlineUpdateTest, NoNewerReleaseOrAShortVersion)
