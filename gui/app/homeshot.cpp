@@ -1,0 +1,235 @@
+// For the screenshot scenes: the main window over a working index made from a folder,
+// saved three times: the status bar while a folder named FOLDER/"R&D <draft>" is being
+// indexed ("status-bar-indexing.png"), the File menu open with a share alias current in
+// the folder tree so that "Delete net location" is enabled ("net-location-menu.png"),
+// and the mail page with its own data cloud beside it ("mail-data-cloud.png").
+// Usage: trx-homeshot FOLDER OUTPUT-FOLDER
+#include "core/filefiltermask.h"
+#include "core/settingsfiles.h"
+#include "formats/registerformats.h"
+#include "gui/app/shotwalk.h"
+#include "gui/contentpages.h"
+#include "gui/datacloud.h"
+#include "gui/qkxhomemainwindow.h"
+#include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/qkxtreeview.h"
+#include "gui/statusbarmanager.h"
+#include "gui/vfsbrowsemodel.h"
+#include "gui/wordcloudwidget.h"
+#include "indexing/indexdata.h"
+#include "indexing/indexpool.h"
+#include "indexing/lucenemodule.h"
+#include "indexing/walkingtask.h"
+#include "mail/registermail.h"
+#include "search/corecomponents.h"
+#include "search/searchengine.h"
+#include "search/searchquery.h"
+#include "skin/sidetabs.h"
+#include "skin/skinpictures.h"
+#include "vfs/locationplugins.h"
+#include "vfs/vfsregistry.h"
+
+#include <CLucene.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+vfs::VFSLoc fileLocation(const QString &path)
+{
+    vfs::VFSLoc loc;
+    loc.setPath(QStringLiteral("file"), QDir(path).absolutePath());
+    return loc;
+}
+
+bool indexFolder(const QString &folder)
+{
+    const QString dat = dataDirPath() + QStringLiteral("/screenshots.dat");
+    IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
+    data.setLocations({fileLocation(folder)});
+    cmnt::saveWorkingIndices({data.storageInfo()});
+    LuceneModule module(false);
+    module.open(indexDirFromDataFile(dat));
+    bool ok = false;
+    {
+        ShotWalk walk(&module);
+        FileFilterMask all(FileFilterMask::Custom);
+        all.setIncludeMasks({QStringLiteral("*")});
+        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+        walk.addLocation(fileLocation(folder));
+        walk.startWalking();
+        walk.wait();
+        ok = walk.finishStatus() == WalkFinishStatus::Completed;
+    }
+    module.commit();
+    module.releaseIndex();
+    return ok;
+}
+
+bool waitFor(const std::function<bool()> &pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// A search through the engine, as the search button starts it; false when it never ended.
+bool search(QKXSearchEngine &engine, QKXContentPageSearchEngineTableResult *page, const QString &query)
+{
+    bool done = false;
+    const QMetaObject::Connection c =
+        QObject::connect(&engine, &QKXSearchEngine::signal_searchdone, [&] { done = true; });
+    engine.startSearch(false, false, page->checkedLocations(), QStringLiteral(" ") + query, false, false, 0.0,
+                       false);
+    const bool ended = waitFor([&] { return done; }, 60000);
+    QObject::disconnect(c);
+    settle(300);
+    return ended;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FOLDER OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    registerFormatPlugins();
+    registerMailPlugins();
+    registerLocationPlugins();
+    initSkinPictures();
+    QDir().mkpath(dataDirPath());
+    if (!indexFolder(folder)) {
+        std::fprintf(stderr, "indexing %s failed\n", argv[1]);
+        return 1;
+    }
+    IndexData::setReadOnlyModules(true);
+    IndexPool::instance()->reload();
+    {
+        // No agent and no update offer in the pictures.
+        SettingsPtr user = userSettings();
+        user->setValue(QStringLiteral("SETTINGS/agentautostartup"), false);
+        user->setValue(QStringLiteral("UPDATE/last_manual_update"), QDateTime::currentDateTime());
+        user->setValue(QStringLiteral("SIZE_POS/maximized"), false);
+        user->sync();
+    }
+    QKXHomeMainWindowSkinnedPart::setSkinsRoot(QCoreApplication::applicationDirPath() + QStringLiteral("/skins"));
+    int failures = 0;
+    {
+        CoreComponents components(CoreComponents::FullMode, QByteArray(), QString());
+        QKXHomeMainWindow window(&components);
+        window.setWindowState(Qt::WindowNoState);
+        window.move(20, 20);
+        window.resize(1300, 820);
+        window.show();
+        settle(1500);
+        QKXHomeMainWindowSkinnedPart *panel = window.homePanel();
+        auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel->contentPages().value(0));
+        auto *mailPage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel->contentPages().value(1));
+        QKXTreeView *tree = window.folderTree();
+        if (!filePage || !mailPage || !tree || !tree->browseModel()) {
+            std::fprintf(stderr, "the window has no result pages\n");
+            return 1;
+        }
+
+        // 1. The status bar while a folder with markup characters in its name is indexed.
+        const QString draft = folder + QStringLiteral("/R&D <draft>");
+        panel->statusIndexingStarted();
+        panel->statusBar()->currentLocation(draft);
+        settle(500);
+        if (!panel->statusBar()->text().contains(QStringLiteral("R&amp;D &lt;draft&gt;")) ||
+            !window.grab().save(out + QStringLiteral("/status-bar-indexing.png")))
+            ++failures;
+        panel->statusBar()->indexingCompleted();
+
+        // 2. A share alias of the user current in the folder tree, the File menu open.
+        vfs::VFSLoc alias(QStringLiteral("unca"), QString());
+        alias.appendElement(QString(), QStringLiteral("fileserver\\projects"));
+        VFSBrowseModel *model = tree->browseModel();
+        model->addShareAliasLocations({alias}, cmnt::IndexId());
+        filePage->sideTabs()->setCurrentIndex(0);
+        VFSBrowseItem *item = nullptr;
+        waitFor([&] { return (item = model->itemByLocation(alias)) != nullptr; }, 5000);
+        if (item)
+            tree->setCurrentIndex(tree->filter()->mapFromSource(model->indexOf(item)));
+        settle(500);
+        if (!window.deleteNetLocationAction()->isEnabled()) {
+            std::fprintf(stderr, "Delete net location is not enabled\n");
+            ++failures;
+        }
+        window.menuBar()->setActiveAction(window.fileMenu()->menuAction());
+        settle(700);
+        {
+            // The open menu is a window of its own: the screen holds both.
+            const QRect area = window.frameGeometry().united(window.fileMenu()->geometry());
+            const QPixmap picture =
+                window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            if (!picture.save(out + QStringLiteral("/net-location-menu.png")))
+                ++failures;
+        }
+        window.fileMenu()->hide();
+        window.menuBar()->setActiveAction(nullptr);
+        settle(300);
+
+        // 3. The mail page's data cloud: the words of its own search, not the file page's.
+        // The cloud of the letters found for "invoice" stands for the mail page's own search.
+        if (!search(*window.searchEngine(), filePage, QStringLiteral("invoice"))) {
+            std::fprintf(stderr, "the search for the mail page's words did not end\n");
+            ++failures;
+        }
+        {
+            DataCloud cloud(window.searchEngine());
+            const QSet<QString> queryTexts = components.indexQuery()->termTexts();
+            cloud.select(queryTexts.values());
+            for (const QKXSearchEngineResult &r : window.searchEngine()->results(false))
+                cloud.addSnippet(r.snippet().tokens, r.snippet().tokenTypes);
+            std::vector<DataCloudEntry *> entries = cloud.build();
+            mailPage->cloudWidget()->showCloud(entries, queryTexts);
+            qDeleteAll(entries);
+        }
+        // The file page's own search.
+        panel->comboSearch()->setEditText(QStringLiteral("orchard"));
+        search(*window.searchEngine(), filePage, QStringLiteral("orchard"));
+        panel->m_listToolButtons_clicked(true, panel->toolItems().value(1)->button());
+        filePage->sideTabs()->setCurrentIndex(1);
+        settle(2500); // the cloud's 20 animation steps
+        bool mailCloudShown = false;
+        for (const CloudItem *i : mailPage->cloudWidget()->items())
+            mailCloudShown = mailCloudShown || i->text.contains(QStringLiteral("invoice"), Qt::CaseInsensitive);
+        if (!mailCloudShown || !mailPage->cloudWidget()->isVisible() ||
+            !window.grab().save(out + QStringLiteral("/mail-data-cloud.png"))) {
+            std::fprintf(stderr, "the mail page's cloud is not shown\n");
+            ++failures;
+        }
+        window.close();
+    }
+    VFSPluginRegistry::destroyInstance();
+    return failures ? 1 : 0;
+}
