@@ -23,10 +23,11 @@ INI
 
 i=0
 for text in \
-    "Invoice 2231 for the cider press repair: parts, labour and the delivery to the barn." \
-    "Reminder: the invoice for the winter apples is due at the end of the month." \
-    "Your invoice for twelve crates of pears has been paid; the receipt is attached." \
-    "Please send a corrected invoice with the beehive rental and the honey jars listed." \
+    "Invoice 2231 for the cider press repair: payment for parts and labour, receipt attached, delivery to the barn." \
+    "Reminder: the invoice for the winter apples is due; payment by transfer, the receipt follows by post." \
+    "Your invoice for twelve crates of pears has been paid; the receipt and the delivery note are attached." \
+    "Please send a corrected invoice: the beehive rental, the honey jars and the delivery to the barn are missing." \
+    "Invoice for the cider barrels: payment within thirty days, delivery to the barn on Friday, receipt on request." \
     "The orchard harvest was good: apples and pears filled the barn, and the cider press ran all week." \
     "Our orchard keeps apples, cherries and plums near the river; the cider from the apples is sweet." \
     "Pruning the orchard in winter: apples need light, pears need patience, cherries need nets."; do

@@ -447,10 +447,11 @@ TEST_F(SearchRunCaptionTest, RetranslationTakesTheCaptionFromTheSearchTasks)
     panel_->setDirectSearchChecked(true);
     clickFind();
     ASSERT_TRUE(waitUntil([this] { return directTask()->isRunning(); }, 10000));
-    directTask()->pauseDirectSearch();
+    // The button pauses and resumes whatever of the two tasks runs, as the user would.
+    clickFind();
     ASSERT_TRUE(directTask()->isPaused());
     EXPECT_EQ(retranslatedCaptions(), cont);
-    directTask()->resumeDirectSearch();
+    clickFind();
     ASSERT_TRUE(directTask()->isRunning() && !directTask()->isPaused()) << "the walk ended too soon";
     EXPECT_EQ(retranslatedCaptions(), pause);
     clickStop();

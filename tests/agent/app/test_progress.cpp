@@ -237,7 +237,12 @@ TEST(ProgressWindow, OutsideTextsAreShownAsTheyAre)
         setState(IndexState::Indexing);
         w.nextIndexSelected(index);
         w.progressInfo(true, record(1, 1, 0, folder + "/a.txt"), false);
-        EXPECT_EQ(textOf(w, "lbIndexNameText"), entry.path) << name;
+        // The path shown from its end, and whole in the tool tip when cut.
+        const QString shownPath = textOf(w, "lbIndexNameText");
+        EXPECT_TRUE(shownPath.endsWith(QString::fromUtf8(name).replace('/', '_') + "/x.dat")) << name;
+        const QString tip = w.findChild<QLabel *>("lbIndexNameText")->toolTip();
+        if (shownPath.startsWith("..."))
+            EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), entry.path) << name;
         EXPECT_EQ(textOf(w, "lbFilterNameText"), filter.displayName() + " (*.txt)") << name;
         EXPECT_TRUE(textOf(w, "txtLocation").endsWith(folder + "/a.txt")) << name;
         setState(IndexState::Stopped, QStringLiteral("Stopped at ") + QString::fromUtf8(name));
