@@ -47,55 +47,6 @@
 
 namespace {
 
-vfs::VFSLoc fileLocation(const QString &path)
-{
-    vfs::VFSLoc loc;
-    loc.setPath(QStringLiteral("file"), QDir(path).absolutePath());
-    return loc;
-}
-
-bool indexFolder(const QString &folder)
-{
-    const QString dat = dataDirPath() + QStringLiteral("/screenshots.dat");
-    IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-    data.setLocations({fileLocation(folder)});
-    cmnt::saveWorkingIndices({data.storageInfo()});
-    LuceneModule module(false);
-    module.open(indexDirFromDataFile(dat));
-    bool ok = false;
-    {
-        ShotWalk walk(&module);
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
-        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-        walk.addLocation(fileLocation(folder));
-        walk.startWalking();
-        walk.wait();
-        ok = walk.finishStatus() == WalkFinishStatus::Completed;
-    }
-    module.commit();
-    module.releaseIndex();
-    return ok;
-}
-
-bool waitFor(const std::function<bool()> &pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
-
 // A search through the engine, as the search button starts it; false when it never ended.
 bool runSearch(QKXSearchEngine &engine, QKXContentPageSearchEngineTableResult *page, const QString &query)
 {
@@ -104,9 +55,9 @@ bool runSearch(QKXSearchEngine &engine, QKXContentPageSearchEngineTableResult *p
         QObject::connect(&engine, &QKXSearchEngine::signal_searchdone, [&] { done = true; });
     engine.startSearch(false, false, page->checkedLocations(), QStringLiteral(" ") + query, false, false, 0.0,
                        false);
-    const bool ended = waitFor([&] { return done; }, 60000);
+    const bool ended = shotWaitFor([&] { return done; }, 60000);
     QObject::disconnect(c);
-    settle(300);
+    shotSettle(300);
     return ended;
 }
 
@@ -126,7 +77,7 @@ int main(int argc, char **argv)
     registerLocationPlugins();
     initSkinPictures();
     QDir().mkpath(dataDirPath());
-    if (!indexFolder(folder)) {
+    if (!shotIndexFolder(folder, QStringLiteral("screenshots.dat"))) {
         std::fprintf(stderr, "indexing %s failed\n", argv[1]);
         return 1;
     }
@@ -149,7 +100,7 @@ int main(int argc, char **argv)
         window.move(20, 20);
         window.resize(1300, 820);
         window.show();
-        settle(1500);
+        shotSettle(1500);
         QKXHomeMainWindowSkinnedPart *panel = window.homePanel();
         auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel->contentPages().value(0));
         auto *mailPage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel->contentPages().value(1));
@@ -163,7 +114,7 @@ int main(int argc, char **argv)
         const QString draft = folder + QStringLiteral("/R&D <draft>");
         panel->statusIndexingStarted();
         panel->statusBar()->currentLocation(draft);
-        settle(500);
+        shotSettle(500);
         if (!panel->statusBar()->text().contains(QStringLiteral("R&amp;D &lt;draft&gt;")) ||
             !window.grab().save(out + QStringLiteral("/status-bar-indexing.png")))
             ++failures;
@@ -176,18 +127,18 @@ int main(int argc, char **argv)
         model->addShareAliasLocations({alias}, cmnt::IndexId());
         filePage->sideTabs()->setCurrentIndex(0);
         VFSBrowseItem *item = nullptr;
-        waitFor([&] { return (item = model->itemByLocation(alias)) != nullptr; }, 5000);
+        shotWaitFor([&] { return (item = model->itemByLocation(alias)) != nullptr; }, 5000);
         // The row made current as a click makes it (the tree's rows are not selectable, so
         // the current row carries no highlight).
         if (item)
             tree->setCurrentIndex(tree->filter()->mapFromSource(model->indexOf(item)));
-        settle(500);
+        shotSettle(500);
         if (!window.deleteNetLocationAction()->isEnabled()) {
             std::fprintf(stderr, "Delete net location is not enabled\n");
             ++failures;
         }
         window.menuBar()->setActiveAction(window.fileMenu()->menuAction());
-        settle(700);
+        shotSettle(700);
         {
             // The open menu is a window of its own: the screen holds both.
             const QRect area = window.frameGeometry().united(window.fileMenu()->geometry());
@@ -198,7 +149,7 @@ int main(int argc, char **argv)
         }
         window.fileMenu()->hide();
         window.menuBar()->setActiveAction(nullptr);
-        settle(300);
+        shotSettle(300);
 
         // 3. The mail page's data cloud: the words of its own search, not the file page's.
         // The cloud of the letters found for "invoice" stands for the mail page's own search;
@@ -224,7 +175,7 @@ int main(int argc, char **argv)
         qDeleteAll(mailEntries);
         panel->m_listToolButtons_clicked(true, panel->toolItems().value(1)->button());
         filePage->sideTabs()->setCurrentIndex(1);
-        settle(2500); // the cloud's 20 animation steps
+        shotSettle(2500); // the cloud's 20 animation steps
         QStringList words;
         for (const CloudItem *i : mailPage->cloudWidget()->items())
             words << i->text;

@@ -209,6 +209,18 @@ protected:
             server_.files["/release/update.ini.sig"] = keys_.sign(description).toBase64();
         server_.files["/release/setup"] = servedInstaller;
     }
+    // A release under a host only a proxy can reach (the loopback server answers the
+    // request line that carries the whole address); answers the description's address.
+    QString publishBehindAProxy()
+    {
+        publish(installer_, installer_, newer());
+        const QString address = "http://updates.invalid:8099/release/update.ini";
+        server_.files[address] = server_.files.value("/release/update.ini");
+        server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
+        configSettings()->setValue("UPDATE/update", address);
+        configSettings()->sync();
+        return address;
+    }
     static QString newer()
     {
         UpdateVersion v = UpdateVersion::fromText(fileVersionString());
@@ -323,13 +335,7 @@ TEST_F(OnlineUpdateTest, TamperedInstallerWrongKeyOrMissingSignatureInstallNothi
 
 TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)
 {
-    publish(installer_, installer_, newer());
-    // A host only the proxy can reach: the request line carries the whole address.
-    const QString address = "http://updates.invalid:8099/release/update.ini";
-    server_.files[address] = server_.files.value("/release/update.ini");
-    server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
-    configSettings()->setValue("UPDATE/update", address);
-    configSettings()->sync();
+    const QString address = publishBehindAProxy();
     const QByteArray saved = qgetenv("http_proxy");
     qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()).toLatin1());
     {
@@ -345,12 +351,7 @@ TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)
 
 TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheUsersSettings)
 {
-    publish(installer_, installer_, newer());
-    const QString address = "http://updates.invalid:8099/release/update.ini";
-    server_.files[address] = server_.files.value("/release/update.ini");
-    server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
-    configSettings()->setValue("UPDATE/update", address);
-    configSettings()->sync();
+    const QString address = publishBehindAProxy();
     // No proxy in the environment: only the user's Internet settings name it.
     const QByteArray saved = qgetenv("http_proxy");
     qunsetenv("http_proxy");
