@@ -81,15 +81,8 @@ int main(int argc, char **argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString query = QString::fromLocal8Bit(argv[2]);
     const QString out = QString::fromLocal8Bit(argv[3]);
-    registerFormatPlugins();
-    registerMailPlugins();
-    registerLocationPlugins();
-    initSkinPictures();
-    QDir().mkpath(dataDirPath());
-    if (!shotIndexFolder(folder, QStringLiteral("screenshots.dat"))) {
-        std::fprintf(stderr, "indexing %s failed\n", argv[1]);
+    if (!shotIndexWithThePrograms(folder))
         return 1;
-    }
     IndexPool::instance()->reload();
     QKXHomeMainWindowSkinnedPart::setSkinsRoot(QCoreApplication::applicationDirPath() + QStringLiteral("/skins"));
 

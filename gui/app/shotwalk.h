@@ -5,9 +5,13 @@
 
 #include "core/filefiltermask.h"
 #include "core/settingsfiles.h"
+#include "formats/registerformats.h"
 #include "indexing/indexdata.h"
 #include "indexing/lucenemodule.h"
 #include "indexing/walkingtask.h"
+#include "mail/registermail.h"
+#include "skin/skinpictures.h"
+#include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
 
 #include <CLucene.h>
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -97,4 +102,19 @@ inline bool shotWaitFor(const std::function<bool()> &pred, int ms)
 inline void shotSettle(int ms)
 {
     shotWaitFor([] { return false; }, ms);
+}
+
+// The program's plug-ins and pictures, and the folder indexed as the one working index
+// ("screenshots.dat"); false (with a message) when indexing failed.
+inline bool shotIndexWithThePrograms(const QString &folder)
+{
+    registerFormatPlugins();
+    registerMailPlugins();
+    registerLocationPlugins();
+    initSkinPictures();
+    QDir().mkpath(dataDirPath());
+    if (shotIndexFolder(folder, QStringLiteral("screenshots.dat")))
+        return true;
+    std::fprintf(stderr, "indexing %s failed\n", qPrintable(folder));
+    return false;
 }
