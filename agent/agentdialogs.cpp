@@ -218,7 +218,9 @@ void LargeFileIndexingQuery::showEvent(QShowEvent *event)
                      2 * m_mainText->lineWidth() - 2 * m_frame->layout()->contentsMargins().left();
     bool elided = false;
     m_mainText->setText(elideStart(m_location, m_mainText->fontMetrics(), room, &elided));
-    m_mainText->setToolTip(elided ? m_location : QString());
+    // A tool tip is rich text whenever it looks like it: the path goes in escaped.
+    m_mainText->setToolTip(elided ? QStringLiteral("<p style='white-space:pre'>") + m_location.toHtmlEscaped()
+                                  : QString());
     setFixedSize(size());
     QDialog::showEvent(event);
 }

@@ -47,6 +47,8 @@ QLabel *label(QWidget *parent, const char *name, bool bold = false)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
+    // Paths, filter names and the states' own texts come from outside: never rich text.
+    l->setTextFormat(Qt::PlainText);
     if (bold) {
         QFont f = l->font();
         f.setBold(true);

@@ -190,19 +190,31 @@ void QKXHomeMainWindowSkinnedPart::m_buttonSearch_clicked(bool, QObject *)
     }
 }
 
-void QKXHomeMainWindowSkinnedPart::pauseOrContinue(bool directChecked)
+QKXHomeMainWindowSkinnedPart::SearchRun QKXHomeMainWindowSkinnedPart::searchRun() const
 {
     const int state = indexTaskState();
     const bool directRuns = directTaskRunning();
     const bool directPaused = directTaskPaused();
-    if ((state != SearchTask::Idle && state != SearchTask::Paused) || (directRuns && !directPaused)) {
+    if ((state != SearchTask::Idle && state != SearchTask::Paused) || (directRuns && !directPaused))
+        return SearchRun::Running;
+    if (state == SearchTask::Paused || (directRuns && directPaused))
+        return SearchRun::Paused;
+    return SearchRun::Idle;
+}
+
+void QKXHomeMainWindowSkinnedPart::pauseOrContinue(bool directChecked)
+{
+    const int state = indexTaskState();
+    const bool directRuns = directTaskRunning();
+    const SearchRun run = searchRun();
+    if (run == SearchRun::Running) {
         if (state != SearchTask::Idle)
             indexTask()->pause();
         if (directRuns)
             directTask()->pauseDirectSearch();
         m_buttonSearch->setText(tr("Continue"));
         m_buttonNewSearch->setEnabledState(true);
-    } else if (state == SearchTask::Paused || (directRuns && directPaused)) {
+    } else if (run == SearchRun::Paused) {
         if (state != SearchTask::Idle)
             indexTask()->resume();
         if (directRuns)

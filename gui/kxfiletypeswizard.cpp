@@ -19,7 +19,8 @@ KXFileTypesWizard::KXFileTypesWizard(QWidget *parent, const QString &settingsPat
     ui->tvRegisterExtension->setColumnCount(2);
     ui->tvRegisterExtension->setHeaderHidden(true);
 
-    for (const QString &mask : DefaultFilters::allExtensions()) {
+    // The default set is written to its cache only when the index wizard finishes.
+    for (const QString &mask : DefaultFilters::allExtensions(DefaultFilters::Store::Later)) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, mask);
         item->setCheckState(1, Qt::Checked);
@@ -28,7 +29,7 @@ KXFileTypesWizard::KXFileTypesWizard(QWidget *parent, const QString &settingsPat
     ui->tvRegisterExtension->insertTopLevelItems(0, m_items);
     ui->tvRegisterExtension->resizeColumnToContents(0);
 
-    m_filters = DefaultFilters::defaultList();
+    m_filters = DefaultFilters::defaultList(DefaultFilters::Store::Later);
     m_builtIn = m_filters.size();
     QString current;
     if (m_settings) {

@@ -6,6 +6,7 @@
 #include "gui/qkxtreeview.h"
 #include "gui/vfsbrowsemodel.h"
 #include "indexing/indexpool.h"
+#include "vfs/deffilters.h"
 #include "ui_kxindexwizard.h"
 
 #include <QFileDialog>
@@ -325,6 +326,7 @@ void KXIndexWizard::on_btnFinish_clicked()
     data->writeSetting(kAliasGroup, m_model->shareAliasLocations(m_indexId));
     data->save();
     FileFilterMask::saveAll(data->settings(), m_savedFilterList, m_savedFilterName);
+    DefaultFilters::storeDefaults();
     m_indexId = data->id();
     done(1);
 }

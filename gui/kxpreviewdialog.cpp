@@ -505,9 +505,9 @@ void KXPreviewDialog::saveGeometrySettings()
 
 void KXPreviewDialog::resizeEvent(QResizeEvent *event)
 {
+    // The geometry is stored when the window is hidden or closed, not at every step of a
+    // drag (each would write user.ini).
     QDialog::resizeEvent(event);
-    if (isVisible())
-        saveGeometrySettings();
 }
 
 void KXPreviewDialog::hideEvent(QHideEvent *event)

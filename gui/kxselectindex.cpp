@@ -4,13 +4,15 @@
 
 #include "core/settingsfiles.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
+#include <QSettings>
 
 QListWidgetItemIndex::QListWidgetItemIndex(const IndexDataStorage &entry)
-    : QListWidgetItem(nullptr, QListWidgetItem::Type), m_data(std::make_unique<IndexDataBase>(entry))
+    : QListWidgetItem(nullptr, QListWidgetItem::Type), m_entry(entry)
 {
     setText(entry.path);
     setFlags(flags() | Qt::ItemIsUserCheckable);
@@ -19,9 +21,16 @@ QListWidgetItemIndex::QListWidgetItemIndex(const IndexDataStorage &entry)
 
 QListWidgetItemIndex::~QListWidgetItemIndex() = default;
 
+IndexDataBase &QListWidgetItemIndex::indexData() const
+{
+    if (!m_data)
+        m_data = std::make_unique<IndexDataBase>(m_entry);
+    return *m_data;
+}
+
 QString QListWidgetItemIndex::settingsPath() const
 {
-    return m_data->settingsPath();
+    return m_entry.path;
 }
 
 KXSelectIndex::KXSelectIndex(QWidget *parent)
@@ -78,10 +87,32 @@ QListWidgetItemIndex *KXSelectIndex::addIndexFile(const QString &chosen)
     const QString path = completedIndexPath(chosen);
     if (isListed(path))
         return nullptr;
+    // A new name becomes an index at Select; an existing file must be one already.
+    if (QFileInfo::exists(path) && !isIndexSettingsFile(path)) {
+        QMessageBox::warning(this, tr("Warning"), tr("%1 is not an index settings file.").arg(path),
+                             QMessageBox::Ok);
+        return nullptr;
+    }
     IndexDataStorage entry;
     entry.path = path;
     entry.active = false;
     return appendEntry(entry);
+}
+
+bool KXSelectIndex::isIndexSettingsFile(const QString &path)
+{
+    // Index settings are a few kilobytes of INI text; anything far larger, or with NUL
+    // bytes, is some other file.
+    constexpr qint64 kMaxSize = 4 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSize)
+        return false;
+    if (file.read(kMaxSize).contains('\0'))
+        return false;
+    file.close();
+    const QSettings settings(path, QSettings::IniFormat);
+    return settings.status() == QSettings::NoError &&
+           (settings.contains(QStringLiteral("INDEX_VERSION/version")) || settings.contains(QStringLiteral("INDEX/id")));
 }
 
 void KXSelectIndex::browse_clicked(bool)
@@ -110,7 +141,9 @@ void KXSelectIndex::select_clicked(bool)
         if (taken.contains(item->text()))
             continue;
         taken.insert(item->text());
-        IndexDataStorage entry = item->indexData().storageInfo();
+        // A listed index is kept as listed; a browsed one is read (and so completed) now,
+        // once the user has confirmed it.
+        IndexDataStorage entry = item->entry().id.isNull() ? item->indexData().storageInfo() : item->entry();
         entry.active = item->checkState() == Qt::Checked;
         entries.append(entry);
     }

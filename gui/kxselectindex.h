@@ -21,19 +21,23 @@ namespace Ui {
 class KXSelectIndexClass;
 }
 
-// A list row that carries a copy of one index's data, read from its settings file. The
-// text is the settings path, the check box the active flag.
+// A list row of one index: the text is the settings path, the check box the active flag.
+// The index's data is read from its settings file only when first asked for, since
+// reading completes the file (a missing one is created, an identifier added).
 class QListWidgetItemIndex : public QListWidgetItem
 {
 public:
     explicit QListWidgetItemIndex(const IndexDataStorage &entry);
     ~QListWidgetItemIndex() override;
 
-    IndexDataBase &indexData() const { return *m_data; }
+    IndexDataBase &indexData() const;
+    // The entry the row was made from.
+    const IndexDataStorage &entry() const { return m_entry; }
     QString settingsPath() const;
 
 private:
-    std::unique_ptr<IndexDataBase> m_data;
+    IndexDataStorage m_entry;
+    mutable std::unique_ptr<IndexDataBase> m_data;
 };
 
 class KXSelectIndex : public QDialog
@@ -45,8 +49,12 @@ public:
 
     QListWidget *list() const;
     // What Browse does with the chosen file name: ".dat" completed, then added unchecked
-    // unless listed already. The added row, or null.
+    // unless listed already. An existing file that is no index settings file is refused
+    // with a message. Nothing is written before Select. The added row, or null.
     QListWidgetItemIndex *addIndexFile(const QString &chosen);
+    // The file reads as an index's settings (an INI text with the index's version or
+    // identifier); nothing is written to it.
+    static bool isIndexSettingsFile(const QString &path);
     // The settings path a chosen name stands for: "x" -> "x.dat", "x." -> "x.dat".
     static QString completedIndexPath(const QString &chosen);
 

@@ -1,18 +1,23 @@
 // The "&Index" menu of the main window: its entries, the three submenus that list the
 // working indexes each time they are highlighted, and the entries that hand over to the
-// home panel's index actions; "Add net location" of the "&File" menu.
+// home panel's index actions; "Add net location" and "Delete net location" of the
+// "&File" menu, over the share aliases of the file page's folder tree.
 #include "gui/qkxhomemainwindow.h"
 
+#include "gui/contentpages.h"
 #include "gui/indexingparams.h"
 #include "gui/netlocationform.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/qkxtreeview.h"
 #include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
+#include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QMenu>
 
 namespace {
@@ -129,20 +134,72 @@ void QKXHomeMainWindow::indexParamsTriggered(bool)
         m_homePanel->paramsIndex_triggered(index->settingsPath(), index->id());
 }
 
+QKXTreeView *QKXHomeMainWindow::folderTree() const
+{
+    auto *filePage =
+        m_homePanel ? qobject_cast<QKXContentPageSearchEngineTableResult *>(m_homePanel->contentPages().value(0))
+                    : nullptr;
+    return filePage ? filePage->folderTree() : nullptr;
+}
+
+void QKXHomeMainWindow::connectFolderTree()
+{
+    QKXTreeView *tree = folderTree();
+    if (!tree)
+        return;
+    auto follow = [this, tree] {
+        if (QItemSelectionModel *selection = tree->selectionModel())
+            connect(selection, &QItemSelectionModel::currentRowChanged, this,
+                    &QKXHomeMainWindow::on_treeView_currentRowChanged, Qt::UniqueConnection);
+        on_treeView_currentRowChanged(tree->currentIndex(), QModelIndex());
+    };
+    connect(tree, &QKXTreeView::browseModelChanged, this, follow);
+    follow();
+}
+
+void QKXHomeMainWindow::on_treeView_currentRowChanged(const QModelIndex &current, const QModelIndex &)
+{
+    QKXTreeView *tree = folderTree();
+    const bool ours = tree && tree->browseModel() && tree->filter() && current.model() == tree->filter();
+    m_actionDeleteNetLocation->setEnabled(ours &&
+                                          tree->browseModel()->isUserShareAlias(tree->filter()->mapToSource(current)));
+}
+
+void QKXHomeMainWindow::saveUserShareAliases()
+{
+    QKXTreeView *tree = folderTree();
+    if (!tree || !tree->browseModel())
+        return;
+    SettingsPtr user = userSettings();
+    IndexDataBase::saveLocations(1, *user, QStringLiteral("network/share/alias"),
+                                 tree->browseModel()->shareAliasLocations(cmnt::IndexId()));
+    user->sync();
+}
+
 void QKXHomeMainWindow::on_addNetworkAliases_triggered()
 {
+    QKXTreeView *tree = folderTree();
+    // The tree's model is the one list of aliases: without it nothing could be kept.
+    if (!tree || !tree->browseModel())
+        return;
     vfs::VFSLocQList added;
     if (!browseNetworkNeighborhood(this, added) || added.isEmpty())
         return;
     // The user's own shortcuts belong to no index.
-    m_shareAliases.addShareAliasLocations(added, cmnt::IndexId());
-    // The file page's folder tree shows the new shortcut at once.
-    if (m_homePanel) {
-        auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(m_homePanel->contentPages().value(0));
-        if (filePage && filePage->folderModel())
-            filePage->folderModel()->addShareAliasLocations(added, cmnt::IndexId());
+    tree->browseModel()->addShareAliasLocations(added, cmnt::IndexId());
+    saveUserShareAliases();
+}
+
+void QKXHomeMainWindow::on_delNetworkAliases_triggered()
+{
+    QKXTreeView *tree = folderTree();
+    if (!tree || !tree->browseModel() || !tree->filter())
+        return;
+    const QModelIndex current = tree->currentIndex();
+    if (current.isValid()) {
+        // Only the user's claim goes; an index that shares the alias keeps the item.
+        tree->browseModel()->removeShareAlias(tree->filter()->mapToSource(current), cmnt::IndexId());
+        on_treeView_currentRowChanged(tree->currentIndex(), QModelIndex());
     }
-    SettingsPtr user = userSettings();
-    m_shareAliases.saveUserAliases(*user);
-    user->sync();
+    saveUserShareAliases();
 }

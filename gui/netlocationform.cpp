@@ -26,19 +26,20 @@ QString cleanAddress(const QString &typed)
 
 void applyChoice(const vfs::VFSLocQList &checked, const QString &typed, vfs::VFSLocQList &result)
 {
-    if (!checked.isEmpty()) {
-        result.clear();
-        for (const vfs::VFSLoc &l : checked) {
-            if (l.isEmpty()) {
-                result.append(l);
-                continue;
-            }
-            vfs::VFSLoc alias;
-            alias.append(vfs::VFSLocElement("unca", l.at(0).id, l.at(0).name));
-            for (int i = 1; i < l.count(); ++i)
-                alias.append(l.at(i));
-            result.append(alias);
-        }
+    vfs::VFSLocQList shares;
+    for (const vfs::VFSLoc &l : checked) {
+        // The "Network neighborhood" root (or nothing at all) names no share: refused
+        // like an empty address.
+        if (l.count() < 2)
+            continue;
+        vfs::VFSLoc alias;
+        alias.append(vfs::VFSLocElement("unca", l.at(0).id, l.at(0).name));
+        for (int i = 1; i < l.count(); ++i)
+            alias.append(l.at(i));
+        shares.append(alias);
+    }
+    if (!shares.isEmpty()) {
+        result = shares;
         return;
     }
     const QString share = cleanAddress(typed);

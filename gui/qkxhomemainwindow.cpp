@@ -72,8 +72,6 @@ QKXHomeMainWindow::QKXHomeMainWindow(CoreComponents *components, QWidget *parent
     if (user->value(QStringLiteral("SIZE_POS/maximized"), true).toBool())
         setWindowState(Qt::WindowMaximized);
 
-    m_shareAliases.loadUserAliases(*user);
-
     loadTranslators();
     loadLanguage();
     retranslate();
@@ -81,6 +79,7 @@ QKXHomeMainWindow::QKXHomeMainWindow(CoreComponents *components, QWidget *parent
     show();
 
     connectAgent();
+    connectFolderTree();
     connectSearchTasks();
 
     QTimer::singleShot(1, this, &QKXHomeMainWindow::on_start);
@@ -436,24 +435,6 @@ void QKXHomeMainWindow::showMainWindow_triggered(bool)
 }
 
 void QKXHomeMainWindow::showIndexInfo() {}
-
-void QKXHomeMainWindow::setCurrentShareAlias(int row)
-{
-    m_currentShareAlias = row;
-    m_actionDeleteNetLocation->setEnabled(m_shareAliases.isUserAlias(row));
-}
-
-void QKXHomeMainWindow::on_delNetworkAliases_triggered()
-{
-    if (m_currentShareAlias >= 0) {
-        // Only the user's claim goes; an index that shares the shortcut keeps it.
-        if (m_shareAliases.removeShareAlias(m_currentShareAlias, cmnt::IndexId()))
-            m_currentShareAlias = -1;
-        setCurrentShareAlias(m_currentShareAlias);
-    }
-    SettingsPtr user = userSettings();
-    m_shareAliases.saveUserAliases(*user);
-}
 
 void QKXHomeMainWindow::keyPressEvent(QKeyEvent *event)
 {

@@ -5,7 +5,6 @@
 
 #include "gui/helpviewer.h"
 #include "gui/homepanelconfig.h"
-#include "gui/sharealiases.h"
 
 #include "core/commontypes.h"
 #include "core/vfsloc.h"
@@ -22,6 +21,7 @@ class DirectSearchPriority;
 class QKXHomeMainWindowSkinnedPart;
 class QAction;
 class QKXSearchEngine;
+class QKXTreeView;
 class QMenu;
 class QTranslator;
 
@@ -90,11 +90,9 @@ public:
     static int agentStateOfReply(const QByteArray &payload);
     // Where the agent program is started from (tests point it at the built agent).
     static void setAgentFolder(const QString &folder);
-    // The network shortcuts of the folder tree, the user's own among them.
-    ShareAliases &shareAliases() { return m_shareAliases; }
-    // The shortcut the folder tree has current (-1: none); it decides whether the user
-    // may delete it.
-    void setCurrentShareAlias(int row);
+    // The file page's folder tree, whose share aliases the File menu adds and deletes;
+    // null before the home panel has built it.
+    QKXTreeView *folderTree() const;
 
 signals:
     void started();
@@ -138,6 +136,7 @@ public slots:
     void showMainWindow_triggered(bool checked);
     void showIndexInfo();
     void on_delNetworkAliases_triggered();
+    void on_treeView_currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     // Searches (mainwindowsearch.cpp).
     bool update_on_start();
     void checkupdate_triggered(bool checked);
@@ -163,6 +162,10 @@ private:
     void loadTranslators();
     void connectAgent();
     void connectSearchTasks();
+    // Follows the current row of the folder tree (again after its model is replaced).
+    void connectFolderTree();
+    // Stores the user's share aliases of the folder tree as "NETWORK_SHARE_ALIAS/locs1".
+    void saveUserShareAliases();
 
     QKXHomeMainWindowSkinnedPartConfig m_config;
     QKXHomeMainWindowSkinnedPart *m_homePanel = nullptr;
@@ -197,8 +200,6 @@ private:
     QAction *m_actionUpdate = nullptr;
 
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
-    ShareAliases m_shareAliases;
-    int m_currentShareAlias = -1;
     QString m_helpLanguage;
     HelpViewer m_help;
 };

@@ -524,6 +524,8 @@ void QKXHomeMainWindowSkinnedPart::updateNewSearchButton()
         on = page->resultCount() > 0;
     if (!on)
         on = !m_comboSearch->currentText().isEmpty();
+    if (!on)
+        on = isDirectSearchChecked() || isSearchInResultsChecked();
     m_buttonNewSearch->setEnabledState(on);
 }
 
@@ -992,6 +994,9 @@ void QKXHomeMainWindowSkinnedPart::setCurrentPage(int page, int argument)
             if (page == 0 || page == 1) {
                 m_currentPageWidget->setParent(m_widgetContent);
                 m_layoutContentInner->addWidget(m_currentPageWidget);
+                // The data-cloud tab belongs to the file page; it shows this page's cloud.
+                if (auto *filePage = resultPage(0))
+                    filePage->setCurrentSidePage(m_pageViewIndex.value(page));
                 m_stackCentral->setCurrentWidget(m_splitterCentral);
                 m_currentPageWidget->show();
             } else if (page == 2) {
@@ -1163,12 +1168,19 @@ void QKXHomeMainWindowSkinnedPart::retranslate()
     m_labelSearchFor->setText(tr("Search for:"));
     m_buttonSearchCancel->setText(tr("Stop"));
     m_buttonSearchCancel->setToolTip(tr("Stop"));
-    const QString caption = m_buttonSearch->text();
-    if (m_engine && m_engine->isSearching())
-        m_buttonSearch->setText(caption == QLatin1String("Continue") || caption == tr("Continue") ? tr("Continue")
-                                                                                                 : tr("Pause"));
-    else
+    // The caption follows the two search tasks, never the old caption's text, which is
+    // in the language just left.
+    switch (searchRun()) {
+    case SearchRun::Running:
+        m_buttonSearch->setText(tr("Pause"));
+        break;
+    case SearchRun::Paused:
+        m_buttonSearch->setText(tr("Continue"));
+        break;
+    case SearchRun::Idle:
         m_buttonSearch->setText(tr("Find"));
+        break;
+    }
     m_buttonSearch->setToolTip(tr("Search"));
     m_buttonNewSearch->setToolTip(tr("New search"));
     m_buttonPreview->setToolTip(tr("Open"));

@@ -290,6 +290,10 @@ private:
     int indexTaskState() const;
     bool directTaskRunning() const;
     bool directTaskPaused() const;
+    // Running: the indexed search runs (not paused) or the direct search runs unpaused;
+    // Paused: either is paused; otherwise Idle.
+    enum class SearchRun { Idle, Running, Paused };
+    SearchRun searchRun() const;
     void pauseOrContinue(bool directChecked);
     void showPreviousQuery(bool inResults);
     void clearPreviousQuery();

@@ -1,6 +1,7 @@
 #include "gui/qkxonlineupdate.h"
 
 #include "gui/registrations.h"
+#include "gui/updatecheck.h"
 
 #include "core/settingsfiles.h"
 #include "ipc/endpoints.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -51,8 +53,13 @@ QKXOnlineUpdate::QKXOnlineUpdate(bool silent, bool *checkStarted, QWidget *paren
     m_timeoutInfo = config->value(QStringLiteral("UPDATE/timeout_get_info"), 30000).toInt();
     m_timeoutUpdate = config->value(QStringLiteral("UPDATE/timeout_get_update"), 600000).toInt();
     m_timer.setSingleShot(true);
-    // The desktop's proxy (the environment's http_proxy and no_proxy on Linux).
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // The proxy of the user's Internet settings; without one, the desktop's (the
+    // environment's http_proxy and no_proxy on Linux).
+    const UpdateProxy proxy = userProxySetting();
+    if (proxy.port > 0)
+        m_network->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy.host, quint16(proxy.port)));
+    else
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("lblLogo"));
@@ -92,8 +99,7 @@ QKXOnlineUpdate::QKXOnlineUpdate(bool silent, bool *checkStarted, QWidget *paren
     m_downloadPanel->setObjectName(QStringLiteral("frameDownloadingUpdate"));
     m_downloadPanel->setMinimumWidth(500);
     auto *downloadLayout = new QVBoxLayout(m_downloadPanel);
-    auto *heading =
-        new QLabel(tr("Downloading update for %1...").arg(QLatin1String(kProduct)), m_downloadPanel);
+    auto *heading = new QLabel(tr("Downloading update for Kexora Home..."), m_downloadPanel);
     heading->setObjectName(QStringLiteral("label_7"));
     m_progress = new QProgressBar(m_downloadPanel);
     m_progress->setObjectName(QStringLiteral("progressBar"));

@@ -14,12 +14,13 @@ void QKXTreeView::setBrowseModel(VFSBrowseModel *model)
     m_filter = model ? new VFSBrowseFilter(model, this) : nullptr;
     setModel(m_filter);
     delete old;
-    if (!model)
-        return;
-    connect(this, &QTreeView::expanded, model,
-            [this](const QModelIndex &i) { m_model->treeViewExpanded(m_filter->mapToSource(i)); });
-    connect(this, &QTreeView::collapsed, model,
-            [this](const QModelIndex &i) { m_model->treeViewCollapsed(m_filter->mapToSource(i)); });
+    if (model) {
+        connect(this, &QTreeView::expanded, model,
+                [this](const QModelIndex &i) { m_model->treeViewExpanded(m_filter->mapToSource(i)); });
+        connect(this, &QTreeView::collapsed, model,
+                [this](const QModelIndex &i) { m_model->treeViewCollapsed(m_filter->mapToSource(i)); });
+    }
+    emit browseModelChanged();
 }
 
 void QKXTreeView::connectSignals(QObject *folderStateStorage)

@@ -26,6 +26,10 @@ public:
     // Checks every top-level item whose indexing state is 1 or 2.
     void checkIndexedRoots();
 
+signals:
+    // A new model, and with it a new selection model, is in place.
+    void browseModelChanged();
+
 public slots:
     void getIndexingState(const vfs::VFSLoc &location, int state);
     void storageCleared();

@@ -85,7 +85,8 @@ QString StatusBarManager::codeText(int code) const
     case 10:
     case 14:
     case 15:
-        return QStringLiteral(" ") + QObject::tr("Now indexing") + QStringLiteral(": ") + m_value1.toString();
+        return QStringLiteral(" ") + QObject::tr("Now indexing") + QStringLiteral(": ") +
+               m_value1.toString().toHtmlEscaped();
     case 11:
         return QStringLiteral(" ") + QObject::tr("Now indexing");
     case 12:
@@ -112,7 +113,8 @@ QString StatusBarManager::text() const
 
 QString StatusBarManager::joinedWords(const QStringList &words) const
 {
-    return words.isEmpty() ? QStringLiteral("...") : QStringLiteral(" with ") + words.join(QLatin1Char(','));
+    return words.isEmpty() ? QStringLiteral("...")
+                           : QStringLiteral(" with ") + words.join(QLatin1Char(',')).toHtmlEscaped();
 }
 
 void StatusBarManager::showText(const QString &text)
@@ -136,7 +138,7 @@ void StatusBarManager::refresh()
         if (m_textCode != 2)
             m_textLabel->setText(codeText(m_textCode));
     } else if (m_mode == 3) {
-        m_textLabel->setText(m_webAddress);
+        m_textLabel->setText(m_webAddress.toHtmlEscaped());
     }
 }
 
@@ -231,7 +233,7 @@ void StatusBarManager::directSearchLocation(const QString &folder)
         return;
     m_location = folder;
     updateIndicator();
-    showText(QStringLiteral(" ") + QObject::tr("Now searching") + QStringLiteral(": ") + folder);
+    showText(QStringLiteral(" ") + QObject::tr("Now searching") + QStringLiteral(": ") + folder.toHtmlEscaped());
 }
 
 void StatusBarManager::searchDone(bool failed, const QVariant &value1, const QVariant &value2)
@@ -295,7 +297,7 @@ void StatusBarManager::suspendShowIndexProgress()
 void StatusBarManager::showIndexingLocation(int code)
 {
     m_value1 = m_location;
-    showText(QStringLiteral(" ") + QObject::tr("Now indexing") + QStringLiteral(": ") + m_location);
+    showText(QStringLiteral(" ") + QObject::tr("Now indexing") + QStringLiteral(": ") + m_location.toHtmlEscaped());
     m_textCode = code;
 }
 
@@ -458,7 +460,7 @@ void StatusBarManager::setWebPageAddress(const QString &address)
 {
     m_webAddress = address;
     if (m_mode == 3 && m_isShown)
-        m_textLabel->setText(address);
+        m_textLabel->setText(address.toHtmlEscaped());
 }
 
 void StatusBarManager::setSkin(TWidgetSkin *element)

@@ -2,6 +2,7 @@
 
 #include "core/settingsfiles.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -86,6 +87,18 @@ UpdateProxy parseProxySetting(int enabled, const QString &server)
             return proxy;
     }
     return UpdateProxy();
+}
+
+UpdateProxy userProxySetting()
+{
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
+    std::shared_ptr<plat::RegistryBackend> registry = plat::registry();
+    // A number is kept as "REG_DWORD:n"; a bare number is taken as well.
+    QString enabled = registry->value(plat::Hive::CurrentUser, key, QStringLiteral("ProxyEnable")).toString();
+    if (enabled.startsWith(QLatin1String("REG_DWORD:")))
+        enabled = enabled.mid(10);
+    const QString server = registry->value(plat::Hive::CurrentUser, key, QStringLiteral("ProxyServer")).toString();
+    return parseProxySetting(enabled.trimmed().toInt(), server);
 }
 
 namespace update {

@@ -30,6 +30,9 @@ struct UpdateProxy
 // "host:port", or a ";" list of "protocol=host:port" entries of which the first http one
 // counts; no proxy unless enabled is at least 1 and the text is usable.
 UpdateProxy parseProxySetting(int enabled, const QString &server);
+// The proxy of the user's Internet settings ("ProxyEnable" and "ProxyServer" of the
+// user's registry key "Software\Microsoft\Windows\CurrentVersion\Internet Settings").
+UpdateProxy userProxySetting();
 
 namespace update {
 

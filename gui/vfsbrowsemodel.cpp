@@ -17,6 +17,8 @@ namespace {
 
 const char kAliasKind[] = "network/share/alias";
 const char kAliasList[] = "network/share/alias";
+// Children listed for an expanded item; a collapsed one only needs its expansion mark.
+const int kExpandedLimit = 200;
 
 // Element-wise equality on scheme and node identifier.
 bool sameLocation(const vfs::VFSLoc &a, const vfs::VFSLoc &b)
@@ -504,7 +506,7 @@ void VFSBrowseModel::treeViewExpanded(const QModelIndex &index)
     if (!item)
         return;
     item->setExpanded(true);
-    loadItem(item, 200);
+    loadItem(item, kExpandedLimit);
 }
 
 void VFSBrowseModel::treeViewCollapsed(const QModelIndex &index)
@@ -516,7 +518,7 @@ void VFSBrowseModel::treeViewCollapsed(const QModelIndex &index)
 void VFSBrowseModel::refreshChildren(VFSBrowseItem *item)
 {
     for (VFSBrowseItem *c : item->children())
-        emit refreshItemChild(c->nodeId(), c->isExpanded() ? 200 : 1);
+        emit refreshItemChild(c->nodeId(), c->isExpanded() ? kExpandedLimit : 1);
 }
 
 void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
@@ -533,6 +535,10 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
         finalizeUpdating(item);
         return;
     }
+    // The item was expanded while a shorter listing (its one-child probe) was out: that
+    // answer names too few children to prune by, and the full listing follows it.
+    const bool shortForExpanded =
+        item->isExpanded() && answer->childLimit >= 0 && answer->childLimit < kExpandedLimit;
     bool checkChanged = false;
     bool structureChanged = false;
     if (item->isExpanded() || item->children().isEmpty()) {
@@ -565,7 +571,7 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
             structureChanged = true;
         }
     }
-    if (item->isExpanded() && item != m_root) {
+    if (item->isExpanded() && item != m_root && !shortForExpanded) {
         QSet<QString> reported;
         for (const vfs::VFSTypedRef &ref : refs)
             reported.insert(QString::fromUtf8(ref.element.id));
@@ -583,6 +589,8 @@ void VFSBrowseModel::updateChildren(BrowseTaskItemCPtr answer)
         announceAllChanged();
     if (item->isExpanded())
         refreshChildren(item);
+    if (shortForExpanded)
+        requestChildren(item, kExpandedLimit);
 }
 
 void VFSBrowseModel::setShowOnlyFlag(int state)
@@ -822,6 +830,13 @@ bool VFSBrowseModel::removeShareAlias(const QModelIndex &index, const cmnt::Inde
     removeItem(item);
     announceAllChanged();
     return true;
+}
+
+bool VFSBrowseModel::isUserShareAlias(const QModelIndex &index) const
+{
+    QMutexLocker lock(&m_mutex);
+    const VFSBrowseItem *item = index.isValid() && index.model() == this ? itemOf(index) : nullptr;
+    return item && item->kind() == kAliasKind && item->indexIds().contains(cmnt::IndexId());
 }
 
 vfs::VFSLocQList VFSBrowseModel::shareAliasLocations(const cmnt::IndexId &id) const

@@ -153,6 +153,8 @@ public:
     VFSBrowseItem *addShortcut(const vfs::VFSShortcut &shortcut);
     void addShareAliasLocations(const vfs::VFSLocQList &locations, const cmnt::IndexId &id);
     bool removeShareAlias(const QModelIndex &index, const cmnt::IndexId &id);
+    // The item at index is a share alias the user added (it carries the null identifier).
+    bool isUserShareAlias(const QModelIndex &index) const;
     vfs::VFSLocQList shareAliasLocations(const cmnt::IndexId &id) const;
     void updateShareAliases();
 

@@ -15,6 +15,8 @@ struct DefaultData
     QMutex mutex;
     QList<FileFilterMask> set;
     QStringList extensions;
+    // The set in memory is the one in "DefFilters.ini" (read from it or written there).
+    bool stored = false;
 };
 
 DefaultData &data()
@@ -36,36 +38,54 @@ void sortPrefixed(QStringList &list)
         e.prepend(QStringLiteral("*."));
 }
 
-// Fills the process-wide data on the first request: from the file, or built from the
-// plug-ins and written there.
-void ensureDefaults(DefaultData &d)
+void storeBuilt(DefaultData &d)
 {
-    if (!d.extensions.isEmpty())
+    if (d.stored || d.extensions.isEmpty())
         return;
-    SettingsPtr settings = defFiltersSettings();
-    if (DefaultFilters::readDefaultSet(settings, d.set, d.extensions))
-        return;
-    DefaultFilters::buildDefaultSet(*VFSPluginRegistry::instance(), d.set, d.extensions);
+    d.stored = true;
     // A file that cannot be written leaves the built data in use for this process.
-    DefaultFilters::writeDefaultSet(settings, d.set, d.extensions);
+    DefaultFilters::writeDefaultSet(defFiltersSettings(), d.set, d.extensions);
+}
+
+// Fills the process-wide data on the first request: from the file, or built from the
+// plug-ins and written there (now or when storeDefaults() is called).
+void ensureDefaults(DefaultData &d, DefaultFilters::Store store)
+{
+    if (d.extensions.isEmpty()) {
+        if (DefaultFilters::readDefaultSet(defFiltersSettings(), d.set, d.extensions)) {
+            d.stored = true;
+            return;
+        }
+        DefaultFilters::buildDefaultSet(*VFSPluginRegistry::instance(), d.set, d.extensions);
+        d.stored = false;
+    }
+    if (store == DefaultFilters::Store::Now)
+        storeBuilt(d);
 }
 
 } // namespace
 
-QList<FileFilterMask> DefaultFilters::defaultList()
+QList<FileFilterMask> DefaultFilters::defaultList(Store store)
 {
     DefaultData &d = data();
     QMutexLocker lock(&d.mutex);
-    ensureDefaults(d);
+    ensureDefaults(d, store);
     return d.set;
 }
 
-QStringList DefaultFilters::allExtensions()
+QStringList DefaultFilters::allExtensions(Store store)
 {
     DefaultData &d = data();
     QMutexLocker lock(&d.mutex);
-    ensureDefaults(d);
+    ensureDefaults(d, store);
     return d.extensions;
+}
+
+void DefaultFilters::storeDefaults()
+{
+    DefaultData &d = data();
+    QMutexLocker lock(&d.mutex);
+    storeBuilt(d);
 }
 
 void DefaultFilters::forget()
@@ -74,6 +94,7 @@ void DefaultFilters::forget()
     QMutexLocker lock(&d.mutex);
     d.set.clear();
     d.extensions.clear();
+    d.stored = false;
 }
 
 void DefaultFilters::buildDefaultSet(const VFSPluginRegistry &registry, QList<FileFilterMask> &set,

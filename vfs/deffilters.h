@@ -15,10 +15,15 @@ class VFSPluginRegistry;
 class DefaultFilters
 {
 public:
+    // Whether a set built on first use is written to "DefFilters.ini" at once, or kept in
+    // memory until storeDefaults() (a dialog the user may still cancel).
+    enum class Store { Now, Later };
     // The filters of kinds 2 to 7, read or built on first use.
-    static QList<FileFilterMask> defaultList();
+    static QList<FileFilterMask> defaultList(Store store = Store::Now);
     // "*." and an extension for every extension of every plug-in.
-    static QStringList allExtensions();
+    static QStringList allExtensions(Store store = Store::Now);
+    // Writes a set that was built but not yet written; nothing otherwise.
+    static void storeDefaults();
 
     // The five predefined filters (kinds 3 to 7) and the merged extension list from the
     // plug-ins of a registry, in its order: sorted, without duplicates, "*." prefixed.

@@ -45,56 +45,6 @@
 
 namespace {
 
-vfs::VFSLoc fileLocation(const QString &path)
-{
-    vfs::VFSLoc loc;
-    loc.setPath(QStringLiteral("file"), QDir(path).absolutePath());
-    return loc;
-}
-
-bool indexFolder(const QString &folder)
-{
-    const QString dat = dataDirPath() + QStringLiteral("/screenshots.dat");
-    IndexDataBase data(IndexDataStorage{dat, true, cmnt::IndexId()});
-    data.setLocations({fileLocation(folder)});
-    cmnt::saveWorkingIndices({data.storageInfo()});
-    LuceneModule module(false);
-    module.open(indexDirFromDataFile(dat));
-    bool ok = false;
-    {
-        ShotWalk walk(&module);
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
-        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-        walk.addLocation(fileLocation(folder));
-        walk.startWalking();
-        walk.wait();
-        ok = walk.finishStatus() == WalkFinishStatus::Completed;
-    }
-    module.commit();
-    module.releaseIndex();
-    return ok;
-}
-
-// Runs the event loop until pred holds or ms passed.
-bool waitFor(const std::function<bool()> &pred, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
-
 // Expands the folder tree along the location, one level after another as they load.
 void expandTo(QKXTreeView *tree, const vfs::VFSLoc &target)
 {
@@ -105,14 +55,14 @@ void expandTo(QKXTreeView *tree, const vfs::VFSLoc &target)
         target.copyPrefix(prefix, n);
         VFSBrowseItem *item = nullptr;
         // An item whose probe is still out would take the probe's one child as its list.
-        waitFor([&] { return (item = model->itemByLocation(prefix)) != nullptr && !item->isLoading(); }, 5000);
+        shotWaitFor([&] { return (item = model->itemByLocation(prefix)) != nullptr && !item->isLoading(); }, 5000);
         if (!item)
             return;
         const QModelIndex index = tree->filter()->mapFromSource(model->indexOf(item));
         tree->expand(index);
         if (n == target.count()) {
-            waitFor([&] { return !item->isLoading() && !item->children().isEmpty(); }, 5000);
-            settle(300);
+            shotWaitFor([&] { return !item->isLoading() && !item->children().isEmpty(); }, 5000);
+            shotSettle(300);
             tree->setCurrentIndex(index);
             tree->scrollTo(index, QAbstractItemView::PositionAtTop);
         }
@@ -131,15 +81,8 @@ int main(int argc, char **argv)
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     const QString query = QString::fromLocal8Bit(argv[2]);
     const QString out = QString::fromLocal8Bit(argv[3]);
-    registerFormatPlugins();
-    registerMailPlugins();
-    registerLocationPlugins();
-    initSkinPictures();
-    QDir().mkpath(dataDirPath());
-    if (!indexFolder(folder)) {
-        std::fprintf(stderr, "indexing %s failed\n", argv[1]);
+    if (!shotIndexWithThePrograms(folder))
         return 1;
-    }
     IndexPool::instance()->reload();
     QKXHomeMainWindowSkinnedPart::setSkinsRoot(QCoreApplication::applicationDirPath() + QStringLiteral("/skins"));
 
@@ -159,18 +102,18 @@ int main(int argc, char **argv)
         if (page && page->folderTree()) {
             page->setShowSnippets(true);
             page->sideTabs()->setCurrentIndex(0);
-            expandTo(page->folderTree(), fileLocation(folder));
-            settle(500);
+            expandTo(page->folderTree(), shotFileLocation(folder));
+            shotSettle(500);
             panel->comboSearch()->setEditText(query);
             bool done = false;
             QObject::connect(&engine, &QKXSearchEngine::signal_searchdone, [&] { done = true; });
             engine.startSearch(false, false, page->checkedLocations(), QStringLiteral(" ") + query, false, false,
                                0.0, false);
-            waitFor([&] { return done; }, 60000);
-            settle(300);
+            shotWaitFor([&] { return done; }, 60000);
+            shotSettle(300);
             page->resultView()->sortByColumn(0, Qt::DescendingOrder);
             page->resultView()->setCurrentIndex(page->proxy()->index(0, 0));
-            settle(2500); // the preview's 300 ms wait, the worker and the cloud
+            shotSettle(2500); // the preview's 300 ms wait, the worker and the cloud
             bool saved = panel->grab().save(out + QStringLiteral("/result-page.png"));
             page->sideTabs()->setCurrentIndex(2);
             if (AdvancedSearchPage *adv = page->advancedSearchPage()) {
@@ -180,10 +123,10 @@ int main(int argc, char **argv)
                 adv->setSearchInResultsEnabled(true);
                 adv->setPreviousQuery(query);
             }
-            settle(500);
+            shotSettle(500);
             saved = panel->grab().save(out + QStringLiteral("/advanced-search.png")) && saved;
             page->sideTabs()->setCurrentIndex(3);
-            settle(300);
+            shotSettle(300);
             saved = panel->grab().save(out + QStringLiteral("/query-builder.png")) && saved;
             rc = saved && page->resultCount() > 0 ? 0 : 1;
             if (page->resultCount() == 0)

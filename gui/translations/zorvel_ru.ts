@@ -1339,6 +1339,11 @@
             <source>Active indices list must be not empty.</source>
             <translation>Список активных индексов не должен быть пустым.</translation>
         </message>
+        <message>
+            <location filename="../kxselectindex.cpp" />
+            <source>%1 is not an index settings file.</source>
+            <translation>%1 не является файлом настроек индекса.</translation>
+        </message>
     </context>
     <context>
         <name>KXSelectIndexClass</name>

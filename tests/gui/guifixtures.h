@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <memory>
 
@@ -56,4 +57,17 @@ protected:
     std::unique_ptr<CoreComponents> components_;
     std::unique_ptr<QKXSearchEngine> engine_;
     std::unique_ptr<QKXHomeMainWindowSkinnedPart> panel_;
+};
+
+// A second translation beside the built ones: every text of the home panel in brackets.
+class PseudoTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (QLatin1String(context) != QLatin1String("QKXHomeMainWindowSkinnedPart") || !*source)
+            return QString();
+        return QStringLiteral("[%1]").arg(QString::fromUtf8(source));
+    }
+    bool isEmpty() const override { return false; }
 };

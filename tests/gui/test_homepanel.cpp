@@ -1,13 +1,16 @@
 // The home panel: its left panel and saved layout, the search history, the filter groups
 // and their result sets, page switching, the toolbar, skins and translated texts.
 #include "gui/contentpages.h"
+#include "gui/datacloud.h"
 #include "gui/infochannel.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/statusbarmanager.h"
+#include "gui/wordcloudwidget.h"
 
 #include "core/settingsfiles.h"
 #include "search/corecomponents.h"
 #include "search/searchengine.h"
+#include "skin/sidetabs.h"
 #include "skin/skinnedbutton.h"
 #include "tests/common/testutil.h"
 #include "tests/gui/guifixtures.h"
@@ -25,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
@@ -303,6 +307,34 @@ TEST_F(HomePanelTest, PagesShowTheirBarsAndRewireThePrintButton)
     EXPECT_TRUE(p->buttonPrint()->isEnabledState());
 }
 
+TEST_F(HomePanelTest, TheDataCloudTabShowsTheCloudOfTheCurrentPage)
+{
+    QKXHomeMainWindowSkinnedPart *p = make();
+    auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(p->contentPages().value(0));
+    auto *mailPage = qobject_cast<QKXContentPageSearchEngineTableResult *>(p->contentPages().value(1));
+    ASSERT_TRUE(filePage && mailPage && filePage->sideTabs());
+    // What each page's search left in its cloud.
+    DataCloudEntry fileWord{"spreadsheet", 1.0, {}};
+    DataCloudEntry mailWord{"invitation", 1.0, {}};
+    filePage->cloudWidget()->showCloud({&fileWord}, {});
+    mailPage->cloudWidget()->showCloud({&mailWord}, {});
+    auto *stack = qobject_cast<QStackedWidget *>(filePage->sideTabs()->widget(1));
+    ASSERT_TRUE(stack);
+    auto shownWords = [stack] {
+        QStringList words;
+        if (auto *cloud = qobject_cast<WordCloudWidget *>(stack->currentWidget()))
+            for (const CloudItem *item : cloud->items())
+                words << item->text;
+        return words;
+    };
+    for (int page : {1, 0, 1, 2, 0}) {
+        p->setCurrentPage(page);
+        if (page == 2)
+            continue;
+        EXPECT_EQ(shownWords(), QStringList(page == 0 ? "spreadsheet" : "invitation")) << page;
+    }
+}
+
 TEST_F(HomePanelTest, WebSearchAddressesEncodeTheQuery)
 {
     const struct
@@ -455,21 +487,6 @@ TEST_F(HomePanelTest, ReapplyingTheSkinKeepsGeometryAndTestflatPaintsEveryElemen
     EXPECT_EQ(p->buttonSearchCancel()->stateSkin(3), p->buttonSearch()->stateSkin(3));
 }
 
-namespace {
-
-class PseudoTranslator : public QTranslator
-{
-public:
-    QString translate(const char *context, const char *source, const char *, int) const override
-    {
-        if (QLatin1String(context) != QLatin1String("QKXHomeMainWindowSkinnedPart") || !*source)
-            return QString();
-        return QStringLiteral("[%1]").arg(QString::fromUtf8(source));
-    }
-    bool isEmpty() const override { return false; }
-};
-
-} // namespace
 
 TEST_F(HomePanelTest, APseudoTranslationChangesEveryCaptionAndTooltip)
 {

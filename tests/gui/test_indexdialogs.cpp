@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,6 +244,66 @@ TEST_F(IndexDialogs, SelectionRewritesTheLegacyKey)
     again.cancel_clicked(false);
     EXPECT_EQ(again.result(), QDialog::Rejected);
     EXPECT_FALSE(cmnt::loadWorkingIndices()[0].active);
+}
+
+// Browse and the opening of the dialog read; only Select writes, and only what the user
+// confirmed.
+TEST_F(IndexDialogs, SelectionWritesNothingBeforeSelect)
+{
+    auto write = [](const QString &file, const QByteArray &bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    auto read = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // An index's settings still without an identifier, a binary file of another program
+    // under the same extension, and a working index whose settings the user deleted.
+    const QString plain = path("plain.dat");
+    const QByteArray plainBytes = "[INDEX_VERSION]\nversion=1\n";
+    ASSERT_NO_FATAL_FAILURE(write(plain, plainBytes));
+    const QString binary = path("other.dat");
+    QByteArray binaryBytes;
+    for (int i = 0; i < 600; ++i)
+        binaryBytes.append(char(i * 7));
+    ASSERT_NO_FATAL_FAILURE(write(binary, binaryBytes));
+    const IndexDataStorage gone = makeIndex("gone.dat", true);
+    ASSERT_TRUE(QFile::remove(gone.path));
+    cmnt::saveWorkingIndices({gone});
+
+    {
+        KXSelectIndex dialog;
+        dialog.show();
+        EXPECT_EQ(texts(dialog.list()), QStringList({gone.path}));
+        ASSERT_NE(dialog.addIndexFile(plain), nullptr);
+        ASSERT_NE(dialog.addIndexFile(path("fresh")), nullptr) << "a new name is an index to be";
+        ModalAnswer answer;
+        EXPECT_EQ(dialog.addIndexFile(binary), nullptr);
+        EXPECT_EQ(answer.boxes, QStringList({"Warning|" + binary + " is not an index settings file."}));
+        EXPECT_EQ(dialog.list()->count(), 3);
+        dialog.cancel_clicked(false);
+    }
+    EXPECT_EQ(read(plain), plainBytes);
+    EXPECT_EQ(read(binary), binaryBytes);
+    EXPECT_FALSE(QFile::exists(path("fresh.dat")));
+    EXPECT_FALSE(QFile::exists(gone.path)) << "opening the dialog recreates nothing";
+
+    // Select: the browsed index is completed now; the listed one is kept as listed.
+    KXSelectIndex dialog;
+    QListWidgetItemIndex *added = dialog.addIndexFile(plain);
+    ASSERT_NE(added, nullptr);
+    added->setCheckState(Qt::Checked);
+    dialog.select_clicked(false);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const IndexDataBaseStorageList stored = cmnt::loadWorkingIndices();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].id, gone.id);
+    EXPECT_EQ(stored[1].path, plain);
+    EXPECT_FALSE(stored[1].id.isNull());
+    EXPECT_NE(read(plain), plainBytes);
+    EXPECT_FALSE(QFile::exists(gone.path));
 }
 
 // ---------------------------------------------------------------- update list

@@ -317,6 +317,12 @@ TEST(IndexWizard, FinishWritesLocationsAliasesAndFileTypesThatReadBack)
 TEST(IndexWizard, CancelWritesNothing)
 {
     useKnownDefaults();
+    // No cache of the default filters yet: the file-types page builds the set, and a
+    // cancelled wizard must not leave it behind.
+    const QString cache = defFiltersSettings()->fileName();
+    const QByteArray cacheBytes = testutil::readFile(cache);
+    ASSERT_TRUE(QFile::remove(cache));
+    DefaultFilters::forget();
     QTemporaryDir dir;
     const QString path = dir.path() + "/never.dat";
     const QStringList before = workingPaths();
@@ -333,7 +339,15 @@ TEST(IndexWizard, CancelWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_EQ(workingPaths(), before);
     EXPECT_EQ(QDir(dataDirPath()).entryList(QDir::Files), dataBefore);
+    EXPECT_FALSE(QFile::exists(cache));
     EXPECT_FALSE(IndexPool::instance()->find(w.indexId()));
+
+    // The known defaults again, for the cases after this one.
+    QFile restored(cache);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly));
+    restored.write(cacheBytes);
+    restored.close();
+    DefaultFilters::forget();
 }
 
 // Linux names are case-sensitive: "Index.dat" and "index.dat" are two indexes, each
@@ -469,6 +483,37 @@ TEST(NetLocationForm, TickedSharesWinOverTheAddressAndAnEmptyAddressAddsNothing)
         EXPECT_EQ(l.count(), 3);
     }
     EXPECT_EQ(ticked.at(1).at(1).id, "srv2");
+}
+
+TEST(NetLocationForm, TheTickedNetworkRootIsNoShare)
+{
+    const vfs::VFSLoc root(QStringLiteral("unc"), QString());
+    vfs::VFSLoc share(QStringLiteral("unc"), QString());
+    share.appendElement(QString(), "srv");
+    share.appendElement(QString(), "docs");
+    const struct
+    {
+        vfs::VFSLocQList ticked;
+        const char *typed;
+        QStringList shares; // the share element of each alias
+    } table[] = {
+        {{root}, "", {}},
+        {{vfs::VFSLoc()}, "", {}},
+        {{root}, "\\typed\share", {"typed\share"}},
+        {{root, share}, "", {"srv"}},
+        {{share, root}, "\\typed\share", {"srv"}},
+    };
+    for (const auto &row : table) {
+        vfs::VFSLocQList result;
+        netlocation::applyChoice(row.ticked, row.typed, result);
+        QStringList shares;
+        for (const vfs::VFSLoc &l : result) {
+            ASSERT_GE(l.count(), 2) << "an alias with no share: " << row.typed;
+            EXPECT_EQ(l.at(0).scheme, "unca");
+            shares << l.at(1).id;
+        }
+        EXPECT_EQ(shares, row.shares) << row.typed;
+    }
 }
 
 TEST(NetLocationForm, TheDialogReturnsTheTypedShareAndCancelLeavesTheListAlone)

@@ -113,6 +113,31 @@ TEST(LocationTree, ExpandingListsAtMost200)
     EXPECT_TRUE(child(big, "f000")) << "the probe's child is kept";
 }
 
+TEST(LocationTree, ExpandingWhileTheProbeIsOutListsEveryChild)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    for (const char *p : {"a/x", "a/y", "a/z", "b"})
+        t.add(p);
+    // A slow lister: each listing takes a while, so the probe of "a" is still out when
+    // the user expands it.
+    t.delayMs = 300;
+    VFSBrowseModel model(nullptr, {}, fakebrowse::root());
+    VFSBrowseItem *a = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        a = child(model.rootItem(), "a");
+        return a && a->isLoading();
+    }));
+    model.treeViewExpanded(model.indexOf(a));
+    settle(model);
+    EXPECT_EQ(names(a), QStringList({"x", "y", "z"}));
+
+    // Probed again while expanded (the parent's listing re-probes it), it keeps them all.
+    model.itemChildRefresh(a->nodeId(), 1);
+    settle(model);
+    EXPECT_EQ(names(a), QStringList({"x", "y", "z"}));
+}
+
 TEST(LocationTree, AnswersOfOtherModelsAndFailuresAreIgnored)
 {
     fakebrowse::Scope scope;

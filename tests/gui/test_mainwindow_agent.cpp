@@ -2,9 +2,12 @@
 // retranslation, the index submenus over the working indexes, the enabling of the index
 // entries by the agent's state (an agent in this process answering on the real pipe),
 // and the real agent started when it is not running.
+#include "gui/browsetask.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/qkxtreeview.h"
 #include "gui/statusbarmanager.h"
+#include "gui/vfsbrowsemodel.h"
 
 #include "core/namedhandle.h"
 #include "core/settingsfiles.h"
@@ -18,6 +21,8 @@
 #include "tests/gui/modalanswer.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/indexing/support/workingindex.h"
+#include "vfs/locationplugins.h"
+#include "vfs/vfsregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -227,14 +232,20 @@ TEST_F(MainWindowLink, TheParametersEntryOpensTheDialogOfThatIndexUnderTheMenuTe
 
 TEST_F(MainWindowLink, AddNetLocationKeepsTheUsersShortcut)
 {
+    // The folder tree shows share aliases through the program's location plug-ins.
+    registerLocationPlugins();
+    VFSPluginRegistry::destroyInstance();
+    BrowseTask::shutdown();
     QKXHomeMainWindow *w = makeWindow();
+    ASSERT_TRUE(w->folderTree() && w->folderTree()->browseModel());
+    VFSBrowseModel *tree = w->folderTree()->browseModel();
     QAction *add = w->fileMenu()->actions().at(0);
     {
         ModalAnswer cancel([](QDialog *d) { d->reject(); });
         add->trigger();
         EXPECT_EQ(cancel.others, 1);
     }
-    EXPECT_EQ(w->shareAliases().count(), 0);
+    EXPECT_TRUE(tree->shareAliasLocations(cmnt::IndexId()).isEmpty());
     EXPECT_FALSE(userSettings()->contains("NETWORK_SHARE_ALIAS/locs1"));
 
     ModalAnswer typed([](QDialog *d) {
@@ -243,12 +254,9 @@ TEST_F(MainWindowLink, AddNetLocationKeepsTheUsersShortcut)
     });
     add->trigger();
     EXPECT_EQ(typed.others, 1);
-    ASSERT_EQ(w->shareAliases().count(), 1);
-    EXPECT_TRUE(w->shareAliases().isUserAlias(0));
+    EXPECT_EQ(tree->shareAliasLocations(cmnt::IndexId()).size(), 1);
     EXPECT_TRUE(userSettings()->contains("NETWORK_SHARE_ALIAS/locs1"));
-    // The user may delete what the user added.
-    w->setCurrentShareAlias(0);
-    EXPECT_TRUE(w->deleteNetLocationAction()->isEnabled());
+    BrowseTask::shutdown();
 }
 
 // ---- the agent's state at start, answered by an agent end in this process

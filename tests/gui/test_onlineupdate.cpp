@@ -5,6 +5,7 @@
 #include "gui/updatecheck.h"
 
 #include "core/settingsfiles.h"
+#include "platform/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,18 @@ protected:
             server_.files["/release/update.ini.sig"] = keys_.sign(description).toBase64();
         server_.files["/release/setup"] = servedInstaller;
     }
+    // A release under a host only a proxy can reach (the loopback server answers the
+    // request line that carries the whole address); answers the description's address.
+    QString publishBehindAProxy()
+    {
+        publish(installer_, installer_, newer());
+        const QString address = "http://updates.invalid:8099/release/update.ini";
+        server_.files[address] = server_.files.value("/release/update.ini");
+        server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
+        configSettings()->setValue("UPDATE/update", address);
+        configSettings()->sync();
+        return address;
+    }
     static QString newer()
     {
         UpdateVersion v = UpdateVersion::fromText(fileVersionString());
@@ -322,13 +335,7 @@ TEST_F(OnlineUpdateTest, TamperedInstallerWrongKeyOrMissingSignatureInstallNothi
 
 TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)
 {
-    publish(installer_, installer_, newer());
-    // A host only the proxy can reach: the request line carries the whole address.
-    const QString address = "http://updates.invalid:8099/release/update.ini";
-    server_.files[address] = server_.files.value("/release/update.ini");
-    server_.files[address + ".sig"] = server_.files.value("/release/update.ini.sig");
-    configSettings()->setValue("UPDATE/update", address);
-    configSettings()->sync();
+    const QString address = publishBehindAProxy();
     const QByteArray saved = qgetenv("http_proxy");
     qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()).toLatin1());
     {
@@ -340,6 +347,32 @@ TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)
     else
         qputenv("http_proxy", saved);
     EXPECT_EQ(server_.requested, QStringList({address, address + ".sig"}));
+}
+
+TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheUsersSettings)
+{
+    const QString address = publishBehindAProxy();
+    // No proxy in the environment: only the user's Internet settings name it.
+    const QByteArray saved = qgetenv("http_proxy");
+    qunsetenv("http_proxy");
+    const QString key = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+    const QString port = QString::number(server_.serverPort());
+    for (const QString &server : {"127.0.0.1:" + port, "ftp=127.0.0.1:21;http=127.0.0.1:" + port}) {
+        auto registry = std::make_shared<plat::MemoryRegistry>();
+        registry->setValue(plat::Hive::CurrentUser, key, "ProxyEnable", "REG_DWORD:1");
+        registry->setValue(plat::Hive::CurrentUser, key, "ProxyServer", server);
+        plat::setRegistry(registry);
+        server_.requested.clear();
+        {
+            QKXOnlineUpdate dialog(false, nullptr);
+            QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 4, 10000);
+            EXPECT_EQ(dialog.findChild<QLabel *>("label_7")->text(), "Downloading update for Kexora Home...");
+        }
+        EXPECT_EQ(server_.requested, QStringList({address, address + ".sig"})) << server.toStdString();
+    }
+    plat::setRegistry(nullptr);
+    if (!saved.isEmpty())
+        qputenv("http_proxy", saved);
 }
 
 TEST_F(OnlineUpdateTest, NoNewerReleaseOrAShortVersion)

@@ -513,6 +513,38 @@ TEST_F(PreviewDialogTest, TextsComeFromTheTranslations)
     EXPECT_EQ(dlg->findChild<QPushButton *>("btnPrint")->text(), QString::fromUtf8("Печать"));
 }
 
+TEST_F(PreviewDialogTest, ResizingWritesNothingUntilTheWindowCloses)
+{
+    query("x");
+    QPointer<KXPreviewDialog> dlg = new KXPreviewDialog(engine_.get(), fileLocation(write("r.txt", "r\n")));
+    dlg->show();
+    QCoreApplication::processEvents();
+    SettingsPtr user = userSettings();
+    user->sync();
+    const QString file = user->fileName();
+    auto bytes = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    // A drag: many sizes one after the other.
+    for (int w = 600; w <= 760; w += 20) {
+        dlg->resize(w, 500);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(bytes(), before);
+    dlg->close();
+    for (int k = 0; k < 50 && dlg; ++k) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(dlg.isNull());
+    user->sync();
+    EXPECT_EQ(user->value("PREVIEW/width").toInt(), 760);
+    EXPECT_EQ(user->value("PREVIEW/height").toInt(), 500);
+    EXPECT_NE(bytes(), before);
+}
+
 TEST_F(PreviewDialogTest, ClosingAMaximizedWindowKeepsThePlacedGeometry)
 {
     SettingsPtr user = userSettings();

@@ -3,6 +3,7 @@
 // the no-result setting; the main window's update schedule, its two search questions and
 // the priority change around a direct search.
 #include "gui/advancedsearchpage.h"
+#include "gui/contentpages.h"
 #include "gui/directsearchpriority.h"
 #include "gui/qcautionwidget.h"
 #include "gui/qkxhomemainwindow.h"
@@ -46,6 +47,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -283,11 +285,15 @@ protected:
             writeFile(QStringLiteral("%1/note%2.txt").arg(folder).arg(i, 3, 10, QLatin1Char('0')),
                       QByteArray("A needle in the haystack number ") + QByteArray::number(i) +
                           QByteArray(", with some words around it so that a snippet has something to show.\n"));
-        ASSERT_NO_FATAL_FAILURE(indexIntoPool(folder, fileCount()));
+        const int extra = writeExtraFiles(folder);
+        ASSERT_NO_FATAL_FAILURE(indexIntoPool(folder, fileCount() + extra));
         makePanel(path("data"));
         panel_->resize(1000, 700);
         panel_->show();
     }
+
+    // Files beside the notes, for the cases that need them; answers how many.
+    virtual int writeExtraFiles(const QString &) { return 0; }
 
     QString caption() const { return panel_->buttonSearch()->text(); }
     void clickFind() { panel_->m_buttonSearch_clicked(false, panel_->buttonSearch()); }
@@ -375,6 +381,84 @@ TEST_F(SearchRunPanelTest, CaptionCycleOverARealDirectSearch)
     EXPECT_TRUE(panel_->lastSearchDirect());
 }
 
+namespace {
+
+// The notes and one file with more distinct words than a query may expand to: a search
+// for "zq*" then waits, running, for the answer to the too-many-terms question.
+class SearchRunCaptionTest : public SearchRunPanelTest
+{
+protected:
+    int writeExtraFiles(const QString &folder) override
+    {
+        QByteArray words;
+        for (int i = 0; i < 1100; ++i)
+            words += "zq" + QByteArray::number(1000 + i) + ' ';
+        writeFile(folder + "/words.txt", words);
+        return 1;
+    }
+
+    // The caption after a retranslation into each of two languages other than the source.
+    QStringList retranslatedCaptions()
+    {
+        QStringList out;
+        QTranslator ru;
+        EXPECT_TRUE(ru.load(testutil::binDir() + "/Lang/zorvel/zorvel_ru.qm"));
+        PseudoTranslator pseudo;
+        for (QTranslator *t : {static_cast<QTranslator *>(&ru), static_cast<QTranslator *>(&pseudo)}) {
+            QCoreApplication::installTranslator(t);
+            panel_->retranslate();
+            out << caption();
+            QCoreApplication::removeTranslator(t);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(SearchRunCaptionTest, RetranslationTakesTheCaptionFromTheSearchTasks)
+{
+    const QStringList pause{QString::fromUtf8("Пауза"), "[Pause]"};
+    const QStringList cont{QString::fromUtf8("Продолжить"), "[Continue]"};
+    const QStringList find{QString::fromUtf8("Найти"), "[Find]"};
+    ModalWatcher noPrompt([](QWidget *w) { w->close(); });
+
+    EXPECT_EQ(retranslatedCaptions(), find);
+
+    // The indexed search: running (held at its question), paused, resumed, stopped.
+    QSignalSpy asked(indexTask(), &SearchTask::tooManyClauses);
+    panel_->comboSearch()->setEditText("zq*");
+    clickFind();
+    ASSERT_TRUE(waitUntil([&] { return asked.count() > 0; }, 30000));
+    ASSERT_EQ(indexTask()->state(), SearchTask::Running);
+    EXPECT_EQ(retranslatedCaptions(), pause);
+    indexTask()->pause();
+    ASSERT_EQ(indexTask()->state(), SearchTask::Paused);
+    EXPECT_EQ(retranslatedCaptions(), cont);
+    indexTask()->resume();
+    ASSERT_EQ(indexTask()->state(), SearchTask::Resumed);
+    EXPECT_EQ(retranslatedCaptions(), pause);
+    clickStop();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(retranslatedCaptions(), find);
+
+    // The direct search: running and paused.
+    panel_->comboSearch()->setEditText("needle");
+    panel_->setDirectSearchChecked(true);
+    clickFind();
+    ASSERT_TRUE(waitUntil([this] { return directTask()->isRunning(); }, 10000));
+    // The button pauses and resumes whatever of the two tasks runs, as the user would.
+    clickFind();
+    ASSERT_TRUE(directTask()->isPaused());
+    EXPECT_EQ(retranslatedCaptions(), cont);
+    clickFind();
+    ASSERT_TRUE(directTask()->isRunning() && !directTask()->isPaused()) << "the walk ended too soon";
+    EXPECT_EQ(retranslatedCaptions(), pause);
+    clickStop();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(noPrompt.seen, 0);
+}
+
 TEST_F(SearchRunSmallPanelTest, NoResultSettingIsWrittenOnce)
 {
     panel_->comboSearch()->setEditText("zzzabsentword");
@@ -445,6 +529,43 @@ TEST_F(SearchRunSmallPanelTest, PreviousQueryLabelChainsSearchesInResults)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(panel_->previousQueryLabel(), shown + " && " + panel_->previousQueryText());
     EXPECT_FALSE(panel_->isSearchInResultsChecked()) << "the end of a search unchecks the box";
+}
+
+TEST_F(SearchRunSmallPanelTest, NewSearchFollowsRowsTextAndTheAdvancedPagesBoxes)
+{
+    AdvancedSearchPage *page = panel_->advancedPage();
+    ASSERT_TRUE(page);
+    auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(panel_->contentPages().value(0));
+    ASSERT_TRUE(filePage);
+    panel_->comboSearch()->setEditText("needle");
+    clickFind();
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_GT(filePage->resultCount(), 0);
+
+    auto *direct = page->findChild<QCheckBox *>("chkDirectSearch");
+    auto *inResults = page->findChild<QCheckBox *>("chkInResults");
+    ASSERT_TRUE(direct && inResults);
+    enum Box { None, Direct, InResults };
+    for (bool rows : {true, false}) {
+        if (!rows)
+            filePage->clearResults();
+        for (const QString &text : {QString(), QStringLiteral("needle")}) {
+            for (Box box : {None, Direct, InResults}) {
+                // Each change reaches the button the way the user's would: the edit text
+                // through the search bar, the boxes through the page's state relay.
+                direct->setChecked(false);
+                inResults->setChecked(false);
+                panel_->comboSearch()->setEditText("#");
+                panel_->comboSearch()->setEditText(text);
+                if (box == Direct)
+                    direct->setChecked(true);
+                if (box == InResults)
+                    inResults->setChecked(true);
+                EXPECT_EQ(panel_->buttonNewSearch()->isEnabledState(), rows || !text.isEmpty() || box != None)
+                    << "rows " << rows << ", text '" << text.toStdString() << "', box " << box;
+            }
+        }
+    }
 }
 
 TEST_F(SearchRunSmallPanelTest, WrongRangesAreRefused)

@@ -1,13 +1,16 @@
-// The network shortcuts: the user's claim and the indexes' claims on one item.
+// The user's network locations: share aliases in the file page's folder tree, added and
+// deleted through the File menu, with the user's claim and the indexes' claims on one item.
 #include "gui/browsetask.h"
 #include "gui/contentpages.h"
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
-#include "gui/sharealiases.h"
+#include "gui/qkxtreeview.h"
 #include "gui/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
+#include "indexing/indexdata.h"
 #include "search/corecomponents.h"
+#include "tests/gui/guifixtures.h"
 #include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
 
@@ -15,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,112 +25,120 @@
 
 namespace {
 
-vfs::VFSLoc share(const QString &path)
+const cmnt::IndexId kUser;
+
+vfs::VFSLoc alias(const QString &share)
 {
-    vfs::VFSLoc loc;
-    loc.setPath("file", path);
+    vfs::VFSLoc loc(QStringLiteral("unca"), QString());
+    loc.appendElement(QString(), share);
     return loc;
 }
 
-const cmnt::IndexId kUser;
-
-TEST(ShareAliases, DeletingTheUsersClaimKeepsAnItemAnIndexShares)
+vfs::VFSLocQList storedAliases()
 {
-    const cmnt::IndexId index(QUuid::createUuid());
-    ShareAliases aliases;
-    aliases.addShareAliasLocations({share("/mnt/a"), share("/mnt/b")}, kUser);
-    aliases.addShareAliasLocations({share("/mnt/b")}, index);
-    aliases.addShareAliasLocations({share("/mnt/b")}, index);
-    ASSERT_EQ(aliases.count(), 2);
-    EXPECT_EQ(aliases.at(1).ids.size(), 2);
-
-    // Shared: only the user's claim goes, the index keeps its item.
-    EXPECT_FALSE(aliases.removeShareAlias(1, kUser));
-    ASSERT_EQ(aliases.count(), 2);
-    EXPECT_EQ(aliases.at(1).ids, QList<cmnt::IndexId>({index}));
-    EXPECT_FALSE(aliases.isUserAlias(1));
-    EXPECT_EQ(aliases.shareAliasLocations(index).size(), 1);
-    // The user's own: the item goes.
-    EXPECT_TRUE(aliases.removeShareAlias(0, kUser));
-    EXPECT_EQ(aliases.count(), 1);
-    EXPECT_TRUE(aliases.shareAliasLocations(kUser).isEmpty());
-    // A claim that is not there and a row out of range change nothing.
-    EXPECT_FALSE(aliases.removeShareAlias(0, kUser));
-    EXPECT_FALSE(aliases.removeShareAlias(5, index));
-    EXPECT_EQ(aliases.count(), 1);
+    vfs::VFSLocQList out;
+    IndexDataBase::loadLocations(1, *userSettings(), QStringLiteral("network/share/alias"), out);
+    return out;
 }
 
-TEST(ShareAliases, TheUsersShortcutsAreKeptInTheSettings)
+// The main window at a first start whose user.ini holds the given aliases, with the
+// location plug-ins of the program, so that the folder tree shows them.
+class ShareAliasWindowTest : public ::testing::Test
 {
-    QTemporaryDir dir;
-    QSettings settings(dir.path() + "/user.ini", QSettings::IniFormat);
-    ShareAliases aliases;
-    aliases.addShareAliasLocations({share("/mnt/a")}, kUser);
-    aliases.addShareAliasLocations({share("/mnt/x")}, cmnt::IndexId(QUuid::createUuid()));
-    aliases.saveUserAliases(settings);
-    EXPECT_TRUE(settings.contains("NETWORK_SHARE_ALIAS/locs1"));
+protected:
+    void start(const vfs::VFSLocQList &userAliases)
+    {
+        firstStartSettings();
+        SettingsPtr user = userSettings();
+        IndexDataBase::saveLocations(1, *user, QStringLiteral("network/share/alias"), userAliases);
+        user->sync();
+        registerLocationPlugins();
+        VFSPluginRegistry::destroyInstance();
+        BrowseTask::shutdown();
+        ASSERT_TRUE(dir_.isValid());
+        components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+        window_ = std::make_unique<QKXHomeMainWindow>(components_.get());
+        tree_ = window_->folderTree();
+        ASSERT_TRUE(tree_ && tree_->browseModel() && tree_->filter());
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        components_.reset();
+        BrowseTask::shutdown();
+    }
 
-    ShareAliases loaded;
-    loaded.loadUserAliases(settings);
-    ASSERT_EQ(loaded.count(), 1);
-    EXPECT_EQ(loaded.at(0).location, share("/mnt/a"));
-    EXPECT_TRUE(loaded.isUserAlias(0));
-}
+    VFSBrowseModel *model() const { return tree_->browseModel(); }
+    VFSBrowseItem *itemOf(const vfs::VFSLoc &location) const
+    {
+        for (VFSBrowseItem *c : model()->rootItem()->children())
+            if (c->location() == location)
+                return c;
+        return nullptr;
+    }
+    // Makes the row current the way a click would: through the tree's selection model.
+    void select(VFSBrowseItem *item)
+    {
+        tree_->setCurrentIndex(tree_->filter()->mapFromSource(model()->indexOf(item)));
+    }
 
-TEST(ShareAliases, TheWindowsDeleteEntryFollowsTheCurrentShortcut)
+    QTemporaryDir dir_;
+    std::unique_ptr<CoreComponents> components_;
+    std::unique_ptr<QKXHomeMainWindow> window_;
+    QKXTreeView *tree_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShareAliasWindowTest, DeleteNetLocationFollowsTheTreesCurrentRowAndRemovesTheRow)
 {
-    QFile::remove(dataDirPath() + "/user.ini");
-    SettingsPtr user = userSettings();
-    user->clear();
-    user->setValue("SETTINGS/agentautostartup", false);
-    QTemporaryDir dir;
-    CoreComponents components(CoreComponents::FullMode, QByteArray(), dir.path());
-    QKXHomeMainWindow window(&components);
-    QAction *del = window.deleteNetLocationAction();
+    ASSERT_NO_FATAL_FAILURE(start({alias("nas\\a"), alias("nas\\b")}));
+    QAction *del = window_->deleteNetLocationAction();
     EXPECT_FALSE(del->isEnabled());
-
     const cmnt::IndexId index(QUuid::createUuid());
-    window.shareAliases().addShareAliasLocations({share("/mnt/a"), share("/mnt/b")}, kUser);
-    window.shareAliases().addShareAliasLocations({share("/mnt/b"), share("/mnt/c")}, index);
-    window.setCurrentShareAlias(2);
-    EXPECT_FALSE(del->isEnabled());
-    window.setCurrentShareAlias(1);
+    model()->addShareAliasLocations({alias("nas\\b")}, index);
+    VFSBrowseItem *a = itemOf(alias("nas\\a"));
+    VFSBrowseItem *b = itemOf(alias("nas\\b"));
+    ASSERT_TRUE(a && b);
+
+    // A row that is no alias: the network root.
+    VFSBrowseItem *network = itemOf(vfs::VFSLoc(QStringLiteral("unc"), QString()));
+    ASSERT_TRUE(network);
+    select(a);
     ASSERT_TRUE(del->isEnabled());
-
-    del->trigger();
-    // The shared item stays for its index, and the user may no longer delete it.
-    ASSERT_EQ(window.shareAliases().count(), 3);
+    select(network);
     EXPECT_FALSE(del->isEnabled());
-    EXPECT_EQ(user->value("NETWORK_SHARE_ALIAS/locs1").value<vfs::VFSLocQList>(),
-              vfs::VFSLocQList{share("/mnt/a")});
 
-    window.setCurrentShareAlias(0);
+    // The user's own alias: the row goes, and the setting no longer holds it.
+    select(a);
+    ASSERT_TRUE(del->isEnabled());
     del->trigger();
-    EXPECT_EQ(window.shareAliases().count(), 2);
+    EXPECT_EQ(itemOf(alias("nas\\a")), nullptr);
+    EXPECT_EQ(storedAliases(), vfs::VFSLocQList{alias("nas\\b")});
+
+    // Shared with an index: only the user's claim goes; the row stays, not deletable.
+    b = itemOf(alias("nas\\b"));
+    ASSERT_TRUE(b);
+    select(b);
+    ASSERT_TRUE(del->isEnabled());
+    del->trigger();
+    b = itemOf(alias("nas\\b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->indexIds(), QList<cmnt::IndexId>({index}));
     EXPECT_FALSE(del->isEnabled());
-    EXPECT_TRUE(user->value("NETWORK_SHARE_ALIAS/locs1").value<vfs::VFSLocQList>().isEmpty());
+    EXPECT_TRUE(storedAliases().isEmpty());
+    select(network);
+    select(b);
+    EXPECT_FALSE(del->isEnabled());
 }
 
-TEST(ShareAliases, AddNetLocationShowsTheShortcutInTheFilePagesFolderTree)
+TEST_F(ShareAliasWindowTest, AddedAndDeletedThroughTheSameList)
 {
-    QFile::remove(dataDirPath() + "/user.ini");
-    SettingsPtr user = userSettings();
-    user->clear();
-    user->setValue("SETTINGS/agentautostartup", false);
-    // The network shortcuts need their plug-ins, as in the program.
-    registerLocationPlugins();
-    VFSPluginRegistry::destroyInstance();
-    BrowseTask::shutdown();
-    QTemporaryDir dir;
-    CoreComponents components(CoreComponents::FullMode, QByteArray(), dir.path());
-    QKXHomeMainWindow window(&components);
-    ASSERT_TRUE(window.homePanel());
-    const auto &pages = window.homePanel()->contentPages();
-    auto *filePage = qobject_cast<QKXContentPageSearchEngineTableResult *>(pages.value(0));
-    auto *mailPage = qobject_cast<QKXContentPageSearchEngineTableResult *>(pages.value(1));
-    ASSERT_TRUE(filePage && filePage->folderModel());
-    VFSBrowseModel *tree = filePage->folderModel();
-    EXPECT_TRUE(tree->shareAliasLocations(kUser).isEmpty());
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    auto *mailPage =
+        qobject_cast<QKXContentPageSearchEngineTableResult *>(window_->homePanel()->contentPages().value(1));
+    ASSERT_TRUE(mailPage);
+    EXPECT_TRUE(model()->shareAliasLocations(kUser).isEmpty());
 
     // The form of the net location: one share typed as an address.
     auto *timer = new QTimer(qApp);
@@ -143,15 +153,37 @@ TEST(ShareAliases, AddNetLocationShowsTheShortcutInTheFilePagesFolderTree)
         dlg->findChild<QPushButton *>("btnOK")->click();
     });
     timer->start();
-    window.on_addNetworkAliases_triggered();
+    window_->on_addNetworkAliases_triggered();
 
     // Shown in the tree the file and mail pages share, without a refresh, and kept.
-    const vfs::VFSLocQList shown = tree->shareAliasLocations(kUser);
+    const vfs::VFSLocQList shown = model()->shareAliasLocations(kUser);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).at(0).scheme, "unca");
     EXPECT_EQ(shown.at(0).at(1).id, "nas\\music");
-    EXPECT_EQ(mailPage->folderModel(), tree);
-    EXPECT_EQ(user->value("NETWORK_SHARE_ALIAS/locs1").value<vfs::VFSLocQList>(), shown);
+    EXPECT_EQ(mailPage->folderModel(), model());
+    EXPECT_EQ(storedAliases(), shown);
+
+    // The row just added is the one the menu deletes.
+    VFSBrowseItem *added = itemOf(shown.at(0));
+    ASSERT_TRUE(added);
+    select(added);
+    ASSERT_TRUE(window_->deleteNetLocationAction()->isEnabled());
+    window_->deleteNetLocationAction()->trigger();
+    EXPECT_EQ(itemOf(shown.at(0)), nullptr);
+    EXPECT_TRUE(storedAliases().isEmpty());
 }
 
-} // namespace
+TEST_F(ShareAliasWindowTest, ARebuiltFolderTreeIsFollowedToo)
+{
+    ASSERT_NO_FATAL_FAILURE(start({alias("nas\\a")}));
+    auto *filePage =
+        qobject_cast<QKXContentPageSearchEngineTableResult *>(window_->homePanel()->contentPages().value(0));
+    ASSERT_TRUE(filePage);
+    // After an index change the page builds a new model, and the tree a new selection model.
+    filePage->buildFolderTree();
+    ASSERT_EQ(window_->folderTree(), tree_);
+    VFSBrowseItem *a = itemOf(alias("nas\\a"));
+    ASSERT_TRUE(a);
+    select(a);
+    EXPECT_TRUE(window_->deleteNetLocationAction()->isEnabled());
+}

@@ -10,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -169,6 +170,36 @@ TEST_F(StatusBarTest, ModeThreeKeepsTheWebAddress)
     EXPECT_EQ(bar_->text(), "https://example.org/b");
     bar_->setMode(1);
     EXPECT_EQ(bar_->text(), "&#160;Search failed.");
+}
+
+// The bar's line is rich text: the outside texts in it (locations, folders, query words,
+// the web address) are shown as they are, never taken for markup.
+TEST_F(StatusBarTest, OutsideTextsAreShownAsTheyAre)
+{
+    auto shown = [this] { return QTextDocumentFragment::fromHtml(bar_->text()).toPlainText().trimmed(); };
+    for (const QString name : {"R&D <draft>", "say \"cheese\" & <b>smile</b>", "<img src=\"/etc/hostname\">"}) {
+        bar_->setMode(1);
+        bar_->indexingStarted();
+        bar_->currentLocation("/home/u/" + name);
+        EXPECT_EQ(shown(), "Now indexing: /home/u/" + name);
+        bar_->searchStarted({name});
+        EXPECT_EQ(shown(), "Now searching with " + name);
+        bar_->searchAborted();
+        bar_->suspendShowIndexProgress();
+        EXPECT_EQ(shown(), "Now indexing: /home/u/" + name);
+        bar_->setMode(3);
+        bar_->setWebPageAddress("https://example.org/?q=" + name);
+        EXPECT_EQ(shown(), "https://example.org/?q=" + name);
+        bar_->setMode(2);
+        bar_->refresh();
+        EXPECT_EQ(shown(), "Now indexing: /home/u/" + name);
+        bar_->indexingStopped();
+        bar_->searchStarted({});
+        bar_->directSearchLocation("/srv/" + name);
+        EXPECT_EQ(shown(), "Now searching: /srv/" + name);
+        bar_->searchAborted();
+        bar_->suspendShowIndexProgress();
+    }
 }
 
 TEST_F(StatusBarTest, AbortReasons)

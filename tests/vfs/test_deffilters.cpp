@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -86,6 +87,25 @@ TEST_F(DefFilters, BuiltWhenMissingAndReadBack)
     const QList<FileFilterMask> again = DefaultFilters::defaultList();
     ASSERT_EQ(again.size(), 5);
     EXPECT_EQ(again[1].includeList(), (QStringList{"*.jpg", "*.png"}));
+}
+
+// A dialog the user may still cancel asks for the set without writing it; the set is
+// written once the dialog's work is confirmed, and only once.
+TEST_F(DefFilters, ASetAskedForLaterIsWrittenOnlyWhenStored)
+{
+    const QStringList all = DefaultFilters::allExtensions(DefaultFilters::Store::Later);
+    EXPECT_EQ(DefaultFilters::defaultList(DefaultFilters::Store::Later).size(), 5);
+    EXPECT_TRUE(all.contains("*.zz"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    DefaultFilters::storeDefaults();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("EXTS/extensions").toString(), all.join(','));
+
+    // Stored once: a second call writes nothing.
+    QFile::remove(path);
+    DefaultFilters::storeDefaults();
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(DefFilters, CurrentFilterOfAnIndex)

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QTest>
 #include <QTimer>
 
@@ -189,8 +190,21 @@ TEST_F(TimeLimitQuestion, EnterTakesTheRememberedAnswerAndALongLocationShowsItsE
     EXPECT_EQ(askAsTheControlThread(), 0);
     EXPECT_TRUE(driver.shown.startsWith("...")) << driver.shown.toStdString();
     EXPECT_TRUE(driver.shown.endsWith("tail.bin"));
-    EXPECT_EQ(driver.tip, file.toString(2));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(driver.tip).toPlainText(), file.toString(2));
     EXPECT_EQ(saved().stateOf(file), int(HeavyFiles::IndexAnyway));
+}
+
+TEST_F(TimeLimitQuestion, TheToolTipShowsALocationWithMarkupAsItIs)
+{
+    index->heavyFiles().setDefaultState(HeavyFiles::IndexAnyway);
+    for (const char *name : {"R&D <draft>", "say \"cheese\" & <b>smile</b>", "<img src=\"/etc/hostname\">"}) {
+        file.setPath(QStringLiteral("file"), home->path() + "/" + QString(120, 'd') + "/" +
+                                                 QString::fromUtf8(name).replace('/', '_') + "/tail.bin");
+        QueryDriver driver([](LargeFileIndexingQuery *q) { QTest::keyClick(q, Qt::Key_Return); });
+        EXPECT_EQ(askAsTheControlThread(), 0) << name;
+        ASSERT_FALSE(driver.tip.isEmpty()) << "the location is long enough to be cut";
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(driver.tip).toPlainText(), file.toString(2)) << name;
+    }
 }
 
 TEST_F(TimeLimitQuestion, AQuestionNotFromTheControlThreadOrForAnIndexGoneIsSkipped)

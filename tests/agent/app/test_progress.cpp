@@ -14,15 +14,24 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// What a label shows, read back as plain text.
+QString shownText(const QLabel *l)
+{
+    const bool rich = l->textFormat() == Qt::RichText ||
+                      (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+    return rich ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
+}
+
 QString textOf(const KXIndexProgress &w, const char *name)
 {
     if (auto *l = w.findChild<QLabel *>(QLatin1String(name)))
-        return l->text();
+        return shownText(l);
     if (auto *b = w.findChild<QPushButton *>(QLatin1String(name)))
         return b->text();
     if (auto *t = w.findChild<QPlainTextEdit *>(QLatin1String(name)))
@@ -203,4 +212,41 @@ TEST(ProgressWindow, BackgroundModeIsKeptAndShowLogOpensTheJournal)
     EXPECT_TRUE(again.backgroundMode());
     EXPECT_EQ(textOf(again, "btnBackground"), "Foreground mode");
     EXPECT_EQ(again.pos(), QPoint(40, 50));
+}
+
+// Folder and file names, filter names and the states' texts are shown as they are: no
+// markup in them is taken for rich text.
+TEST(ProgressWindow, OutsideTextsAreShownAsTheyAre)
+{
+    const char *const names[] = {"R&D <draft>", "say \"cheese\" & <b>smile</b>", "<img src=\"/etc/hostname\">"};
+    QTemporaryDir dir;
+    for (const char *name : names) {
+        const QString folder = dir.path() + "/" + QString::fromUtf8(name).replace('/', '_');
+        ASSERT_TRUE(QDir().mkpath(folder)) << name;
+        IndexDataStorage entry;
+        entry.path = folder + "/x.dat";
+        entry.active = true;
+        IndexDataBaseCPtr index(new IndexDataBase(entry));
+        FileFilterMask filter(FileFilterMask::Custom);
+        filter.setName(QString::fromUtf8(name));
+        filter.setIncludeMasks({"*.txt"});
+        VFSPluginRegistry::instance()->setIndexFilter(filter, 1);
+
+        KXIndexProgress w;
+        w.resize(900, w.height());
+        setState(IndexState::Indexing);
+        w.nextIndexSelected(index);
+        w.progressInfo(true, record(1, 1, 0, folder + "/a.txt"), false);
+        // The path shown from its end, and whole in the tool tip when cut.
+        const QString shownPath = textOf(w, "lbIndexNameText");
+        EXPECT_TRUE(shownPath.endsWith(QString::fromUtf8(name).replace('/', '_') + "/x.dat")) << name;
+        const QString tip = w.findChild<QLabel *>("lbIndexNameText")->toolTip();
+        if (shownPath.startsWith("..."))
+            EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), entry.path) << name;
+        EXPECT_EQ(textOf(w, "lbFilterNameText"), filter.displayName() + " (*.txt)") << name;
+        EXPECT_TRUE(textOf(w, "txtLocation").endsWith(folder + "/a.txt")) << name;
+        setState(IndexState::Stopped, QStringLiteral("Stopped at ") + QString::fromUtf8(name));
+        EXPECT_EQ(textOf(w, "lbIndexingState"), QStringLiteral("Stopped at ") + QString::fromUtf8(name));
+        setState(IndexState::None);
+    }
 }
