@@ -62,6 +62,7 @@ int runAgent(int &argc, char **argv)
     registerFormatPlugins();
     registerMailPlugins();
     setFormatErrorJournal(ErrorJournal::agentInstance());
+    setMailErrorJournal(ErrorJournal::agentInstance());
     // Made here, before the progress window and the control thread both ask for it: the
     // registry's first use must not race.
     VFSPluginRegistry::instance();

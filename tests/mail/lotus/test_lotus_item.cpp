@@ -255,14 +255,14 @@ TEST_F(LotusItem, AttachmentsLoadOnce)
 {
     const auto files = item(6);
     EXPECT_FALSE(files->attachmentsLoaded());
-    LNItem::AttachmentList &list = files->attachments();
-    ASSERT_EQ(list.count(), 2);
+    const LNItem::AttachmentList list = files->attachments();
+    ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.at(0)->name(), "report.txt");
     EXPECT_EQ(list.at(1)->name(), "data.bin");
     EXPECT_EQ(list.at(1)->item(), files.get());
 
     const auto plain = item(1);
-    EXPECT_EQ(plain->attachments().count(), 0);
+    EXPECT_TRUE(plain->attachments().empty());
     EXPECT_TRUE(plain->attachmentsLoaded());
     nx::Faults::instance().clear();
     plain->attachments();
