@@ -7,6 +7,7 @@
 #include "mail/lotus/lotuserror.h"
 #include "mail/maildate.h"
 
+#include "fakes.h"
 #include "lotustestutil.h"
 
 #include <QDateTime>
@@ -336,3 +337,22 @@ TEST_F(LotusItem, ItemListsKeepOneEntryPerIdentifier)
 }
 
 } // namespace
+
+TEST(LotusAttachmentReadings, NamesSkipWhatIsNotTextAndADocumentWithoutDatabaseHasNone)
+{
+    auto *session = new FakeSession;
+    nx::NRef<nx::Session> s(session);
+    const nx::NRef<nx::Document> doc(new FakeDocument(nx::NRef<nx::Database>(new FakeDatabase(s))));
+    session->answer = nx::NVariant::fromArray({nx::NVariant::fromText(QStringLiteral("a.txt")),
+                                               nx::NVariant::fromInt(3), nx::NVariant(),
+                                               nx::NVariant::fromText(QStringLiteral("b.txt"))});
+    EXPECT_EQ(attachmentNames(doc), (QStringList{"a.txt", "b.txt"}));
+    session->answer = nx::NVariant::fromArray({nx::NVariant()});
+    EXPECT_EQ(attachmentCount(doc), 0) << "an empty first element counts none";
+    session->answer = nx::NVariant::fromText(QStringLiteral("2"));
+    EXPECT_EQ(attachmentCount(doc), 0) << "not an array";
+
+    const nx::NRef<nx::Document> orphan(new FakeDocument(nullptr));
+    EXPECT_TRUE(attachmentNames(orphan).isEmpty());
+    EXPECT_EQ(attachmentCount(orphan), 0);
+}
