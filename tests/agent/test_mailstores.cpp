@@ -1,11 +1,10 @@
 // The real agent over mail stores: a Notes data folder whose mail export is rewritten
 // while it runs, and the error journal that takes what the mail readers leave out.
 #include "agentkit.h"
-#include "core/filefiltermask.h"
 #include "core/settingsfiles.h"
-#include "indexing/indexdata.h"
 #include "tests/common/testutil.h"
 #include "tests/indexing/support/walkindex.h"
+#include "tests/indexing/support/workingindex.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -40,20 +39,7 @@ void setSetting(const QString &key, const QVariant &value)
 // The only working index, over the given locations; gives its index folder.
 QString makeIndexOver(const QString &settingsPath, const vfs::VFSLocQList &locations)
 {
-    IndexDataStorage entry;
-    entry.path = settingsPath;
-    entry.active = true;
-    IndexDataBase data(entry);
-    FileFilterMask all(FileFilterMask::Custom);
-    all.setIncludeMasks({QStringLiteral("*")});
-    FileFilterMask::saveAll(data.settings(), {all}, all.id());
-    data.setName(QStringLiteral("mail"));
-    data.setLocations(locations);
-    data.save(locations);
-    entry.id = data.id();
-    cmnt::saveWorkingIndices({entry});
-    userSettings()->sync();
-    return indexDirFromDataFile(settingsPath);
+    return indexDirFromDataFile(walktest::makeWorkingIndexOver(settingsPath, locations).path);
 }
 
 // Replaces a file at once, as an exporter that writes beside it and renames does.

@@ -603,6 +603,38 @@ TEST_F(LotusStore, PluginProvidersShareTheStructureAndRelayChanges)
     EXPECT_EQ(QString::fromUtf8(loc.at(4).id), unidOf(239));
 }
 
+namespace {
+
+// Walks announced locations into the index as the background task does, and makes
+// the result visible.
+void walkAnnounced(walktest::FolderIndexer &indexer, const QList<vfs::VFSLocCPtr> &changed)
+{
+    FileFilterMask all(FileFilterMask::Custom);
+    all.setIncludeMasks({QStringLiteral("*")});
+    {
+        walktest::ModuleWalk walk(indexer.module(), VFS_TASK_BACKGROUND);
+        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+        for (const vfs::VFSLocCPtr &loc : changed)
+            walk.addLocation(*loc);
+        walk.startWalking();
+        walk.wait();
+        ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+    }
+    indexer.module()->commit();
+    indexer.module()->reopen();
+}
+
+// Forgets the plug-in registry and the factories the indexing tests registered.
+void dropPlugins()
+{
+    VFSPluginRegistry::destroyInstance();
+    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
+                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+        registerPluginFactory(id, nullptr);
+}
+
+} // namespace
+
 TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
 {
     registerFormatPlugins();
@@ -611,8 +643,6 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
     QList<vfs::VFSLocCPtr> changed;
     {
         walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
         ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("lotusNotes"), QString())}), 0);
 
         const QStringList memo = indexer.search(QStringLiteral("aardvark"));
@@ -651,24 +681,12 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
                     dir + QStringLiteral("/mail/ann.dxl"));
         plugin->base()->checkDatabaseUpdate();
         ASSERT_EQ(changed.size(), 1);
-        {
-            walktest::ModuleWalk walk(indexer.module(), VFS_TASK_BACKGROUND);
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(*changed[0]);
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        walkAnnounced(indexer, changed);
         const QStringList added = indexer.search(QStringLiteral("gazelle"));
         ASSERT_EQ(added.size(), 1) << "the new memo is indexed";
         EXPECT_EQ(indexer.storedField(added[0], "mimetype"), "lotusnotes/message");
     }
-    VFSPluginRegistry::destroyInstance();
-    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
-                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
-        registerPluginFactory(id, nullptr);
+    dropPlugins();
 }
 
 namespace {
@@ -706,8 +724,6 @@ TEST_F(LotusStore, ARewrittenExportIsReadAsItIsNowAndItsOldParseIsFreed)
     VFSPluginRegistry::destroyInstance();
     {
         walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
         ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("lotusNotes"), QString())}), 0);
         const QStringList before = indexer.search(QStringLiteral("platypus"));
         ASSERT_EQ(before.size(), 1);
@@ -731,17 +747,7 @@ TEST_F(LotusStore, ARewrittenExportIsReadAsItIsNowAndItsOldParseIsFreed)
         const QStringList folders{"($UserName)", "($Mail)", "($Folders)"};
         EXPECT_EQ(idsOf(*changed[0]).mid(1), folders + (QStringList{"Moved", unidOf(201)}));
         EXPECT_EQ(idsOf(*changed[1]).mid(1), folders + (QStringList{"Fresh", "Fresh\\Inner", unidOf(240)}));
-        {
-            walktest::ModuleWalk walk(indexer.module(), VFS_TASK_BACKGROUND);
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            for (const vfs::VFSLocCPtr &loc : changed)
-                walk.addLocation(*loc);
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        walkAnnounced(indexer, changed);
         const QStringList moved = indexer.search(QStringLiteral("pelican"));
         ASSERT_EQ(moved.size(), 1) << "the edited body";
         EXPECT_TRUE(moved[0].contains(QStringLiteral("Moved"))) << moved[0].toStdString();
@@ -759,10 +765,7 @@ TEST_F(LotusStore, ARewrittenExportIsReadAsItIsNowAndItsOldParseIsFreed)
         EXPECT_EQ(itemIdsOf(*base, QStringLiteral("Moved")), QStringList{unidOf(201)});
         EXPECT_TRUE(itemIdsOf(*base, QStringLiteral("A\\B")).isEmpty());
     }
-    VFSPluginRegistry::destroyInstance();
-    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
-                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
-        registerPluginFactory(id, nullptr);
+    dropPlugins();
 }
 
 TEST_F(LotusStore, AFolderReferenceByNameAliasOrIdentifierPlacesTheMemo)
@@ -945,5 +948,11 @@ TEST_F(LotusStore, TheCheckOnAShortPeriodEndsBesideTwoWalksAPreviewReaderAndClea
     EXPECT_GT(previews.load(), 0);
     EXPECT_GT(announced.load(), 0) << "the check ran beside the readers";
     EXPECT_FALSE(base.failed());
+    // The timer's checks go on and raise the count while they run; between two of
+    // them nothing may keep it raised.
+    QElapsedTimer idle;
+    idle.start();
+    while (base.busyCount() != 0 && idle.elapsed() < 10000)
+        QThread::usleep(200);
     EXPECT_EQ(base.busyCount(), 0);
 }
