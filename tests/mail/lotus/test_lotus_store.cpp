@@ -20,6 +20,7 @@
 #include "vfs/vfsregistry.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -938,8 +939,9 @@ TEST_F(LotusStore, TheCheckOnAShortPeriodEndsBesideTwoWalksAPreviewReaderAndClea
         QThread::msleep(20);
     }
     stop = true;
+    const QDeadlineTimer ends(120000);
     for (auto &t : threads) {
-        if (!t->wait(120000)) {
+        if (!t->wait(ends)) {
             std::fprintf(stderr, "a reader of the Notes store never ended: a deadlock\n");
             std::abort();
         }
