@@ -15,6 +15,7 @@
 #include "indexing/idleobserver.h"
 #include "indexing/logjournal.h"
 #include "ipc/endpoints.h"
+#include "mail/lotus/lotusbase.h"
 #include "mail/registermail.h"
 #include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
@@ -62,6 +63,11 @@ int runAgent(int &argc, char **argv)
     registerFormatPlugins();
     registerMailPlugins();
     setFormatErrorJournal(ErrorJournal::agentInstance());
+    setMailErrorJournal(ErrorJournal::agentInstance());
+    // For the memory test of the Notes reader, which rewrites an export many times.
+    if (qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 &&
+        qEnvironmentVariableIsSet("TROVAREX_TEST_LOTUS_CHECK_MS"))
+        lotus::LotusNotesBase::setCheckIntervalMs(qEnvironmentVariableIntValue("TROVAREX_TEST_LOTUS_CHECK_MS"));
     // Made here, before the progress window and the control thread both ask for it: the
     // registry's first use must not race.
     VFSPluginRegistry::instance();

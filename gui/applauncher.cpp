@@ -186,6 +186,7 @@ int HandledMain(int argc, char **argv)
     registerMailPlugins();
     registerLocationPlugins();
     setFormatErrorJournal(ErrorJournal::programInstance());
+    setMailErrorJournal(ErrorJournal::programInstance());
     // The search program only reads indexes; the agent writes them.
     IndexData::setReadOnlyModules(true);
     initSkinPictures();

@@ -179,7 +179,7 @@ int MailFolderNodeBase::nextItem(const char **name)
     if (m_textPending) {
         m_textPending = false;
         if (name)
-            *name = "Folder";
+            *name = textPartName();
         return VFS_ITEM_TEXT;
     }
     return VFS_ITEM_NONE;

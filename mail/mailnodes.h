@@ -114,6 +114,8 @@ public:
 protected:
     virtual VFSNode *makeFolderNode(MailFolderInterface *folder, const char *name) = 0;
     virtual VFSNode *makeItemNode(MailItemInterface *item, const char *name) = 0;
+    // The name of the folder's own text part; empty for a part without a name.
+    virtual const char *textPartName() const { return "Folder"; }
     MailFolderInterface *folder() const { return m_folder; }
 
 private:
@@ -181,6 +183,10 @@ public:
     int nextItem(const char **name) override;
     int openStream(SBStream_ **stream, qint64 *size) override;
     int readText(TextSink *sink) override;
+
+protected:
+    // The path of the saved content while the stream part is current, else null.
+    const char *contentPath() const { return m_contentCurrent ? m_currentText : nullptr; }
 
 private:
     MailAttachmentInterface *m_attachment;

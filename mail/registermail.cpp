@@ -3,7 +3,9 @@
 #include "indexing/walknodekinds.h"
 #include "mail/filemailplugins.h"
 #include "mail/lotus/lotusplugin.h"
+#include "mail/lotus/nxdxl.h"
 #include "mail/mailnodes.h"
+#include "mail/outlook/mapifolderdata.h"
 #include "mail/outlook/mapiprovider.h"
 #include "mail/thunderbird/thunderbirdplugin.h"
 #include "vfs/vfsregistry.h"
@@ -19,4 +21,10 @@ void registerMailPlugins()
     registerPluginFactory("Thunderbird", &createThunderbirdPlugin);
     registerPluginFactory("outlook", &createOutlookPlugin);
     registerPluginFactory("lotusNotes", &lotus::createLotusNotesPlugin);
+}
+
+void setMailErrorJournal(ErrorJournal *journal)
+{
+    lotus::nx::dxl::setJournal(journal);
+    setOutlookErrorJournal(journal);
 }

@@ -3,3 +3,10 @@
 // the registry's first use and before any walk runs.
 
 void registerMailPlugins();
+
+class ErrorJournal;
+
+// Where the mail readers write what they leave out (damaged Notes exports, formulas
+// they cannot evaluate, Outlook folders that cannot be read); null drops it. Each
+// program passes the journal its other readers write to.
+void setMailErrorJournal(ErrorJournal *journal);

@@ -9,36 +9,35 @@
 
 namespace lotus {
 
-LNAttachment::LNAttachment(LNItem *item, const QString &name) : item_(item), name_(name)
+LNAttachment::LNAttachment(LNItem *item, const QString &name) : item_(item), name_(name), attributes_(true)
 {
-    if (!item_)
-        return;
-    for (const char *n : {"Date", "From", "ReceivedTime", "Subject", "To"}) {
-        if (auto *a = item_->findAttribute(QLatin1String(n)))
-            linked_ << a->name();
+    attributes_.append(new Attribute(QStringLiteral("Name"), QVariant(name)));
+    if (item_) {
+        for (const char *n : {"From", "Subject", "To", "Date", "ReceivedTime"}) {
+            if (auto *a = item_->findAttribute(QLatin1String(n)))
+                attributes_.append(new Attribute(a));
+        }
     }
+    attributes_.sort(1);
+}
+
+LNAttachment::Attribute *LNAttachment::findAttribute(const QString &name) const
+{
+    Attribute key(name, QVariant());
+    return attributes_.find(&key);
 }
 
 bool LNAttachment::hasAttribute(const QString &name) const
 {
-    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
-        return true;
-    for (const QString &n : linked_)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return findAttribute(name) != nullptr;
 }
 
 QVariant LNAttachment::value(const QString &name)
 {
     if (item_ && item_->base())
         item_->base()->waitMutex();
-    if (name.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
-        return name_;
-    for (const QString &n : linked_)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return item_->value(n);
-    return QVariant();
+    Attribute *a = findAttribute(name);
+    return a ? a->value() : QVariant();
 }
 
 qint64 LNAttachment::size()

@@ -4,9 +4,11 @@
 // size, and its bytes written to a file the caller names. Nothing of Notes is kept
 // between calls: every size read and extraction opens the document again.
 
+#include "core/lists.h"
+#include "mail/lotus/mailattribute.h"
+
 #include <QMutex>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
 
 namespace lotus {
@@ -16,7 +18,13 @@ class LNItem;
 class LNAttachment
 {
 public:
+    using Attribute = MailAttribute<LNAttachment>;
+
+    // "Name" holds the file name; "Date", "From", "ReceivedTime", "Subject" and "To"
+    // forward to the item's attributes of those names, when it has them.
     LNAttachment(LNItem *item, const QString &name);
+    LNAttachment(const LNAttachment &) = delete;
+    LNAttachment &operator=(const LNAttachment &) = delete;
     LNItem *item() const { return item_; }
     const QString &name() const { return name_; }
 
@@ -31,9 +39,11 @@ public:
     bool saveTo(const QString &path);
 
 private:
+    Attribute *findAttribute(const QString &name) const;
+
     LNItem *item_;
     QString name_;
-    QStringList linked_; // the item's attribute names this attachment forwards
+    lst::List<Attribute, MailAttributeCompare> attributes_; // sorted by name
     QMutex mutex_;
 };
 

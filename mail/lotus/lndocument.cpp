@@ -106,18 +106,23 @@ void initLastCheckTime(LotusNotesBase *base)
 
 int attachmentCount(const nx::NRef<nx::Document> &doc)
 {
-    const nx::NRef<nx::Session> session = doc->getParentDatabase()->getParentSession();
-    const nx::NVariant v = session->evaluate(QStringLiteral("@Attachments"), doc);
-    return v.arrayLength() > 0 ? v.at(0).toInt() : 0;
+    const nx::NRef<nx::Database> db = doc->getParentDatabase();
+    if (!db)
+        return 0;
+    const nx::NVariant v = db->getParentSession()->evaluate(QStringLiteral("@Attachments"), doc);
+    return v.arrayLength() > 0 && v.at(0).type() != nx::NVariant::Empty ? v.at(0).toInt() : 0;
 }
 
 QStringList attachmentNames(const nx::NRef<nx::Document> &doc)
 {
-    const nx::NRef<nx::Session> session = doc->getParentDatabase()->getParentSession();
-    const nx::NVariant v = session->evaluate(QStringLiteral("@AttachmentNames"), doc);
     QStringList names;
+    const nx::NRef<nx::Database> db = doc->getParentDatabase();
+    if (!db)
+        return names;
+    const nx::NVariant v = db->getParentSession()->evaluate(QStringLiteral("@AttachmentNames"), doc);
     for (int i = 0; i < v.arrayLength(); ++i)
-        names << v.at(i).toText();
+        if (v.at(i).type() == nx::NVariant::Text)
+            names << v.at(i).toText();
     return names;
 }
 

@@ -2,9 +2,10 @@
 // One folder, view or container of the Lotus Notes tree: the root (the user), a
 // database, an outline entry, or a user folder of the mail file.
 
+#include "core/lists.h"
+#include "mail/lotus/mailattribute.h"
 #include "mail/lotus/nxobjects.h"
 
-#include <QList>
 #include <QRecursiveMutex>
 #include <QString>
 
@@ -16,6 +17,14 @@ namespace lotus {
 
 class LotusNotesBase;
 class LNItem;
+
+// The folders' item lists point at records the base's item cache owns.
+struct NotOwnedItem
+{
+    static LNItem *create() { return nullptr; }
+    static LNItem *copy(const LNItem *) { return nullptr; }
+    static void destroy(LNItem *) {}
+};
 
 class LNFolder
 {
@@ -57,7 +66,8 @@ public:
     const QString category;
     const QString formula;
     std::vector<std::unique_ptr<LNFolder>> subFolders;
-    QList<LNItem *> items;
+    // Sorted by primary identifier.
+    lst::List<LNItem, FindLNObject<LNItem>, NotOwnedItem> items{false};
     LNFolder *const parent;
     // Serialises the loading of this folder's items.
     QRecursiveMutex mutex;

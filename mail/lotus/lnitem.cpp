@@ -482,36 +482,61 @@ nx::NRef<nx::Document> LNItem::document()
 
 void LNItem::loadAttachments()
 {
-    if ((base_ && base_->failed()) || attachmentsLoaded_)
+    if (base_ && base_->failed())
         return;
+    quint64 generation = 0;
+    {
+        QMutexLocker lock(&attachmentsMutex_);
+        if (attachmentsLoaded_)
+            return;
+        generation = attachmentsGeneration_;
+    }
     if (base_)
         base_->waitMutex();
     BusyGuard busy(base_);
-    nx::NRef<nx::Document> doc = document();
-    if (doc && attachmentCount(doc) > 0)
-        for (const QString &name : attachmentNames(doc))
-            attachments_.append(new LNAttachment(this, name));
-    doc.reset();
+    AttachmentList loaded;
+    try {
+        nx::NRef<nx::Document> doc = document();
+        if (doc && attachmentCount(doc) > 0)
+            for (const QString &name : attachmentNames(doc))
+                loaded.push_back(std::make_shared<LNAttachment>(this, name));
+    } catch (const nx::ComError &e) {
+        handleComError(base_, e);
+        return;
+    }
+    QMutexLocker lock(&attachmentsMutex_);
+    // A reset while the names were read leaves the list to the next demand.
+    if (attachmentsLoaded_ || generation != attachmentsGeneration_)
+        return;
+    attachments_ = std::move(loaded);
     attachmentsLoaded_ = true;
 }
 
-LNItem::AttachmentList &LNItem::attachments()
+LNItem::AttachmentList LNItem::attachments()
 {
-    if (!base_) {
-        loadAttachments();
-    } else if (base_->failed()) {
-        attachments_.clear();
-    } else {
-        base_->waitMutex();
-        loadAttachments();
+    if (base_ && base_->failed()) {
+        clearAttachments();
+        return AttachmentList();
     }
+    loadAttachments();
+    QMutexLocker lock(&attachmentsMutex_);
     return attachments_;
+}
+
+bool LNItem::attachmentsLoaded() const
+{
+    QMutexLocker lock(&attachmentsMutex_);
+    return attachmentsLoaded_;
 }
 
 void LNItem::clearAttachments()
 {
-    attachments_.clear();
+    AttachmentList dropped;
+    QMutexLocker lock(&attachmentsMutex_);
+    dropped.swap(attachments_);
     attachmentsLoaded_ = false;
+    ++attachmentsGeneration_;
+    lock.unlock();
 }
 
 void LNItem::reset()

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <vector>
+
 namespace lotus {
 
 class LotusNotesBase;
@@ -22,7 +25,9 @@ class LNItem
 public:
     using Attribute = MailAttribute<LNItem>;
     using AttributeList = lst::List<Attribute, MailAttributeCompare>;
-    using AttachmentList = lst::List<LNAttachment, lst::CompareItem<LNAttachment>>;
+    // Shared: a walk keeps the attachments it reads while a reset or a cleared index
+    // drops them from the item.
+    using AttachmentList = std::vector<std::shared_ptr<LNAttachment>>;
 
     // The document is released when construction ends; a non-empty identifier is kept
     // as the primary identifier. Failed calls follow the reader's rule.
@@ -55,8 +60,9 @@ public:
     Attribute *findAttribute(const QString &name) const;
 
     void loadAttachments();
-    AttachmentList &attachments();
-    bool attachmentsLoaded() const { return attachmentsLoaded_; }
+    // The attachments, loaded on first demand; empty once the reader has failed.
+    AttachmentList attachments();
+    bool attachmentsLoaded() const;
     void clearAttachments();
     // Forgets the attachments and every kept value.
     void reset();
@@ -76,8 +82,11 @@ private:
     const char *kind_ = nullptr;
     QRecursiveMutex mutex_;
     AttributeList attributes_;
+    // Guards the three below; never held across a Notes call.
+    mutable QMutex attachmentsMutex_;
     AttachmentList attachments_;
     bool attachmentsLoaded_ = false;
+    quint64 attachmentsGeneration_ = 0;
 };
 
 inline QString lnObjectKey(const LNItem &item)

@@ -64,18 +64,14 @@ bool laterThan(const nx::NVariant &time, const nx::NVariant &than)
 
 void LNFolder::addItem(LNItem *item)
 {
-    const auto less = [](const LNItem *a, const QString &id) { return a->identifier() < id; };
-    const auto it = std::lower_bound(items.begin(), items.end(), item->identifier(), less);
-    if (it != items.end() && *it == item)
-        return;
-    if (items.contains(item))
-        return;
-    items.insert(it, item);
+    addSortedUnique(items, item);
 }
 
 void LNFolder::removeItem(LNItem *item)
 {
-    items.removeAll(item);
+    for (int i = items.count() - 1; i >= 0; --i)
+        if (items.at(i) == item)
+            items.removeAt(i);
 }
 
 void LotusNotesBase::setCheckIntervalMs(int ms)
@@ -302,9 +298,9 @@ void LotusNotesBase::loadItems(LNFolder *folder, const StopTest &stopTest)
         return;
     if (failed()) {
         QMutexLocker lock(&listMutex_);
-        for (LNItem *item : folder->items)
-            if (item->folder == folder)
-                item->folder = nullptr;
+        for (int i = 0; i < folder->items.count(); ++i)
+            if (folder->items.at(i)->folder == folder)
+                folder->items.at(i)->folder = nullptr;
         folder->items.clear();
         return;
     }
@@ -414,8 +410,25 @@ bool LotusNotesBase::placeByFolderRefs(LNItem *item)
         if (refs.arrayLength() < 1 || refs.at(0).type() != nx::NVariant::Text)
             return false;
         const QString ref = refs.at(0).toText();
-        for (LNFolder *f : allFolders()) {
+        const std::vector<LNFolder *> folders = allFolders();
+        for (LNFolder *f : folders) {
             if (f->viewName == ref && f->category == item->category()) {
+                moveItemToFolder(item, f);
+                return true;
+            }
+        }
+        // The reference may name the view by an alias ("Inbox" for "($Inbox)"), and a
+        // record may hold the alias of its view: both compare by the view's own name.
+        const nx::NRef<nx::Database> db = doc->getParentDatabase();
+        const auto viewNameOf = [&db](const QString &name) {
+            const nx::NRef<nx::View> view = db ? db->getView(name) : nullptr;
+            return view ? view->getViewName() : QString();
+        };
+        const QString named = viewNameOf(ref);
+        if (named.isEmpty())
+            return false;
+        for (LNFolder *f : folders) {
+            if (f->category == item->category() && (f->viewName == named || viewNameOf(f->viewName) == named)) {
                 moveItemToFolder(item, f);
                 return true;
             }
@@ -488,9 +501,12 @@ void LotusNotesBase::walkChanged(const nx::NRef<nx::Database> &db, const nx::NVa
 
 void LotusNotesBase::checkDatabaseUpdate()
 {
-    if (failed() || busy_.load() != 0)
+    if (failed())
         return;
     QMutexLocker lock(&mutex_);
+    // Read under the mutex, under which walks and indexing raise it.
+    if (busy_.load() != 0)
+        return;
     buildMailFolderHierarchy();
     BusyGuard busy(this);
     try {
@@ -533,9 +549,9 @@ void LotusNotesBase::clearAllItems(cmnt::IndexIdList)
     for (LNFolder *f : allFolders()) {
         QMutexLocker fl(&f->mutex);
         QMutexLocker lock(&listMutex_);
-        for (LNItem *item : f->items)
-            if (item->folder == f)
-                item->folder = nullptr;
+        for (int i = 0; i < f->items.count(); ++i)
+            if (f->items.at(i)->folder == f)
+                f->items.at(i)->folder = nullptr;
         f->items.clear();
         f->itemsLoaded = false;
     }

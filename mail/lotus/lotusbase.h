@@ -56,6 +56,13 @@ public:
     int busyCount() const { return busy_.load(); }
     void raiseBusy() { busy_.fetch_add(1); }
     void lowerBusy() { busy_.fetch_sub(1); }
+    // Raises the busy count under the base mutex: a check that has read it as 0 ends
+    // first, and no check starts while it stays raised.
+    void raiseBusyAfterCheck()
+    {
+        QMutexLocker lock(&mutex_);
+        raiseBusy();
+    }
 
     nx::NRef<nx::DateTime> lastCheckTime() const;
     void setLastCheckTime(const nx::NRef<nx::DateTime> &time);
@@ -140,13 +147,16 @@ private:
     LocalTimer timer_;
 };
 
-// Raises a base's busy count for its lifetime; a null base is allowed.
+// Raises a base's busy count for its lifetime; a null base is allowed. A reader from
+// outside the base (a walk, a preview) raises it after any running check.
 class BusyGuard
 {
 public:
-    explicit BusyGuard(LotusNotesBase *base) : base_(base)
+    explicit BusyGuard(LotusNotesBase *base, bool afterCheck = false) : base_(base)
     {
-        if (base_)
+        if (base_ && afterCheck)
+            base_->raiseBusyAfterCheck();
+        else if (base_)
             base_->raiseBusy();
     }
     ~BusyGuard()

@@ -75,31 +75,29 @@ MailItemInterface *LotusNotesFolder::nextItem(bool first)
     if (first)
         itemIndex_ = -1;
     ++itemIndex_;
-    LotusNotesBase *base = folder_->base();
-    QMutexLocker lock(base ? &base->listMutex() : nullptr);
-    if (itemIndex_ < 0 || itemIndex_ >= folder_->items.size())
-        return nullptr;
-    return new LotusNotesItem(folder_->items.at(itemIndex_));
+    LNItem *item = nullptr;
+    {
+        LotusNotesBase *base = folder_->base();
+        QMutexLocker lock(base ? &base->listMutex() : nullptr);
+        if (itemIndex_ < 0 || itemIndex_ >= folder_->items.count())
+            return nullptr;
+        item = folder_->items.at(itemIndex_);
+    }
+    // Made outside the list lock: the item waits for the base mutex, which the change
+    // check holds while it takes the list lock. Records live as long as the base.
+    return new LotusNotesItem(item);
 }
 
 // --- LotusNotesItem ---
 
-LotusNotesItem::LotusNotesItem(LNItem *item) : item_(item)
+LotusNotesItem::LotusNotesItem(LNItem *item)
+    : item_(item), busy_(item->base(), true), attachments_(item->attachments())
 {
-    if (item_->base())
-        item_->base()->raiseBusy();
-    LNItem::AttachmentList &list = item_->attachments();
-    for (int i = 0; i < list.count(); ++i)
-        attachments_.push_back(list.at(i));
     m_identifier = item_->identifier().toUtf8();
     m_kind = QByteArray(item_->kind() ? item_->kind() : "");
 }
 
-LotusNotesItem::~LotusNotesItem()
-{
-    if (item_->base())
-        item_->base()->lowerBusy();
-}
+LotusNotesItem::~LotusNotesItem() = default;
 
 MailAttachmentInterface *LotusNotesItem::nextAttachment(bool first)
 {
@@ -149,17 +147,14 @@ void LotusNotesItem::fillProperties()
 
 // --- LotusNotesAttachment ---
 
-LotusNotesAttachment::LotusNotesAttachment(LNAttachment *attachment) : attachment_(attachment)
+LotusNotesAttachment::LotusNotesAttachment(std::shared_ptr<LNAttachment> attachment)
+    : attachment_(std::move(attachment)), busy_(attachment_->item() ? attachment_->item()->base() : nullptr, true)
 {
-    if (LotusNotesBase *base = attachment_->item() ? attachment_->item()->base() : nullptr)
-        base->raiseBusy();
 }
 
 LotusNotesAttachment::~LotusNotesAttachment()
 {
     removeFile();
-    if (LotusNotesBase *base = attachment_->item() ? attachment_->item()->base() : nullptr)
-        base->lowerBusy();
 }
 
 void LotusNotesAttachment::removeFile()
@@ -222,6 +217,17 @@ const char *lotusItemMime(const char *kind)
         if (std::strcmp(kind, row[0]) == 0)
             return row[1];
     return nullptr;
+}
+
+int LotusItemAttachment::openStream(SBStream_ **stream, qint64 *size)
+{
+    QMutexLocker lock(&streamMutex_);
+    const char *path = contentPath();
+    if (stream && (!path || !QFileInfo::exists(QString::fromUtf8(path)))) {
+        *stream = nullptr;
+        return VFS_NOT_APPLICABLE;
+    }
+    return MailAttachmentNodeBase::openStream(stream, size);
 }
 
 const char *LotusItemNode::mimeType()

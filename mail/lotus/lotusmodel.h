@@ -4,10 +4,13 @@
 // items by their documents' primary identifiers, attachments as "#mailattachment:N".
 // The objects hold only cursors and texts; the records belong to the base.
 
+#include "mail/lotus/lnitem.h"
+#include "mail/lotus/lotusbase.h"
 #include "mail/mailmodel.h"
 #include "mail/mailnodes.h"
 
 #include <QByteArray>
+#include <QMutex>
 #include <functional>
 #include <vector>
 
@@ -43,8 +46,9 @@ private:
     QByteArray path_;
 };
 
-// While an item or attachment object lives, the base counts as busy: the change check,
-// which resets the records it announces, waits until the walk has let go of them.
+// While an item or attachment object lives, the base counts as busy, so that no change
+// check runs while a walk reads it; the attachments it reads are its own to keep, should
+// a reset or a cleared index drop them from the record meanwhile.
 class LotusNotesItem : public MailItemInterface
 {
 public:
@@ -60,14 +64,15 @@ protected:
 
 private:
     LNItem *item_;
-    std::vector<LNAttachment *> attachments_;
+    BusyGuard busy_; // lowered on every way out, the constructor's too
+    LNItem::AttachmentList attachments_;
     int attachmentIndex_ = -1;
 };
 
 class LotusNotesAttachment : public MailAttachmentInterface
 {
 public:
-    explicit LotusNotesAttachment(LNAttachment *attachment);
+    explicit LotusNotesAttachment(std::shared_ptr<LNAttachment> attachment);
     ~LotusNotesAttachment() override;
 
     const char *name() override;
@@ -83,7 +88,8 @@ protected:
 private:
     void removeFile();
 
-    LNAttachment *attachment_;
+    std::shared_ptr<LNAttachment> attachment_;
+    BusyGuard busy_;
     QString path_;
     QByteArray name_;
     QByteArray file_;
@@ -96,6 +102,12 @@ class LotusItemAttachment : public MailAttachmentNodeBase
 public:
     using MailAttachmentNodeBase::MailAttachmentNodeBase;
     const char *mimeType() override { return "lotusnotes/attachment"; }
+    // Serialised per node; an extracted file that is gone is not applicable, not a
+    // read error.
+    int openStream(SBStream_ **stream, qint64 *size) override;
+
+private:
+    QMutex streamMutex_;
 };
 
 class LotusItemNode : public MailItemNodeBase
@@ -123,6 +135,7 @@ public:
     const char *mimeType() override { return "lotusnotes/folder"; }
 
 protected:
+    const char *textPartName() const override { return ""; }
     VFSNode *makeFolderNode(MailFolderInterface *folder, const char *name) override
     {
         return new LotusFolderNode(provider, this, folder, name);

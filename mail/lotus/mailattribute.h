@@ -55,15 +55,26 @@ public:
             return link_->label();
         return label_.isEmpty() ? name_ : label_;
     }
-    // An invalid kept value counts as not read: it is asked for again next time.
+    // An invalid kept value counts as not read: it is asked for again next time. The
+    // value function runs without the lock: it reads Notes, which waits for the base's
+    // lock, and the change check drops values while it holds that one. A value read
+    // while it was dropped is returned but not kept.
     QVariant value() override
     {
         if (link_)
             return link_->value();
+        quint64 generation = 0;
+        {
+            QMutexLocker lock(&mutex_);
+            if (value_.isValid() || !owner_ || !function_)
+                return value_;
+            generation = generation_;
+        }
+        const QVariant v = function_(owner_, name_);
         QMutexLocker lock(&mutex_);
-        if (!value_.isValid() && owner_ && function_)
-            value_ = function_(owner_, name_);
-        return value_;
+        if (generation == generation_ && !value_.isValid())
+            value_ = v;
+        return v;
     }
     void dropValue() override
     {
@@ -72,8 +83,10 @@ public:
             return;
         }
         QMutexLocker lock(&mutex_);
-        if (owner_ && function_)
+        if (owner_ && function_) {
             value_ = QVariant();
+            ++generation_;
+        }
     }
     bool isHidden() const override
     {
@@ -88,6 +101,7 @@ private:
     QString label_;
     QVariant value_;
     QMutex mutex_;
+    quint64 generation_ = 0;
     int hidden_ = -1;
     T *owner_ = nullptr;
     ValueFunction function_ = nullptr;

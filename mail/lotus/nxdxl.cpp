@@ -22,6 +22,8 @@
 #include <cmath>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace lotus {
 namespace nx {
 
@@ -214,8 +216,19 @@ struct DxlOutline
     QVector<DxlOutlineEntry> entries;
 };
 
+std::atomic<int> g_liveParses{0};
+
+struct ParseCount
+{
+    ParseCount() { ++g_liveParses; }
+    ~ParseCount() { --g_liveParses; }
+    ParseCount(const ParseCount &) = delete;
+    ParseCount &operator=(const ParseCount &) = delete;
+};
+
 struct DxlData
 {
+    ParseCount counted;
     QString path;
     QString replicaId;
     QVector<DxlDoc> docs;
@@ -226,6 +239,31 @@ struct DxlData
 };
 
 using DataPtr = std::shared_ptr<const DxlData>;
+
+// What tells one version of an export from the next: a rewrite in place changes the
+// time or the size, a file renamed over it the inode.
+struct FileStamp
+{
+    qint64 mtimeNs = -1;
+    qint64 size = -1;
+    quint64 inode = 0;
+
+    static FileStamp of(const QString &path)
+    {
+        FileStamp s;
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+            s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            s.size = qint64(st.st_size);
+            s.inode = quint64(st.st_ino);
+        }
+        return s;
+    }
+    bool operator==(const FileStamp &o) const
+    {
+        return mtimeNs == o.mtimeNs && size == o.size && inode == o.inode;
+    }
+};
 
 class FormulaDoc : public FormulaDocument
 {
@@ -1053,13 +1091,19 @@ private:
         }
     }
 
+public:
+    // The export as it is now, parsed again when it changed; null when it is refused.
     DataPtr load(const QString &path, const QString &shown);
+    // The same for a database already open: when the export is refused now (a damaged
+    // or half-written file), its last good reading.
+    DataPtr current(const QString &path, const QString &shown);
 
+private:
     struct Cached
     {
-        QDateTime modified;
-        qint64 size = -1;
-        DataPtr data; // null: the file was refused
+        FileStamp stamp;
+        DataPtr data;     // null: the file was refused
+        DataPtr lastGood; // kept only while data is null
     };
 
     QString dataDir_;
@@ -1072,10 +1116,17 @@ private:
 
 class DxlDocument;
 
+// An open database reads its export as it is now: every call that starts from the
+// database takes the current parse, and the documents, views and results it gives keep
+// the parse they came from. So a record that keeps a database sees a rewritten export,
+// and an older parse is freed with the last object that reads it.
 class DxlDatabase : public Database
 {
 public:
-    DxlDatabase(const NRef<DxlSession> &session, const DataPtr &data) : session_(session), data_(data) {}
+    DxlDatabase(const NRef<DxlSession> &session, const QString &path, const QString &shown)
+        : session_(session), path_(path), shown_(shown)
+    {
+    }
 
     NRef<Session> getParentSession() override
     {
@@ -1100,21 +1151,31 @@ public:
     NRef<Document> getDocumentByPrimaryId(const QString &id) override
     {
         Faults::instance().enter("getDocumentByPrimaryId");
-        return documentAt(data_->byUnid.value(id.toUpper(), -1));
+        const DataPtr d = data();
+        return documentAt(d, d->byUnid.value(id.toUpper(), -1));
     }
     NRef<Document> getDocumentBySecondaryId(const QString &id) override
     {
         Faults::instance().enter("getDocumentBySecondaryId");
-        return documentAt(data_->byNoteId.value(id.toLower(), -1));
+        const DataPtr d = data();
+        return documentAt(d, d->byNoteId.value(id.toLower(), -1));
     }
 
-    NRef<Document> documentAt(int index);
-    const DataPtr &data() const { return data_; }
+    NRef<Document> documentAt(const DataPtr &data, int index);
+    // The current parse of the export (never null).
+    DataPtr data() const
+    {
+        if (DataPtr d = session_->current(path_, shown_))
+            return d;
+        static const DataPtr none = std::make_shared<DxlData>();
+        return none;
+    }
     DxlSession *session() const { return session_.get(); }
 
 private:
     NRef<DxlSession> session_;
-    DataPtr data_;
+    QString path_;
+    QString shown_;
     std::atomic<VBool> flag_{kVFalse};
 };
 
@@ -1187,11 +1248,14 @@ private:
 class DxlDocument : public Document
 {
 public:
-    DxlDocument(const NRef<DxlDatabase> &db, int index) : db_(db), index_(index) {}
+    DxlDocument(const NRef<DxlDatabase> &db, const DataPtr &data, int index)
+        : db_(db), data_(data), index_(index)
+    {
+    }
 
-    const DxlDoc &doc() const { return db_->data()->docs.at(index_); }
+    const DxlDoc &doc() const { return data_->docs.at(index_); }
     int index() const { return index_; }
-    DxlDatabase *database() const { return db_.get(); }
+    const DxlData *data() const { return data_.get(); }
 
     NRef<Database> getParentDatabase() override
     {
@@ -1211,7 +1275,7 @@ public:
     QString getDocumentLink() override
     {
         Faults::instance().enter("getDocumentLink");
-        return QStringLiteral("Notes:///%1/0/%2").arg(db_->data()->replicaId, doc().unid);
+        return QStringLiteral("Notes:///%1/0/%2").arg(data_->replicaId, doc().unid);
     }
     qint32 getDocumentSize() override
     {
@@ -1223,7 +1287,7 @@ public:
         Faults::instance().enter("getFolderRefs");
         QVector<NVariant> refs;
         for (const QString &r : doc().folderRefs())
-            refs << NVariant::fromText(r);
+            refs << NVariant::fromText(folderNameOf(r));
         return NVariant::fromArray(refs);
     }
     NVariant getDocumentTimeA() override
@@ -1248,7 +1312,7 @@ public:
         if (i < 0)
             return nullptr;
         return NRef<Item>(
-            new DxlItemObject(NRef<DxlSession>(db_->session()), db_->data(), &doc().items.at(i)));
+            new DxlItemObject(NRef<DxlSession>(db_->session()), data_, &doc().items.at(i)));
     }
     NRef<ContentPart> getContentPart(const QString &name) override
     {
@@ -1263,40 +1327,53 @@ public:
         Faults::instance().enter("getAttachment");
         for (const DxlFile &f : doc().files)
             if (f.name == name)
-                return NRef<Attachment>(new DxlAttachment(db_->data(), &f));
+                return NRef<Attachment>(new DxlAttachment(data_, &f));
         return nullptr;
     }
 
 private:
+    // A folder identifier as the folder's name; names, aliases and unknown values as
+    // they stand.
+    QString folderNameOf(const QString &ref) const
+    {
+        for (const DxlView &v : data_->views)
+            if (v.folder && !v.unid.isEmpty() && !v.names.isEmpty() &&
+                ref.compare(v.unid, Qt::CaseInsensitive) == 0)
+                return v.names.first();
+        return ref;
+    }
+
     NRef<DxlDatabase> db_;
+    DataPtr data_;
     int index_;
 };
 
-NRef<Document> DxlDatabase::documentAt(int index)
+NRef<Document> DxlDatabase::documentAt(const DataPtr &data, int index)
 {
-    if (index < 0 || index >= data_->docs.size())
+    if (!data || index < 0 || index >= data->docs.size())
         return nullptr;
-    return NRef<Document>(new DxlDocument(NRef<DxlDatabase>(this), index));
+    return NRef<Document>(new DxlDocument(NRef<DxlDatabase>(this), data, index));
 }
 
-// The index of a document of this database, or -1 for a null or foreign one.
-int indexIn(const NRef<Document> &doc, const DxlDatabase *db)
+// The index of a document of that parse, or -1 for a null or foreign one.
+int indexIn(const NRef<Document> &doc, const DataPtr &data)
 {
     const auto *d = dynamic_cast<const DxlDocument *>(doc.get());
-    return d && d->database() == db ? d->index() : -1;
+    return d && d->data() == data.get() ? d->index() : -1;
 }
 
 class DxlViewObject : public View
 {
 public:
-    DxlViewObject(const NRef<DxlDatabase> &db, int index) : db_(db), index_(index), formula_(view().formula)
+    DxlViewObject(const NRef<DxlDatabase> &db, const DataPtr &data, int index)
+        : db_(db), data_(data), index_(index), formula_(view().formula)
     {
         if (!view().folder && !formula_.isValid())
             db_->session()->refuseFormula(
                 view().formula, formula_.error(),
                 QStringLiteral("; the view \"%1\" lists nothing").arg(view().names.value(0)));
     }
-    const DxlView &view() const { return db_->data()->views.at(index_); }
+    const DxlView &view() const { return data_->views.at(index_); }
 
     QString getViewName() override
     {
@@ -1321,7 +1398,7 @@ public:
     NRef<Document> getNextDocument(const NRef<Document> &previous) override
     {
         Faults::instance().enter("getNextDocument");
-        const int i = indexIn(previous, db_.get());
+        const int i = indexIn(previous, data_);
         return i < 0 ? nullptr : nextFrom(i + 1);
     }
 
@@ -1341,14 +1418,15 @@ private:
     }
     NRef<Document> nextFrom(int start)
     {
-        const QVector<DxlDoc> &docs = db_->data()->docs;
+        const QVector<DxlDoc> &docs = data_->docs;
         for (int i = start; i < docs.size(); ++i)
             if (holds(docs.at(i)))
-                return db_->documentAt(i);
+                return db_->documentAt(data_, i);
         return nullptr;
     }
 
     NRef<DxlDatabase> db_;
+    DataPtr data_;
     int index_;
     Formula formula_;
 };
@@ -1356,21 +1434,25 @@ private:
 class DxlCollection : public DocumentCollection
 {
 public:
-    DxlCollection(const NRef<DxlDatabase> &db, const QVector<int> &docs) : db_(db), docs_(docs) {}
+    DxlCollection(const NRef<DxlDatabase> &db, const DataPtr &data, const QVector<int> &docs)
+        : db_(db), data_(data), docs_(docs)
+    {
+    }
     NRef<Document> getFirstResult() override
     {
         Faults::instance().enter("getFirstResult");
-        return docs_.isEmpty() ? nullptr : db_->documentAt(docs_.first());
+        return docs_.isEmpty() ? nullptr : db_->documentAt(data_, docs_.first());
     }
     NRef<Document> getNextResult(const NRef<Document> &previous) override
     {
         Faults::instance().enter("getNextResult");
-        const int pos = docs_.indexOf(indexIn(previous, db_.get()));
-        return pos < 0 || pos + 1 >= docs_.size() ? nullptr : db_->documentAt(docs_.at(pos + 1));
+        const int pos = docs_.indexOf(indexIn(previous, data_));
+        return pos < 0 || pos + 1 >= docs_.size() ? nullptr : db_->documentAt(data_, docs_.at(pos + 1));
     }
 
 private:
     NRef<DxlDatabase> db_;
+    DataPtr data_;
     QVector<int> docs_;
 };
 
@@ -1436,27 +1518,30 @@ private:
 NVariant DxlDatabase::getViews()
 {
     Faults::instance().enter("getViews");
+    const DataPtr d = data();
     QVector<NVariant> views;
-    for (int i = 0; i < data_->views.size(); ++i)
-        views << NVariant::fromObject(NRef<Object>(new DxlViewObject(NRef<DxlDatabase>(this), i)));
+    for (int i = 0; i < d->views.size(); ++i)
+        views << NVariant::fromObject(NRef<Object>(new DxlViewObject(NRef<DxlDatabase>(this), d, i)));
     return NVariant::fromArray(views);
 }
 
 NRef<View> DxlDatabase::getView(const QString &name)
 {
     Faults::instance().enter("getView");
-    for (int i = 0; i < data_->views.size(); ++i)
-        if (data_->views.at(i).names.contains(name.trimmed(), Qt::CaseInsensitive))
-            return NRef<View>(new DxlViewObject(NRef<DxlDatabase>(this), i));
+    const DataPtr d = data();
+    for (int i = 0; i < d->views.size(); ++i)
+        if (d->views.at(i).names.contains(name.trimmed(), Qt::CaseInsensitive))
+            return NRef<View>(new DxlViewObject(NRef<DxlDatabase>(this), d, i));
     return nullptr;
 }
 
 NRef<Outline> DxlDatabase::getOutline(const QString &name)
 {
     Faults::instance().enter("getOutline");
-    for (int i = 0; i < data_->outlines.size(); ++i)
-        if (data_->outlines.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-            return NRef<Outline>(new DxlOutlineObject(data_, i));
+    const DataPtr d = data();
+    for (int i = 0; i < d->outlines.size(); ++i)
+        if (d->outlines.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return NRef<Outline>(new DxlOutlineObject(d, i));
     return nullptr;
 }
 
@@ -1468,7 +1553,7 @@ NRef<DocumentCollection> DxlDatabase::searchDocuments(const QString &formula, co
     if (!f.isValid() || f.resultKind() != Formula::Select) {
         session_->refuseFormula(formula, f.isValid() ? QStringLiteral("it selects no documents") : f.error(),
                                 QStringLiteral("; the search finds nothing"));
-        return NRef<DocumentCollection>(new DxlCollection(NRef<DxlDatabase>(this), {}));
+        return NRef<DocumentCollection>(new DxlCollection(NRef<DxlDatabase>(this), nullptr, {}));
     }
     bool haveSince = false;
     double after = 0;
@@ -1478,8 +1563,9 @@ NRef<DocumentCollection> DxlDatabase::searchDocuments(const QString &formula, co
         after = haveSince ? v.toDouble() : 0;
     }
     QVector<int> found;
-    for (int i = 0; i < data_->docs.size(); ++i) {
-        const DxlDoc &d = data_->docs.at(i);
+    const DataPtr data = this->data();
+    for (int i = 0; i < data->docs.size(); ++i) {
+        const DxlDoc &d = data->docs.at(i);
         if (haveSince && !(d.hasModified && d.modified > after))
             continue;
         if (!f.selects(FormulaDoc(&d)))
@@ -1488,7 +1574,7 @@ NRef<DocumentCollection> DxlDatabase::searchDocuments(const QString &formula, co
         if (maximum > 0 && found.size() >= maximum)
             break;
     }
-    return NRef<DocumentCollection>(new DxlCollection(NRef<DxlDatabase>(this), found));
+    return NRef<DocumentCollection>(new DxlCollection(NRef<DxlDatabase>(this), data, found));
 }
 
 NVariant DxlSession::evaluate(const QString &formula, const NRef<Document> &document)
@@ -1520,11 +1606,11 @@ NVariant DxlSession::evaluate(const QString &formula, const NRef<Document> &docu
 
 DataPtr DxlSession::load(const QString &path, const QString &shown)
 {
-    const QFileInfo info(path);
+    const FileStamp stamp = FileStamp::of(path);
     {
         QMutexLocker lock(&mutex_);
         const auto it = cache_.constFind(path);
-        if (it != cache_.constEnd() && it->modified == info.lastModified() && it->size == info.size())
+        if (it != cache_.constEnd() && it->stamp == stamp)
             return it->data;
     }
     auto data = std::make_shared<DxlData>();
@@ -1536,9 +1622,24 @@ DataPtr DxlSession::load(const QString &path, const QString &shown)
     else
         journalWrite(QStringLiteral("Lotus Notes: the database \"%1\" cannot be read and is left out: %2")
                          .arg(shown, why));
+    DataPtr replaced;
     QMutexLocker lock(&mutex_);
-    cache_.insert(path, Cached{info.lastModified(), info.size(), result});
+    Cached &entry = cache_[path];
+    // The older reading is freed here unless an open document still reads it.
+    replaced = entry.data ? entry.data : entry.lastGood;
+    entry.lastGood = result ? DataPtr() : replaced;
+    entry.data = result;
+    entry.stamp = stamp;
+    lock.unlock();
     return result;
+}
+
+DataPtr DxlSession::current(const QString &path, const QString &shown)
+{
+    if (DataPtr data = load(path, shown))
+        return data;
+    QMutexLocker lock(&mutex_);
+    return cache_.value(path).lastGood;
 }
 
 NRef<Database> DxlSession::openDatabase(const QString &server, const QString &file, VBool)
@@ -1577,15 +1678,19 @@ NRef<Database> DxlSession::openDatabase(const QString &server, const QString &fi
                     .arg(file));
             return nullptr;
         }
-        const DataPtr data = load(real, file);
-        if (!data)
+        if (!load(real, file))
             return nullptr;
-        return NRef<Database>(new DxlDatabase(NRef<DxlSession>(this), data));
+        return NRef<Database>(new DxlDatabase(NRef<DxlSession>(this), real, file));
     }
     return nullptr;
 }
 
 } // namespace
+
+int liveParses()
+{
+    return g_liveParses.load();
+}
 
 NRef<Session> openSession(const QString &dataDir)
 {

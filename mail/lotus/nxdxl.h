@@ -38,6 +38,10 @@ Limits &limits();
 void setJournal(ErrorJournal *journal);
 ErrorJournal *journal();
 
+// The parsed exports alive in the process: an export is parsed again when it changes,
+// and the older parse lives on only while an open document or view still reads it.
+int liveParses();
+
 // A session over a data folder.
 NRef<Session> openSession(const QString &dataDir);
 // The folder of the setting "LOTUS/data_dir" in user.ini.

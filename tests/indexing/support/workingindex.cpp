@@ -22,8 +22,10 @@ int indexIntoPool(const QString &dataFile, const QString &folder)
     return added;
 }
 
-IndexDataStorage addWorkingIndex(const QString &settingsPath, const QStringList &folders,
-                                 IndexDataBaseStorageList &list)
+namespace {
+
+IndexDataStorage addWorkingIndexOver(const QString &settingsPath, const vfs::VFSLocQList &locs,
+                                     IndexDataBaseStorageList &list)
 {
     IndexDataStorage entry;
     entry.path = settingsPath;
@@ -32,9 +34,6 @@ IndexDataStorage addWorkingIndex(const QString &settingsPath, const QStringList 
     FileFilterMask all(FileFilterMask::Custom);
     all.setIncludeMasks({QStringLiteral("*")});
     FileFilterMask::saveAll(data.settings(), {all}, all.id());
-    vfs::VFSLocQList locs;
-    for (const QString &f : folders)
-        locs.append(fileLocation(f));
     data.setName(QStringLiteral("fixture"));
     data.setLocations(locs);
     data.save(locs);
@@ -45,10 +44,27 @@ IndexDataStorage addWorkingIndex(const QString &settingsPath, const QStringList 
     return entry;
 }
 
+} // namespace
+
+IndexDataStorage addWorkingIndex(const QString &settingsPath, const QStringList &folders,
+                                 IndexDataBaseStorageList &list)
+{
+    vfs::VFSLocQList locs;
+    for (const QString &f : folders)
+        locs.append(fileLocation(f));
+    return addWorkingIndexOver(settingsPath, locs, list);
+}
+
 IndexDataStorage makeWorkingIndex(const QString &settingsPath, const QStringList &folders)
 {
     IndexDataBaseStorageList list;
     return addWorkingIndex(settingsPath, folders, list);
+}
+
+IndexDataStorage makeWorkingIndexOver(const QString &settingsPath, const vfs::VFSLocQList &locations)
+{
+    IndexDataBaseStorageList list;
+    return addWorkingIndexOver(settingsPath, locations, list);
 }
 
 } // namespace walktest

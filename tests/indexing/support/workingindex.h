@@ -21,5 +21,7 @@ IndexDataStorage addWorkingIndex(const QString &settingsPath, const QStringList 
                                  IndexDataBaseStorageList &list);
 // The same as the only working index.
 IndexDataStorage makeWorkingIndex(const QString &settingsPath, const QStringList &folders);
+// The only working index over any locations (the root of a mail plug-in, for one).
+IndexDataStorage makeWorkingIndexOver(const QString &settingsPath, const vfs::VFSLocQList &locations);
 
 } // namespace walktest

@@ -7,6 +7,7 @@
 #include "mail/lotus/lotuserror.h"
 #include "mail/maildate.h"
 
+#include "fakes.h"
 #include "lotustestutil.h"
 
 #include <QDateTime>
@@ -255,14 +256,14 @@ TEST_F(LotusItem, AttachmentsLoadOnce)
 {
     const auto files = item(6);
     EXPECT_FALSE(files->attachmentsLoaded());
-    LNItem::AttachmentList &list = files->attachments();
-    ASSERT_EQ(list.count(), 2);
+    const LNItem::AttachmentList list = files->attachments();
+    ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list.at(0)->name(), "report.txt");
     EXPECT_EQ(list.at(1)->name(), "data.bin");
     EXPECT_EQ(list.at(1)->item(), files.get());
 
     const auto plain = item(1);
-    EXPECT_EQ(plain->attachments().count(), 0);
+    EXPECT_TRUE(plain->attachments().empty());
     EXPECT_TRUE(plain->attachmentsLoaded());
     nx::Faults::instance().clear();
     plain->attachments();
@@ -336,3 +337,22 @@ TEST_F(LotusItem, ItemListsKeepOneEntryPerIdentifier)
 }
 
 } // namespace
+
+TEST(LotusAttachmentReadings, NamesSkipWhatIsNotTextAndADocumentWithoutDatabaseHasNone)
+{
+    auto *session = new FakeSession;
+    nx::NRef<nx::Session> s(session);
+    const nx::NRef<nx::Document> doc(new FakeDocument(nx::NRef<nx::Database>(new FakeDatabase(s))));
+    session->answer = nx::NVariant::fromArray({nx::NVariant::fromText(QStringLiteral("a.txt")),
+                                               nx::NVariant::fromInt(3), nx::NVariant(),
+                                               nx::NVariant::fromText(QStringLiteral("b.txt"))});
+    EXPECT_EQ(attachmentNames(doc), (QStringList{"a.txt", "b.txt"}));
+    session->answer = nx::NVariant::fromArray({nx::NVariant()});
+    EXPECT_EQ(attachmentCount(doc), 0) << "an empty first element counts none";
+    session->answer = nx::NVariant::fromText(QStringLiteral("2"));
+    EXPECT_EQ(attachmentCount(doc), 0) << "not an array";
+
+    const nx::NRef<nx::Document> orphan(new FakeDocument(nullptr));
+    EXPECT_TRUE(attachmentNames(orphan).isEmpty());
+    EXPECT_EQ(attachmentCount(orphan), 0);
+}

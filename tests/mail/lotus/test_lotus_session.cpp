@@ -112,7 +112,7 @@ TEST(LotusLayer, InjectedFailureShowsOneMessageAndLaterCallsStayAway)
     EXPECT_FALSE(first.value(QStringLiteral("From")).isValid());
     EXPECT_FALSE(second.value(QStringLiteral("Subject")).isValid());
     EXPECT_TRUE(second.document().isNull());
-    EXPECT_EQ(second.attachments().count(), 0);
+    EXPECT_TRUE(second.attachments().empty());
     EXPECT_EQ(nx::Faults::instance().calls(), 0);
     EXPECT_EQ(messages.texts.size(), 1);
 }

@@ -20,6 +20,7 @@
 #include "vfs/vfsregistry.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,6 +29,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace lotus;
 using namespace lotus::test;
@@ -187,22 +192,22 @@ TEST_F(LotusStore, AStoppedLoadIsRepeatedAndItemsStayInTheFirstFolder)
     EXPECT_EQ(asked, 1);
     base.loadItems(inbox);
     EXPECT_TRUE(inbox->itemsLoaded);
-    ASSERT_EQ(inbox->items.size(), 1);
+    ASSERT_EQ(inbox->items.count(), 1);
     EXPECT_EQ(inbox->items.at(0)->identifier(), unidOf(200));
 
     // The appointment is listed by the calendar view.
     LNFolder *calendar = base.folderByViewName(QStringLiteral("Calendar"));
     base.loadItems(calendar);
-    EXPECT_EQ(calendar->items.size(), 1);
+    EXPECT_EQ(calendar->items.count(), 1);
 
     // Forgetting: every folder unloaded, every item without folder; the next demand
     // loads again.
     base.clearAllItems({});
     EXPECT_FALSE(inbox->itemsLoaded);
-    EXPECT_TRUE(inbox->items.isEmpty());
+    EXPECT_EQ(inbox->items.count(), 0);
     EXPECT_EQ(base.findItem(unidOf(200))->folder, nullptr);
     base.loadItems(inbox);
-    EXPECT_EQ(inbox->items.size(), 1);
+    EXPECT_EQ(inbox->items.count(), 1);
 }
 
 TEST_F(LotusStore, MailModelPropertiesAndAttachments)
@@ -291,8 +296,8 @@ TEST_F(LotusStore, SaveToWritesOnlyWhatExists)
         base.session().session()->openDatabase(QString(), QStringLiteral("mail/ann.nsf"), nx::kVTrue);
     ASSERT_TRUE(db);
     LNItem item(&base, db->getDocumentByPrimaryId(unidOf(200)));
-    ASSERT_EQ(item.attachments().count(), 3);
-    LNAttachment *notes = item.attachments().at(0);
+    ASSERT_EQ(item.attachments().size(), 3u);
+    const std::shared_ptr<LNAttachment> notes = item.attachments().at(0);
     EXPECT_EQ(notes->value(QStringLiteral("subject")).toString(), "Budget review") << "names ignore case";
     EXPECT_TRUE(notes->hasAttribute(QStringLiteral("To")));
 
@@ -500,7 +505,7 @@ TEST_F(LotusStore, NodesInOrderAndRefusedAttachmentsKeepTheirNumber)
     // A folder: its sub-folders, then its items, then its own text; nothing after.
     auto folders = child(*mail, "($Folders)");
     ASSERT_TRUE(folders);
-    EXPECT_EQ(itemsOf(*folders), (QStringList{"1:A", "1:Проекты", "3:Folder"}));
+    EXPECT_EQ(itemsOf(*folders), (QStringList{"1:A", "1:Проекты", "3:"})) << "a text part without a name";
     EXPECT_TRUE(itemsOf(*folders).isEmpty());
 
     // An attachment: its properties, then the stream "File".
@@ -523,6 +528,27 @@ TEST_F(LotusStore, NodesInOrderAndRefusedAttachmentsKeepTheirNumber)
     EXPECT_STREQ(attachment->name(), "notes.txt");
     EXPECT_EQ(itemsOf(*attachment),
               (QStringList{"3:Name", "3:From", "3:To", "3:Subject", "3:Date", "2:File"}));
+
+    // The stream of an extracted file, and of one that is gone.
+    auto third = child(*memoAgain, "#mailattachment:2");
+    ASSERT_TRUE(third);
+    const char *name = nullptr;
+    int kind = VFS_ITEM_NONE;
+    do
+        kind = third->nextItem(&name);
+    while (kind != VFS_ITEM_NONE && kind != 2);
+    ASSERT_EQ(kind, 2);
+    SBStream_ *stream = nullptr;
+    qint64 size = -1;
+    ASSERT_EQ(third->openStream(&stream, &size), VFS_OK);
+    EXPECT_EQ(size, qint64(strlen("wombat sightings\n")));
+    delete stream;
+    const QDir temp(mailtemp::attachmentFolder());
+    for (const QString &f : temp.entryList(QDir::Files))
+        QFile::remove(temp.filePath(f));
+    stream = nullptr;
+    EXPECT_EQ(third->openStream(&stream, &size), VFS_NOT_APPLICABLE);
+    EXPECT_EQ(stream, nullptr);
 }
 
 TEST(LotusPlugin, WithoutADataFolderThereIsNoPluginAndTheOthersWork)
@@ -578,6 +604,38 @@ TEST_F(LotusStore, PluginProvidersShareTheStructureAndRelayChanges)
     EXPECT_EQ(QString::fromUtf8(loc.at(4).id), unidOf(239));
 }
 
+namespace {
+
+// Walks announced locations into the index as the background task does, and makes
+// the result visible.
+void walkAnnounced(walktest::FolderIndexer &indexer, const QList<vfs::VFSLocCPtr> &changed)
+{
+    FileFilterMask all(FileFilterMask::Custom);
+    all.setIncludeMasks({QStringLiteral("*")});
+    {
+        walktest::ModuleWalk walk(indexer.module(), VFS_TASK_BACKGROUND);
+        VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
+        for (const vfs::VFSLocCPtr &loc : changed)
+            walk.addLocation(*loc);
+        walk.startWalking();
+        walk.wait();
+        ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
+    }
+    indexer.module()->commit();
+    indexer.module()->reopen();
+}
+
+// Forgets the plug-in registry and the factories the indexing tests registered.
+void dropPlugins()
+{
+    VFSPluginRegistry::destroyInstance();
+    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
+                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
+        registerPluginFactory(id, nullptr);
+}
+
+} // namespace
+
 TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
 {
     registerFormatPlugins();
@@ -586,8 +644,6 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
     QList<vfs::VFSLocCPtr> changed;
     {
         walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
-        FileFilterMask all(FileFilterMask::Custom);
-        all.setIncludeMasks({QStringLiteral("*")});
         ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("lotusNotes"), QString())}), 0);
 
         const QStringList memo = indexer.search(QStringLiteral("aardvark"));
@@ -626,22 +682,279 @@ TEST_F(LotusStore, WalkedIntoAnIndexAndChangesReachTheBackgroundTask)
                     dir + QStringLiteral("/mail/ann.dxl"));
         plugin->base()->checkDatabaseUpdate();
         ASSERT_EQ(changed.size(), 1);
-        {
-            walktest::ModuleWalk walk(indexer.module(), VFS_TASK_BACKGROUND);
-            VFSPluginRegistry::instance()->setIndexFilter(all, walk.taskKey());
-            walk.addLocation(*changed[0]);
-            walk.startWalking();
-            walk.wait();
-            ASSERT_EQ(walk.finishStatus(), WalkFinishStatus::Completed);
-        }
-        indexer.module()->commit();
-        indexer.module()->reopen();
+        walkAnnounced(indexer, changed);
         const QStringList added = indexer.search(QStringLiteral("gazelle"));
         ASSERT_EQ(added.size(), 1) << "the new memo is indexed";
         EXPECT_EQ(indexer.storedField(added[0], "mimetype"), "lotusnotes/message");
     }
+    dropPlugins();
+}
+
+namespace {
+
+// The element identifiers of a location.
+QStringList idsOf(const vfs::VFSLoc &loc)
+{
+    QStringList ids;
+    for (const auto &e : loc.elements())
+        ids << QString::fromUtf8(e.id);
+    return ids;
+}
+
+// The identifiers of a folder record's items, walked as a reader does.
+QStringList itemIdsOf(LotusNotesBase &base, const QString &viewName)
+{
+    QStringList ids;
+    LNFolder *record = base.folderByViewName(viewName);
+    if (!record)
+        return ids;
+    LotusNotesFolder folder(record, {});
+    for (MailItemInterface *item = folder.nextItem(true); item; item = folder.nextItem(false)) {
+        ids << QString::fromUtf8(item->identifier());
+        item->release();
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST_F(LotusStore, ARewrittenExportIsReadAsItIsNowAndItsOldParseIsFreed)
+{
+    registerFormatPlugins();
+    registerMailPlugins();
     VFSPluginRegistry::destroyInstance();
-    for (const char *id : {"outlookExpress", "WindowsMail", "Thunderbird", "outlook", "lotusNotes", "7zip",
-                           "rtf", "msole", "mp3", "exe", "pdf", "AVInfo", "Picinfo"})
-        registerPluginFactory(id, nullptr);
+    {
+        walktest::FolderIndexer indexer(tmp.path() + "/lotus.index");
+        ASSERT_GE(indexer.indexLocations({vfs::VFSLoc(QStringLiteral("lotusNotes"), QString())}), 0);
+        const QStringList before = indexer.search(QStringLiteral("platypus"));
+        ASSERT_EQ(before.size(), 1);
+        EXPECT_TRUE(before[0].contains(unidOf(201)));
+        const int parses = nx::dxl::liveParses();
+
+        auto *plugin =
+            static_cast<LotusNotesPlugin *>(VFSPluginRegistry::instance()->pluginById("lotusNotes"));
+        ASSERT_NE(plugin, nullptr);
+        LotusNotesBase *base = plugin->base();
+        QList<vfs::VFSLocCPtr> changed;
+        QObject::connect(
+            plugin, &VFSPlugin::elementChanged, plugin, [&changed](vfs::VFSLocCPtr l) { changed << l; },
+            Qt::DirectConnection);
+        base->lastCheckTime()->setDateValue(dxlDate("20141015T000000,00Z"));
+        // The memo of A\B gets a new body and the new folder "Moved"; a new memo comes
+        // in the new folder "Fresh\Inner".
+        replaceFile(storeFixture(QStringLiteral("store-rewrite.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+        base->checkDatabaseUpdate();
+        ASSERT_EQ(changed.size(), 2) << (changed.isEmpty() ? QString() : idsOf(*changed[0]).join('/')).toStdString();
+        const QStringList folders{"($UserName)", "($Mail)", "($Folders)"};
+        EXPECT_EQ(idsOf(*changed[0]).mid(1), folders + (QStringList{"Moved", unidOf(201)}));
+        EXPECT_EQ(idsOf(*changed[1]).mid(1), folders + (QStringList{"Fresh", "Fresh\\Inner", unidOf(240)}));
+        walkAnnounced(indexer, changed);
+        const QStringList moved = indexer.search(QStringLiteral("pelican"));
+        ASSERT_EQ(moved.size(), 1) << "the edited body";
+        EXPECT_TRUE(moved[0].contains(QStringLiteral("Moved"))) << moved[0].toStdString();
+        EXPECT_TRUE(moved[0].contains(unidOf(201)));
+        EXPECT_FALSE(indexer.search(QStringLiteral("platypus")).contains(moved[0]))
+            << "the old body is not read at the new place";
+        const QStringList arrived = indexer.search(QStringLiteral("meerkat"));
+        ASSERT_EQ(arrived.size(), 1) << "the new memo in the new folder";
+        EXPECT_TRUE(arrived[0].contains(unidOf(240)));
+        EXPECT_LE(nx::dxl::liveParses(), parses) << "the older parse of the mail file is gone";
+
+        // A cleared reader reads its folders from the views as they are now.
+        base->clearAllItems({});
+        EXPECT_EQ(itemIdsOf(*base, QStringLiteral("Fresh\\Inner")), QStringList{unidOf(240)});
+        EXPECT_EQ(itemIdsOf(*base, QStringLiteral("Moved")), QStringList{unidOf(201)});
+        EXPECT_TRUE(itemIdsOf(*base, QStringLiteral("A\\B")).isEmpty());
+    }
+    dropPlugins();
+}
+
+TEST_F(LotusStore, AFolderReferenceByNameAliasOrIdentifierPlacesTheMemo)
+{
+    replaceFile(storeFixture(QStringLiteral("store-refs.dxl")), dir + QStringLiteral("/mail/ann.dxl"));
+    LotusNotesBase base;
+    base.loadStructure();
+    nx::NRef<nx::Database> db =
+        base.session().session()->openDatabase(QString(), QStringLiteral("mail/ann.nsf"), nx::kVTrue);
+    ASSERT_TRUE(db);
+    const struct
+    {
+        int n;
+        const char *reference;
+        const char *folder; // null: not placed
+    } cases[] = {
+        {250, "($Inbox)", "($Inbox)"},
+        {251, "Inbox (the alias)", "($Inbox)"},
+        {252, "the folder's identifier", "A"},
+        {253, "the identifier in lower case", "A"},
+        {254, "an unknown name", nullptr},
+    };
+    for (const auto &c : cases) {
+        LNItem *item = base.findOrCreateItem(db->getDocumentByPrimaryId(unidOf(c.n)));
+        ASSERT_NE(item, nullptr) << c.reference;
+        EXPECT_EQ(base.placeByFolderRefs(item), c.folder != nullptr) << c.reference;
+        EXPECT_EQ(item->folder ? item->folder->viewName : QString(), QString::fromLatin1(c.folder))
+            << c.reference;
+    }
+    EXPECT_FALSE(base.failed());
+}
+
+TEST_F(LotusStore, ClearingTheIndexWhileAWalkIsInsideAMemoLeavesItsAttachmentsReadable)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    MailItemInterface *memo = nullptr;
+    for (MailItemInterface *i = inbox.nextItem(true); i; i = inbox.nextItem(false)) {
+        if (QString::fromUtf8(i->identifier()) == unidOf(200)) {
+            memo = i;
+            break;
+        }
+        i->release();
+    }
+    ASSERT_NE(memo, nullptr);
+    MailAttachmentInterface *first = memo->nextAttachment(true);
+    ASSERT_NE(first, nullptr);
+
+    // The index is cleared, and the record's attachments dropped, while the walk is
+    // between two attachments of the memo.
+    base.clearAllItems({});
+    EXPECT_EQ(QString::fromUtf8(first->name()), "notes.txt");
+    const char *file = first->saveToTempFile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(testutil::readFile(QString::fromUtf8(file)), "kumquat harvest totals\n");
+    first->release();
+    QStringList names;
+    for (MailAttachmentInterface *a = memo->nextAttachment(false); a; a = memo->nextAttachment(false)) {
+        names << QString::fromUtf8(a->name());
+        const char *name = nullptr;
+        const char *value = nullptr;
+        for (bool firstProperty = true; a->nextProperty(firstProperty, &name, &value);)
+            firstProperty = false;
+        a->release();
+    }
+    EXPECT_EQ(names, (QStringList{"plan.docx", "../../x"}));
+    memo->release();
+    EXPECT_EQ(base.busyCount(), 0);
+}
+
+TEST_F(LotusStore, AnErrorWhileAWalkMakesAnItemLeavesTheBusyCountAsItWas)
+{
+    LotusNotesBase base;
+    base.loadStructure();
+    LotusNotesFolder inbox(base.folderByViewName(QStringLiteral("($Inbox)")), {});
+    // The attachment count of the first memo fails inside the item's construction.
+    nx::Faults::instance().failNext("evaluate", nx::kFail, QStringLiteral("gone"));
+    MessageRecorder messages;
+    MailItemInterface *item = inbox.nextItem(true);
+    if (item)
+        item->release();
+    EXPECT_TRUE(base.failed());
+    EXPECT_EQ(base.busyCount(), 0);
+}
+
+namespace {
+
+// Reads everything below a folder as an indexing walk does: properties, attachments
+// and their files.
+void readAll(MailFolderInterface *folder, const std::atomic<bool> &stop)
+{
+    for (MailFolderInterface *sub = folder->nextSubFolder(true); sub; sub = folder->nextSubFolder(false)) {
+        if (!stop)
+            readAll(sub, stop);
+        sub->release();
+    }
+    for (MailItemInterface *item = folder->nextItem(true); item; item = folder->nextItem(false)) {
+        const char *name = nullptr;
+        const char *value = nullptr;
+        for (bool first = true; item->nextProperty(first, &name, &value);)
+            first = false;
+        for (MailAttachmentInterface *a = item->nextAttachment(true); a; a = item->nextAttachment(false)) {
+            a->saveToTempFile();
+            a->release();
+        }
+        item->release();
+    }
+}
+
+} // namespace
+
+TEST_F(LotusStore, TheCheckOnAShortPeriodEndsBesideTwoWalksAPreviewReaderAndClears)
+{
+    LotusNotesBase::setCheckIntervalMs(5);
+    LotusNotesBase base;
+    LotusNotesBase::setCheckIntervalMs(0);
+    base.loadStructure();
+    std::atomic<int> announced{0};
+    QObject::connect(
+        &base, &LotusNotesBase::elementChanged, &base, [&announced](vfs::VFSLocCPtr) { ++announced; },
+        Qt::DirectConnection);
+    std::atomic<bool> stop{false};
+    std::atomic<int> walks{0};
+    std::atomic<int> previews{0};
+    const auto walker = [&] {
+        while (!stop) {
+            LotusNotesFolder root(&base, {});
+            readAll(&root, stop);
+            ++walks;
+            // Room for the check between two walks.
+            QThread::msleep(10);
+        }
+    };
+    // A preview reads the record's values and attachments directly, without raising
+    // the busy count, as the search program does.
+    const auto previewer = [&] {
+        while (!stop) {
+            for (const QString &id : {unidOf(200), unidOf(201), unidOf(240)}) {
+                if (LNItem *item = base.findItem(id)) {
+                    item->bodyText();
+                    item->value(QStringLiteral("Subject"));
+                    for (const auto &a : item->attachments())
+                        a->size();
+                    (void)base.itemLocation(item);
+                }
+            }
+            ++previews;
+            QThread::msleep(1);
+        }
+    };
+    std::unique_ptr<QThread> threads[] = {std::unique_ptr<QThread>(QThread::create(walker)),
+                                          std::unique_ptr<QThread>(QThread::create(walker)),
+                                          std::unique_ptr<QThread>(QThread::create(previewer))};
+    for (auto &t : threads)
+        t->start();
+
+    // Every check finds every document changed; the export is rewritten and the index
+    // cleared now and then.
+    QElapsedTimer clock;
+    clock.start();
+    for (int round = 0; clock.elapsed() < 3000; ++round) {
+        base.lastCheckTime()->setDateValue(dxlDate("20140101T000000,00Z"));
+        if (round % 10 == 5)
+            replaceFile(storeFixture(round % 20 == 5 ? QStringLiteral("store-rewrite.dxl")
+                                                     : QStringLiteral("store/mail/ann.dxl")),
+                        dir + QStringLiteral("/mail/ann.dxl"));
+        if (round % 7 == 3)
+            base.clearAllItems({});
+        QThread::msleep(20);
+    }
+    stop = true;
+    const QDeadlineTimer ends(120000);
+    for (auto &t : threads) {
+        if (!t->wait(ends)) {
+            std::fprintf(stderr, "a reader of the Notes store never ended: a deadlock\n");
+            std::abort();
+        }
+    }
+    EXPECT_GT(walks.load(), 0);
+    EXPECT_GT(previews.load(), 0);
+    EXPECT_GT(announced.load(), 0) << "the check ran beside the readers";
+    EXPECT_FALSE(base.failed());
+    // The timer's checks go on and raise the count while they run; between two of
+    // them nothing may keep it raised.
+    QElapsedTimer idle;
+    idle.start();
+    while (base.busyCount() != 0 && idle.elapsed() < 10000)
+        QThread::usleep(200);
+    EXPECT_EQ(base.busyCount(), 0);
 }
