@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdlib>
@@ -326,28 +327,60 @@ TEST_F(PreviewDialogTest, ABrokenOrMissingDocumentReportsItsFailure)
     }
 }
 
-TEST_F(PreviewDialogTest, PrintingRightAfterOpeningWritesTheWholeText)
+TEST_F(PreviewDialogTest, PrintRightAfterOpeningWaitsForTheWholeTextWithoutHoldingTheWindow)
 {
     QByteArray big;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 2500; ++i)
         big += "line number " + QByteArray::number(i) + " of the long document\n";
     big += "the very last line\n";
     const QString path = write("long.txt", big);
     query("last");
-    // No event is delivered between opening and printing: printing waits for the text.
-    KXPreviewDialog dlg(engine_.get(), fileLocation(path));
     const QString pdf = dir_.path() + "/out.pdf";
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    ASSERT_TRUE(dlg.printTo(&printer));
+
+    // The window's event loop keeps turning while the text is extracted and read.
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(50);
+
+    int asked = 0;
+    int ticksWhenAsked = -1;
+    bool wholeWhenAsked = false;
+    KXPreviewDialog::setPrinterChoice([&](QPrinter *printer, QWidget *window) {
+        ++asked;
+        ticksWhenAsked = ticks;
+        wholeWhenAsked = static_cast<KXPreviewDialog *>(window)->hasWholeText();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return true;
+    });
+    struct Restore
+    {
+        ~Restore() { KXPreviewDialog::setPrinterChoice({}); }
+    } restore;
+
+    auto dlg = std::make_unique<KXPreviewDialog>(engine_.get(), fileLocation(path));
+    QSignalSpy done(dlg.get(), &KXPreviewDialog::printDone);
+    // No event delivered yet: the text cannot be there, and Print returns at once.
+    ASSERT_FALSE(dlg->hasWholeText());
+    dlg->OnPrintClick();
+    dlg->OnPrintClick(); // a second click while waiting adds no second print
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(done.isEmpty());
+
+    ASSERT_TRUE(testutil::waitUntil([&] { return !done.isEmpty(); }, 60000));
+    QTest::qWait(100);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_TRUE(wholeWhenAsked);
+    EXPECT_GT(ticksWhenAsked, 0) << "the timer fired while the print waited";
     // The body line of the text field ends with its own line feed.
-    EXPECT_TRUE(dlg.printText() == QString::fromUtf8(big + "\n")) << dlg.printText().size();
+    EXPECT_TRUE(dlg->printText() == QString::fromUtf8(big + "\n")) << dlg->printText().size();
     QFile out(pdf);
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     EXPECT_TRUE(out.read(5) == "%PDF-");
 
-    // The printed file read back through the PDF plug-in holds the last line.
+    // The printed file read back through the PDF plug-in holds the first and last lines.
     query("last");
     auto back = open(pdf);
     EXPECT_TRUE(back->textView()->text().contains("the very last line")) << back->textView()->text().size();
