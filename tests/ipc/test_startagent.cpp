@@ -122,8 +122,20 @@ TEST(StartAgent, TheStartForAWindowAnswersLaterFromTheEventLoop)
     QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
     beat.start(50);
 
+    // No agent and no program: false, from the event loop too.
+    QTemporaryDir empty;
     int answers = 0;
-    bool ready = false;
+    bool ready = true;
+    snd::startAgentFromThen(empty.path(), true, &context, [&](bool r) {
+        ++answers;
+        ready = r;
+    });
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(spinUntil([&] { return answers > 0; }));
+    EXPECT_FALSE(ready);
+
+    answers = 0;
+    ready = false;
     snd::startAgentFromThen(QStringLiteral(TRX_AGENTKIT_DIR), true, &context, [&](bool r) {
         ++answers;
         ready = r;
@@ -134,17 +146,6 @@ TEST(StartAgent, TheStartForAWindowAnswersLaterFromTheEventLoop)
     EXPECT_TRUE(ready);
     EXPECT_TRUE(QFile::exists(kit.file("ready")));
     EXPECT_GE(ticks, 5) << "the stand-in takes 2 s to get ready; the timer fired meanwhile";
-
-    QTemporaryDir empty;
-    answers = 0;
-    ready = true;
-    snd::startAgentFromThen(empty.path(), true, &context, [&](bool r) {
-        ++answers;
-        ready = r;
-    });
-    EXPECT_EQ(answers, 0);
-    ASSERT_TRUE(spinUntil([&] { return answers > 0; }));
-    EXPECT_FALSE(ready);
 
     answers = 0;
     {
