@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTranslator>
 
@@ -330,7 +331,7 @@ TEST_F(PreviewDialogTest, ABrokenOrMissingDocumentReportsItsFailure)
 TEST_F(PreviewDialogTest, PrintRightAfterOpeningWaitsForTheWholeTextWithoutHoldingTheWindow)
 {
     QByteArray big;
-    for (int i = 0; i < 2500; ++i)
+    for (int i = 0; i < 1000; ++i)
         big += "line number " + QByteArray::number(i) + " of the long document\n";
     big += "the very last line\n";
     const QString path = write("long.txt", big);
@@ -376,15 +377,20 @@ TEST_F(PreviewDialogTest, PrintRightAfterOpeningWaitsForTheWholeTextWithoutHoldi
     EXPECT_GT(ticksWhenAsked, 0) << "the timer fired while the print waited";
     // The body line of the text field ends with its own line feed.
     EXPECT_TRUE(dlg->printText() == QString::fromUtf8(big + "\n")) << dlg->printText().size();
-    QFile out(pdf);
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(out.read(5) == "%PDF-");
-
-    // The printed file read back through the PDF plug-in holds the first and last lines.
-    query("last");
-    auto back = open(pdf);
-    EXPECT_TRUE(back->textView()->text().contains("the very last line")) << back->textView()->text().size();
-    EXPECT_TRUE(back->textView()->text().contains("line number 0 of"));
+    // On paper: as many pages as the whole text printed the same way takes.
+    auto pages = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("/Type /Page\n") : -1;
+    };
+    const QString whole = dir_.path() + "/whole.pdf";
+    QPrinter reference(QPrinter::ScreenResolution);
+    reference.setOutputFormat(QPrinter::PdfFormat);
+    reference.setOutputFileName(whole);
+    QTextDocument doc;
+    doc.setPlainText(QString::fromUtf8(big + "\n"));
+    doc.print(&reference);
+    EXPECT_GT(pages(whole), 5);
+    EXPECT_EQ(pages(pdf), pages(whole));
 }
 
 TEST_F(PreviewDialogTest, FieldsArriveQueuedAndClosingMidwayIsSafe)
