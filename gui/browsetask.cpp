@@ -37,6 +37,7 @@ class BrowseListers
 public:
     QMutex lock;
     QWaitCondition answered;          // a lister finished a listing
+    VFSPluginRegistry *registry = nullptr; // set where the task is made, before any lister
     BrowseTask *task = nullptr;       // null once the task goes: nobody to answer to
     bool closing = false;
     QList<BrowseLister *> listers;
@@ -111,8 +112,9 @@ void BrowseLister::list(VFSProviders *providers, BrowseTaskItem *item)
 
 void BrowseLister::run()
 {
+    // The registry pointer is set before any lister exists and never changes.
     std::unique_ptr<VFSProviders> providers(
-        VFSPluginRegistry::instance()->createSeparateProviders(VFS_TASK_BROWSE, &m_state));
+        m_shared->registry ? m_shared->registry->createSeparateProviders(VFS_TASK_BROWSE, &m_state) : nullptr);
     QMutexLocker lock(&m_shared->lock);
     for (;;) {
         while (!current && !stop)
@@ -185,6 +187,9 @@ bool BrowseTask::waitForLeftListings(int ms)
 BrowseTask::BrowseTask() : m_listers(std::make_shared<BrowseListers>())
 {
     m_listers->task = this;
+    // The registry is made on first use without a lock: here, in the thread that makes
+    // the task, as before any other thread uses it.
+    m_listers->registry = VFSPluginRegistry::instance();
 }
 
 BrowseTask::~BrowseTask()
