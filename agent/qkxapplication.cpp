@@ -52,7 +52,8 @@ bool testFailure(const char *where)
 const char QKXApplication::kExitQuestionName[] = "exitQuestion";
 
 QKXApplication::QKXApplication(int &argc, char **argv)
-    : QApplication(argc, argv), m_ticker(new LocalTimer), m_tray(new TrayPresenter(this))
+    : QApplication(argc, argv), m_ticker(new LocalTimer), m_freeSpace(new FreeSpaceCheck(this)),
+      m_tray(new TrayPresenter(this))
 {
     m_ticker->start(100);
     Q_INIT_RESOURCE(agent_resources);
@@ -76,6 +77,7 @@ QKXApplication::QKXApplication(int &argc, char **argv)
             &QKXApplication::backgroundChangeState);
     connect(m_ticker.get(), &LocalTimer::timeout, this, &QKXApplication::checkDiskFreeSpace,
             Qt::QueuedConnection);
+    connect(m_freeSpace, &FreeSpaceCheck::answered, this, &QKXApplication::freeSpaceAnswered);
 
     m_tray->show();
     connect(m_tray->icon(), &QSystemTrayIcon::activated, this, &QKXApplication::on_sysTrayIcon_clicked);
@@ -399,9 +401,16 @@ void QKXApplication::checkDiskFreeSpace()
     QList<plat::Volume> volumes = m_volumes.knownVolumes();
     if (volumes.isEmpty())
         volumes = plat::listVolumes();
-    if (!hasFreeDiskSpace(0, volumes))
-        emit stopAllTasks(
-            QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk"));
+    m_freeSpace->request(0, IndexPool::instance()->storagePaths(), volumes);
+}
+
+void QKXApplication::freeSpaceAnswered(bool enough)
+{
+    // The indexing may have ended while the check ran.
+    if (enough ||
+        (!isRunning(foregroundIndexingState()->state()) && !isRunning(backgroundIndexingState()->state())))
+        return;
+    emit stopAllTasks(QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk"));
 }
 
 void QKXApplication::volumeArrived(const plat::Volume &volume)

@@ -10,6 +10,7 @@
 #include "core/localtimer.h"
 #include "core/msgsender.h"
 #include "core/vfsloc.h"
+#include "indexing/agentservices.h"
 #include "indexing/indexreport.h"
 #include "platform/volumewatcher.h"
 
@@ -86,8 +87,11 @@ public slots:
     void requestIndexingTimeout(const cmnt::IndexId &id, const vfs::VFSLocCPtr &location);
     void winMsgSender(const WinMsgCPtr &message);
     void winMsgSender2(const WinMsgCPtr &message);
-    // Every 100 ms while indexing runs: stops both tasks when a disk runs short.
+    // Every 100 ms while indexing runs: stops both tasks when a disk runs short. The
+    // check runs on a worker; a tick while one is outstanding asks nothing.
     void checkDiskFreeSpace();
+    // The free-space checks, for tests.
+    FreeSpaceCheck *freeSpaceCheck() const { return m_freeSpace; }
 
 private slots:
     void volumeArrived(const plat::Volume &volume);
@@ -96,8 +100,11 @@ private slots:
 private:
     void fail(const QString &text);
 
+    void freeSpaceAnswered(bool enough);
+
     std::unique_ptr<LocalTimer> m_ticker;
     plat::VolumeWatcher m_volumes;
+    FreeSpaceCheck *m_freeSpace;
     TrayPresenter *m_tray;
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
     QString m_installed;

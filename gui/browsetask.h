@@ -1,8 +1,12 @@
 #pragma once
 // The one thread that lists the children of locations for every folder tree of the
-// search program. A model hands it a request record; the thread resolves the location
-// through its own provider set, fills the record's children and sends the record back
-// by a queued signal. Every model gets every answer and keeps those it owns.
+// search program. A model hands it a request record; a lister thread resolves the
+// location through its own provider set, fills the record's children and sends the
+// record back by a queued signal. Every model gets every answer and keeps those it owns.
+//
+// Requests are answered one at a time, in order. A listing that blocks (a dead network
+// mount) stops holding the queue after a second: the next request goes to another lister,
+// and later requests for the same location wait behind the blocked one.
 
 #include "core/commontypes.h"
 #include "core/cptr.h"
@@ -11,8 +15,9 @@
 
 #include <QVector>
 
-class VFSProviders;
-class BrowseTaskState;
+#include <memory>
+
+class BrowseListers;
 
 struct BrowseTaskItem
 {
@@ -42,9 +47,16 @@ class BrowseTask : public trdexcept::ThreadEventLoop<BrowseTaskEvents>
 public:
     // The process-wide thread, created and started on first use.
     static BrowseTask *instance();
-    // Stops the thread, waits for the listing in hand and deletes it. The program calls
-    // it before its application object goes; instance() makes a new one afterwards.
-    static void shutdown();
+    // Stops the thread and deletes it, waiting a few seconds at most for the listings in
+    // hand; one still blocked is left to end by itself (or with the process) and never
+    // answers. The program calls it before its application object goes; instance() makes
+    // a new one afterwards. True when no listing was left.
+    static bool shutdown();
+    // Listings left blocked by shutdown that have not ended yet. They use the plug-in
+    // registry: it must not go while there are any.
+    static int leftListings();
+    // Waits up to ms for the left listings to end; true when none is left.
+    static bool waitForLeftListings(int ms);
 
 signals:
     void children(BrowseTaskItemCPtr item);
@@ -64,6 +76,5 @@ private:
     BrowseTask();
     ~BrowseTask() override;
 
-    VFSProviders *m_providers = nullptr;
-    BrowseTaskState *m_state;
+    std::shared_ptr<BrowseListers> m_listers;
 };

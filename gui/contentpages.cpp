@@ -5,6 +5,7 @@
 #include "gui/datacloud.h"
 #include "gui/defaultapp.h"
 #include "gui/kxpreviewdialog.h"
+#include "gui/pathexistence.h"
 #include "gui/previewdocument.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/qkxtreeview.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -1076,6 +1076,8 @@ QKXContentPageSearchEngineTableResultFile::QKXContentPageSearchEngineTableResult
 {
     m_resultView->setObjectName(QStringLiteral("fileResultView"));
     setModel(new QKXSearchResultModelFile(m_proxy), {"file", "unc", "unca", "wa"});
+    m_existence = new PathExistence(this);
+    connect(m_existence, &PathExistence::checked, this, &QKXContentPageSearchEngineTableResultFile::existenceChecked);
 }
 
 QKXContentPageSearchEngineTableResultFile::~QKXContentPageSearchEngineTableResultFile()
@@ -1116,7 +1118,26 @@ bool QKXContentPageSearchEngineTableResultFile::acceptsResult(const QKXSearchEng
     });
     if (path.isEmpty())
         return true;
-    return QFileInfo::exists(QFile::decodeName(path));
+    const QString file = QFile::decodeName(path);
+    m_existence->ask(file);
+    return m_exists.value(file, true);
+}
+
+void QKXContentPageSearchEngineTableResultFile::existenceChecked(const QString &path, bool exists)
+{
+    // Bounded: a long session forgets old answers, which are then asked anew.
+    if (m_exists.size() > 100000)
+        m_exists.clear();
+    const bool before = m_exists.value(path, true);
+    m_exists.insert(path, exists);
+    if (before == exists || m_refillDue)
+        return;
+    // One refill for the answers that arrive together.
+    m_refillDue = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refillDue = false;
+        refill();
+    });
 }
 
 // ---- the mail page ----

@@ -33,6 +33,7 @@ class AdvancedSearchPage;
 class DataCloud;
 class ExpandableTabWidget;
 class MyTextView;
+class PathExistence;
 class PreviewExtraction;
 class PreviewTextCallback;
 class QCheckBox;
@@ -277,8 +278,18 @@ public:
     void restoreColumns() override;
     void saveColumns() override;
     void addResult(const QKXSearchEngineResult &result) override;
-    // A hit of a file that no longer exists is not shown.
+    // A hit of a file that no longer exists is not shown. Whether it exists is asked off
+    // the GUI thread every time; the last answer stands meanwhile (unknown: shown), and a
+    // changed answer refills the page.
     bool acceptsResult(const QKXSearchEngineResult &result) const override;
+    PathExistence *existence() const { return m_existence; }
+
+private:
+    void existenceChecked(const QString &path, bool exists);
+
+    PathExistence *m_existence;
+    mutable QHash<QString, bool> m_exists;
+    bool m_refillDue = false;
 };
 
 class QKXContentPageSearchEngineTableResultMail : public QKXContentPageSearchEngineTableResult

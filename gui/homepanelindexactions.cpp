@@ -1,6 +1,7 @@
 // The home panel's index actions: the dialogs of the index menu, the requests they make
 // of the agent, and the folder tree of the file result page kept in line with the
-// working indexes. Everything runs on the GUI thread; the dialogs are modal.
+// working indexes. Everything runs on the GUI thread; the dialogs are modal. Starting the
+// agent never waits in an action: its request goes out once the agent is ready.
 #include "gui/qkxhomemainwindowskinnedpart.h"
 
 #include "gui/agentrequests.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 
@@ -72,9 +74,11 @@ void QKXHomeMainWindowSkinnedPart::updateIndex_triggered(bool)
         return;
     const bool normal = agentNormalPriority();
     m_engine->stopDirectSearch();
-    snd::startAgent(normal);
-    if (!agentreq::startIndexing(dialog.chosenIndices()))
-        agentreq::reportUnsent(this, tr("The chosen indexes are not being updated."));
+    const cmnt::IndexIdList chosen = dialog.chosenIndices();
+    snd::startAgentThen(normal, this, [this, chosen](bool) {
+        if (!agentreq::startIndexing(chosen))
+            agentreq::reportUnsent(this, tr("The chosen indexes are not being updated."));
+    });
 }
 
 void QKXHomeMainWindowSkinnedPart::stopIndexing_triggered(bool)
@@ -128,9 +132,10 @@ void QKXHomeMainWindowSkinnedPart::selectIndex_triggered(bool)
     if (!parentWidget())
         return;
     refillFolderTree();
-    snd::startAgent(agentNormalPriority());
-    if (!agentreq::startIndexing(cmnt::IndexIdList()))
-        agentreq::reportUnsent(this, tr("The working indexes are not being updated."));
+    snd::startAgentThen(agentNormalPriority(), this, [this](bool) {
+        if (!agentreq::startIndexing(cmnt::IndexIdList()))
+            agentreq::reportUnsent(this, tr("The working indexes are not being updated."));
+    });
 }
 
 void QKXHomeMainWindowSkinnedPart::clearIndex_triggered(const cmnt::IndexId &id)
@@ -155,6 +160,8 @@ void QKXHomeMainWindowSkinnedPart::clearIndex_triggered(const cmnt::IndexId &id)
                 m_fileFolderTree->folderAddedToIndex_setItemChecked(location, 2);
         }
     }
+    // What the clearing queued (the pool's change, the tree's updates) shows now.
+    QCoreApplication::processEvents();
 }
 
 void QKXHomeMainWindowSkinnedPart::clearIndex(const cmnt::IndexId &id)

@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include <memory>
-
 namespace {
 
 // The row the user has chosen on a result page; a null result without one.
@@ -43,11 +41,17 @@ void QKXHomeMainWindowSkinnedPart::openResult(const QKXSearchEngineResult &resul
         return;
     }
     const QString path = resultactions::locationFilePath(location);
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return;
-    const int code = resultactions::shellExecute(path);
-    if (code <= 32)
-        showShellError(code, tr("Preview error"));
+    // The file system and the desktop's type table are asked on a worker; the answer
+    // comes back here.
+    resultactions::shellExecuteAsync(
+        this, path,
+        [this](int code) {
+            if (code != resultactions::NotWanted && code <= 32)
+                showShellError(code, tr("Preview error"));
+        },
+        [](const QString &file) { return QFileInfo(file).isFile(); });
 }
 
 void QKXHomeMainWindowSkinnedPart::openResultFolder(const QKXSearchEngineResult &result)
@@ -55,11 +59,17 @@ void QKXHomeMainWindowSkinnedPart::openResultFolder(const QKXSearchEngineResult 
     if (result.isNull())
         return;
     const QString path = resultactions::locationFilePath(result.location());
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
         return;
-    const int code = resultactions::shellExecute(QFileInfo(path).absolutePath());
-    if (code <= 32)
-        showShellError(code, tr("Open directory error"));
+    // A result that is gone opens nothing; its folder is taken from the path alone.
+    const QString folder = QFileInfo(path).absolutePath();
+    resultactions::shellExecuteAsync(
+        this, folder,
+        [this](int code) {
+            if (code != resultactions::NotWanted && code <= 32)
+                showShellError(code, tr("Open directory error"));
+        },
+        [path](const QString &) { return QFileInfo::exists(path); });
 }
 
 void QKXHomeMainWindowSkinnedPart::previewResultAsText(const QKXSearchEngineResult &result)
@@ -94,8 +104,11 @@ void QKXHomeMainWindowSkinnedPart::m_buttonPrint_clicked(bool, QObject *)
     const QKXSearchEngineResult result = currentResultOf(page);
     if (result.isNull())
         return;
-    std::unique_ptr<KXPreviewDialog> dialog(new KXPreviewDialog(m_engine, result.location()));
+    // A hidden preview reads the text; it prints once the whole text is there and then
+    // goes. The panel takes it along when it goes first.
+    auto *dialog = new KXPreviewDialog(m_engine, result.location());
     dialog->setParent(this, dialog->windowFlags());
+    connect(dialog, &KXPreviewDialog::printDone, dialog, &QObject::deleteLater);
     dialog->OnPrintClick();
 }
 

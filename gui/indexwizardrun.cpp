@@ -6,13 +6,14 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace indexwizard {
 
-bool tellAgent(QWidget *parent, bool created, const cmnt::IndexId &id, bool normalPriority)
+namespace {
+
+bool sendToAgent(QWidget *parent, bool created, const cmnt::IndexId &id)
 {
-    if (!snd::SenderAgent::isPeerStarted())
-        snd::startAgent(normalPriority);
     snd::SenderAgent *sender = snd::SenderAgent::instanceRef();
     const bool sent = created ? sender->startIndexing({id}) : sender->changeIndex({id});
     const QString reason = sent ? QString() : sender->transport().lastError();
@@ -33,6 +34,29 @@ bool tellAgent(QWidget *parent, bool created, const cmnt::IndexId &id, bool norm
         text += QLatin1Char('\n') + reason;
     QMessageBox::warning(parent, QCoreApplication::translate("KXIndexWizard", "Warning"), text,
                          QMessageBox::Ok);
+    return false;
+}
+
+} // namespace
+
+bool tellAgent(QWidget *parent, bool created, const cmnt::IndexId &id, bool normalPriority,
+               const std::function<void(bool)> &done)
+{
+    if (snd::SenderAgent::isPeerStarted()) {
+        const bool sent = sendToAgent(parent, created, id);
+        if (done)
+            done(sent);
+        return sent;
+    }
+    // The start may take up to 30 s: the window goes on meanwhile. Without a parent the
+    // application carries the answer.
+    QPointer<QWidget> owner(parent);
+    QObject *context = parent ? static_cast<QObject *>(parent) : QCoreApplication::instance();
+    snd::startAgentThen(normalPriority, context, [owner, created, id, done](bool) {
+        const bool sent = sendToAgent(owner.data(), created, id);
+        if (done)
+            done(sent);
+    });
     return false;
 }
 

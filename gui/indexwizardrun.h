@@ -18,7 +18,7 @@ struct Outcome
     bool accepted = false;      // Finish succeeded
     cmnt::IndexId id;           // the created or edited index
     vfs::VFSLocQList locations; // its locations, nested ones merged
-    bool agentTold = false;     // the agent took the start or change message
+    bool agentTold = false;     // the agent, already running, took the message at once
 };
 
 // id null: create an index; else edit that one. afterFinish runs between a successful
@@ -28,7 +28,11 @@ Outcome run(QWidget *parent, const cmnt::IndexId &id, bool normalPriority = true
             const std::function<void(const Outcome &)> &afterFinish = {});
 
 // Makes sure the agent runs, then sends start indexing (created) or change index
-// (edited) for the index. On failure a warning box tells the user; false then.
-bool tellAgent(QWidget *parent, bool created, const cmnt::IndexId &id, bool normalPriority);
+// (edited) for the index. On failure a warning box tells the user; false then. A
+// running agent is told at once; one that must be started first is told once it is
+// ready, without waiting here: false is returned then, and done (when given) gets the
+// outcome in either case.
+bool tellAgent(QWidget *parent, bool created, const cmnt::IndexId &id, bool normalPriority,
+               const std::function<void(bool)> &done = {});
 
 } // namespace indexwizard

@@ -33,6 +33,12 @@ QString tr2(const char *text)
     return QCoreApplication::translate(kContext, text);
 }
 
+std::function<bool(QPrinter *, QWidget *)> &printerChoice()
+{
+    static std::function<bool(QPrinter *, QWidget *)> choose;
+    return choose;
+}
+
 } // namespace
 
 // ---- the extraction worker ----
@@ -297,7 +303,23 @@ QString KXPreviewDialog::counterText() const
 void KXPreviewDialog::preview_text(const QString &text)
 {
     m_textReceived = true;
+    m_readerDone = false;
     m_view->set_text(text);
+    // The reader's end, not a wait for it, lets a waiting print go.
+    if (MyTextViewReaderThread *reader = m_view->reader()) {
+        connect(
+            reader, &QThread::finished, this,
+            [this, reader] {
+                if (m_view && m_view->reader() == reader) {
+                    m_readerDone = true;
+                    printWhenWhole();
+                }
+            },
+            Qt::QueuedConnection);
+        if (reader->isFinished())
+            m_readerDone = true;
+    }
+    printWhenWhole();
 }
 
 void KXPreviewDialog::setTitle(const QString &text)
@@ -462,11 +484,23 @@ QString KXPreviewDialog::printText()
     return out + m_view->text();
 }
 
+bool KXPreviewDialog::hasWholeText() const
+{
+    if (!m_textReceived)
+        return false;
+    MyTextViewReaderThread *reader = m_view ? m_view->reader() : nullptr;
+    return !reader || m_readerDone || reader->isFinished();
+}
+
+void KXPreviewDialog::setPrinterChoice(std::function<bool(QPrinter *, QWidget *)> choose)
+{
+    printerChoice() = std::move(choose);
+}
+
 bool KXPreviewDialog::printTo(QPrinter *printer)
 {
-    // Print the whole text, not what the view's reader has split so far.
-    waitForWholeText();
-    if (!m_textReceived)
+    // The whole text, not what the view's reader has split so far.
+    if (!hasWholeText())
         return false;
     QTextDocument doc;
     doc.setPlainText(printText());
@@ -476,13 +510,35 @@ bool KXPreviewDialog::printTo(QPrinter *printer)
 
 void KXPreviewDialog::OnPrintClick()
 {
-    waitForWholeText();
-    if (!m_textReceived)
+    if (m_printWaiting)
         return;
+    m_printWaiting = true;
+    btnPrint->setEnabled(false);
+    printWhenWhole();
+}
+
+void KXPreviewDialog::printWhenWhole()
+{
+    if (!m_printWaiting || !hasWholeText())
+        return;
+    m_printWaiting = false;
+    btnPrint->setEnabled(true);
+    printNow();
+}
+
+void KXPreviewDialog::printNow()
+{
     QPrinter printer(QPrinter::ScreenResolution);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
+    bool chosen = false;
+    if (printerChoice()) {
+        chosen = printerChoice()(&printer, this);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (chosen)
         printTo(&printer);
+    emit printDone();
 }
 
 void KXPreviewDialog::on_btnClose_clicked()

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class MyTextView;
@@ -67,13 +68,18 @@ public:
     ~KXPreviewDialog() override;
 
     // Waits until the text has arrived and the view has read all of it (or ms passed);
-    // true when the whole text is there. Printing does this itself.
+    // true when the whole text is there. Blocks the calling thread: for tools and tests.
     bool waitForWholeText(int ms = 30000);
+    // True once the text has arrived and the view has read all of it.
+    bool hasWholeText() const;
     // The plain text that printing puts on paper: for a mail item its title and header
     // rows first, then the whole text of the view.
     QString printText();
-    // Prints to the given printer without asking; false when there is no text yet.
+    // Prints to the given printer without asking; false while the whole text is not there.
     bool printTo(QPrinter *printer);
+    // Tests put their own choice in place of the print dialog: given the printer and the
+    // window, true to print. An empty function restores the dialog.
+    static void setPrinterChoice(std::function<bool(QPrinter *, QWidget *)> choose);
 
     // For tests and the opener.
     MyTextView *textView() const { return m_view; }
@@ -85,8 +91,14 @@ public:
     QList<QPair<QString, QString>> headerRows() const;
     QString attachmentText() const;
 
+signals:
+    // A Print has ended: printed, or the print dialog cancelled.
+    void printDone();
+
 public slots:
     void preview_text(const QString &text);
+    // Asks for the printer and prints once the whole text is there; until then the
+    // print waits without holding the window.
     void OnPrintClick();
     void onNextEntryClicked();
     void onPrevEntryClicked();
@@ -114,6 +126,9 @@ private:
     void showCounter();
     void saveGeometrySettings();
     void stopExtraction();
+    // Runs a waiting print once the whole text is there.
+    void printWhenWhole();
+    void printNow();
 
     int m_count = 0;
     int m_current = 0;
@@ -138,6 +153,8 @@ private:
     vfs::VFSLoc m_location;
     PreviewTextCallback m_callback;
     bool m_textReceived = false;
+    bool m_readerDone = false;
+    bool m_printWaiting = false;
     QIcon m_nextIcon, m_prevIcon, m_nextDisabledIcon, m_prevDisabledIcon;
     QString m_matchText;
     QString m_countText;

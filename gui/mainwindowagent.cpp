@@ -26,15 +26,13 @@ void QKXHomeMainWindow::setAgentFolder(const QString &folder)
     agentFolderOverride() = folder;
 }
 
-void QKXHomeMainWindow::startAgentProgram()
+void QKXHomeMainWindow::startAgentProgram(std::function<void(bool)> then)
 {
     const QString folder = agentFolderOverride();
-    // The result does not matter here: the start-indexing request that follows is
-    // dropped at the sender's gate when the agent did not come up.
     if (folder.isEmpty())
-        snd::startAgent(true);
+        snd::startAgentThen(true, this, std::move(then));
     else
-        snd::startAgentFrom(folder, true);
+        snd::startAgentFromThen(folder, true, this, std::move(then));
 }
 
 int QKXHomeMainWindow::agentStateOfReply(const QByteArray &payload)

@@ -388,9 +388,12 @@ void QKXHomeMainWindow::on_start()
     SettingsPtr user = userSettings();
     if (user->value(QStringLiteral("SETTINGS/agentautostartup"), true).toBool() &&
         !snd::SenderAgent::isPeerStarted()) {
-        startAgentProgram();
-        // Dropped at the sender's gate when the agent did not come up in time.
-        sender->startIndexing(cmnt::IndexIdList());
+        startAgentProgram([](bool) {
+            // Dropped at the sender's gate when the agent did not come up in time.
+            snd::SenderAgent *agent = snd::SenderAgent::instanceRef();
+            agent->startIndexing(cmnt::IndexIdList());
+            snd::SenderAgent::releaseRef();
+        });
     }
     snd::SenderAgent::releaseRef();
 }

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -153,7 +154,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void startAgentProgram();
+    // Starts the agent without waiting; then comes once it is ready or the wait ended.
+    void startAgentProgram(std::function<void(bool)> then);
     void buildIndexMenu();
     void retranslateIndexMenu();
     void connectIndexActions();

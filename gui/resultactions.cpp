@@ -6,13 +6,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
+
+#include <memory>
 
 namespace resultactions {
 
 namespace {
+
+QMutex g_lookupLock;
 
 std::function<QString(const QString &)> &lookupOverride()
 {
@@ -63,17 +70,23 @@ QString locationFilePath(const vfs::VFSLoc &location)
 
 QString defaultProgram(const QString &mimeType)
 {
-    if (lookupOverride())
-        return lookupOverride()(mimeType);
+    std::function<QString(const QString &)> lookup;
+    {
+        QMutexLocker lock(&g_lookupLock);
+        lookup = lookupOverride();
+    }
+    if (lookup)
+        return lookup(mimeType);
     return askXdgMime(mimeType);
 }
 
 void setDefaultProgramLookup(std::function<QString(const QString &)> lookup)
 {
+    QMutexLocker lock(&g_lookupLock);
     lookupOverride() = std::move(lookup);
 }
 
-int shellExecute(const QString &path)
+int checkForOpening(const QString &path)
 {
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return FileNotFound;
@@ -86,7 +99,45 @@ int shellExecute(const QString &path)
     const QString program = defaultProgram(type);
     if (!program.isNull() && program.isEmpty())
         return NoAssociation;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())) ? Opened : OpenFailed;
+    return Opened;
+}
+
+namespace {
+
+int openChecked(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())) ? Opened
+                                                                                              : OpenFailed;
+}
+
+} // namespace
+
+int shellExecute(const QString &path)
+{
+    const int code = checkForOpening(path);
+    return code == Opened ? openChecked(path) : code;
+}
+
+void shellExecuteAsync(QObject *context, const QString &path, std::function<void(int)> done,
+                       std::function<bool(const QString &)> wanted)
+{
+    // A dead network mount can hold a stat, and xdg-mime takes up to 5 s: one worker per
+    // request, so a stuck one never holds the next.
+    auto code = std::make_shared<int>(NotWanted);
+    QThread *worker = QThread::create([code, path, wanted] {
+        if (!wanted || wanted(path))
+            *code = checkForOpening(path);
+    });
+    // The finished signal comes after the worker's last write.
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(worker, &QThread::finished, context, [code, path, done] {
+        int result = *code;
+        if (result == Opened)
+            result = openChecked(path);
+        if (done)
+            done(result);
+    });
+    worker->start();
 }
 
 QString shellErrorMessage(int code)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <mutex>
 #include <sys/statvfs.h>
@@ -100,4 +101,33 @@ void setFreeSpaceSource(const FreeSpaceSource &source)
 {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
     g_source = source;
+}
+
+FreeSpaceCheck::FreeSpaceCheck(QObject *parent) : QObject(parent) {}
+
+FreeSpaceCheck::~FreeSpaceCheck() = default;
+
+bool FreeSpaceCheck::request(quint64 required, const QStringList &paths, const QList<plat::Volume> &volumes)
+{
+    if (m_busy)
+        return false;
+    FreeSpaceSource source;
+    {
+        std::lock_guard<std::mutex> lock(g_sourceMutex);
+        source = g_source;
+    }
+    if (!source)
+        source = statvfsFreeSpace;
+    m_busy = true;
+    auto enough = std::make_shared<bool>(true);
+    QThread *worker = QThread::create([=] { *enough = hasFreeDiskSpace(required, paths, volumes, source); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // Queued from the worker after its last write; gone with this object.
+    connect(worker, &QThread::finished, this, [this, enough] {
+        m_busy = false;
+        m_last = *enough;
+        emit answered(m_last);
+    });
+    worker->start();
+    return true;
 }

@@ -3,11 +3,13 @@
 // implements it; tests hand in their own.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace plat {
 struct Volume;
@@ -45,3 +47,31 @@ bool hasFreeDiskSpace(quint64 required);
 bool hasFreeDiskSpace(quint64 required, const QList<plat::Volume> &volumes);
 // Replaces the process's free-space source (tests); an empty one restores statvfs.
 void setFreeSpaceSource(const FreeSpaceSource &source);
+
+// The agent's frequent free-space check off its main thread: a dead network mount can
+// hold statvfs for minutes. One check runs at a time, on a worker of its own; a request
+// while one is outstanding is dropped, never queued behind it, and the last answer
+// stands meanwhile. The answer comes back to the owner's thread queued.
+class FreeSpaceCheck : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FreeSpaceCheck(QObject *parent = nullptr);
+    // Never waits for an outstanding check: it ends on its own and answers nobody.
+    ~FreeSpaceCheck() override;
+
+    // Starts a check of the paths over the volumes with the process's free-space source,
+    // unless one is outstanding; false then.
+    bool request(quint64 required, const QStringList &paths, const QList<plat::Volume> &volumes);
+    bool isBusy() const { return m_busy; }
+    // The answer of the last check that ended; true before the first.
+    bool lastAnswer() const { return m_last; }
+
+signals:
+    void answered(bool enough);
+
+private:
+    bool m_busy = false;
+    bool m_last = true;
+};
+

@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
+
+#include <memory>
 
 namespace snd {
 
@@ -86,6 +89,45 @@ bool startAgentFrom(const QString &appDir, bool normalPriority)
 bool startAgent(bool normalPriority)
 {
     return startAgentFrom(plat::programDir(), normalPriority);
+}
+
+void startAgentFromThen(const QString &appDir, bool normalPriority, QObject *context,
+                        std::function<void(bool)> then)
+{
+    // Each outcome reaches then from an event of its own, never from inside the poll,
+    // so then may delete context.
+    auto answer = [context, then](bool ready, int delayMs) {
+        QTimer::singleShot(delayMs, context, [then, ready] {
+            if (then)
+                then(ready);
+        });
+    };
+    if (isAbsent(kAgentExists)) {
+        const QString program = appDir + QStringLiteral("/trovarexagent");
+        if (!QFileInfo(program).isFile()) {
+            answer(false, 0);
+            return;
+        }
+        plat::startDetached(program, agentArguments(normalPriority), agentWorkingDir(appDir));
+    }
+    auto *poll = new QTimer(context);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, context, [poll, clock, answer] {
+        const bool ready = !isAbsent(kAgentStarted);
+        if (!ready && clock->elapsed() < kReadyLimitMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        // The agent takes messages a moment after its started mutex shows.
+        answer(ready, ready ? 200 : 0);
+    });
+    poll->start(50);
+}
+
+void startAgentThen(bool normalPriority, QObject *context, std::function<void(bool)> then)
+{
+    startAgentFromThen(plat::programDir(), normalPriority, context, std::move(then));
 }
 
 } // namespace snd

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace snd {
 
 // Starts "trovarexagent" from the program's folder unless an agent exists, then waits
@@ -13,6 +17,13 @@ namespace snd {
 bool startAgent(bool normalPriority);
 // The same with the folder the agent is taken from.
 bool startAgentFrom(const QString &appDir, bool normalPriority);
+
+// startAgent for a GUI thread: returns at once, and then(ready) comes later on context's
+// thread, with true once the agent takes messages, false after the same 30 s (or when
+// the program file is missing). Nothing is called once context is gone.
+void startAgentThen(bool normalPriority, QObject *context, std::function<void(bool)> then);
+void startAgentFromThen(const QString &appDir, bool normalPriority, QObject *context,
+                        std::function<void(bool)> then);
 
 // The agent's folder to work in: the program folder less a last component "release"
 // or "debug" in any case.

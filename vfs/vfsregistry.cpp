@@ -298,6 +298,19 @@ VFSProviders *VFSPluginRegistry::createProviders(int key, TaskState *state)
             break;
         }
     }
+    VFSProviders *set = buildProviders(key, state);
+    m_providerSets.append(set);
+    return set;
+}
+
+VFSProviders *VFSPluginRegistry::createSeparateProviders(int key, TaskState *state)
+{
+    QMutexLocker lock(&m_setsMutex);
+    return buildProviders(key, state);
+}
+
+VFSProviders *VFSPluginRegistry::buildProviders(int key, TaskState *state)
+{
     auto *set = new VFSProviders(this, key, state);
     for (int i = 0; i < m_plugins.count(); ++i) {
         VFSPlugin *plugin = m_plugins.at(i);
@@ -310,7 +323,6 @@ VFSProviders *VFSPluginRegistry::createProviders(int key, TaskState *state)
     }
     set->m_providers.sort(1);
     set->m_formatProviders.sort(1);
-    m_providerSets.append(set);
     return set;
 }
 

@@ -152,6 +152,9 @@ public:
 
     // Replaces the set of the key (deleting the old one) by a new one.
     VFSProviders *createProviders(int key, TaskState *state);
+    // A set of the key that the caller owns and deletes before the registry goes; the
+    // registry's own set of the key stays. For tasks that list on several threads.
+    VFSProviders *createSeparateProviders(int key, TaskState *state);
     // The filter an indexing task is about to walk with, for the set of its key.
     void setIndexFilter(const FileFilterMask &mask, int key);
     // The last filter given to setIndexFilter (shown by the progress window).
@@ -165,6 +168,8 @@ public:
 
 private:
     void addPlugin(VFSPluginFactory factory);
+    // A new set with a provider of every loaded plug-in; called under the sets mutex.
+    VFSProviders *buildProviders(int key, TaskState *state);
 
     lst::List<VFSPlugin, VFSCustomCompare, VFSOwnedItem<VFSPlugin>> m_plugins{true};
     lst::List<VFSProviders, VFSProvidersCompare, VFSOwnedItem<VFSProviders>> m_providerSets{true};

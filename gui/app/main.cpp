@@ -1,10 +1,13 @@
 // trovarex: the search program.
 #include "gui/applauncher.h"
+#include "gui/browsetask.h"
 
 #include "core/crashhandler.h"
 #include "vfs/vfsregistry.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -19,6 +22,12 @@ int main(int argc, char **argv)
         trdexcept::threadExceptionFilter(0xE06D7363);
         startCrashReporter();
         result = -1;
+    }
+    // A folder listing still blocked in the file system (a dead network mount) uses the
+    // plug-ins: the process ends without taking them down under it.
+    if (BrowseTask::leftListings() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(result);
     }
     // Plug-ins go before the libraries they hold are unloaded at exit.
     VFSPluginRegistry::destroyInstance();

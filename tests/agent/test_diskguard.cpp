@@ -6,6 +6,13 @@
 
 #include <QDir>
 #include <QMap>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +102,74 @@ TEST(DiskGuard, AFolderNotMadeYetIsJudgedByItsNearestParent)
     EXPECT_GT(free, 0u);
     EXPECT_FALSE(statvfsFreeSpace(QString(), &free));
     EXPECT_FALSE(statvfsFreeSpace("relative/path", &free));
+}
+
+// A statvfs that hangs (a dead network mount) holds neither the thread that asks nor the
+// next tick: the check runs on a worker, a request while it is out is dropped, the last
+// answer stands, and the answer comes back queued once the call returns.
+TEST(DiskGuard, AHangingCheckHoldsNeitherTheCallerNorTheNextTick)
+{
+    std::mutex lock;
+    std::condition_variable released;
+    bool go = false;
+    std::atomic<int> calls{0};
+    std::atomic<int> returned{0};
+    std::atomic<quint64> freeMiB{1};
+    setFreeSpaceSource([&](const QString &, quint64 *available) {
+        ++calls;
+        std::unique_lock<std::mutex> l(lock);
+        released.wait_for(l, std::chrono::seconds(60), [&] { return go; });
+        *available = freeMiB * MiB;
+        ++returned;
+        return true;
+    });
+    auto release = [&] {
+        std::lock_guard<std::mutex> l(lock);
+        go = true;
+        released.notify_all();
+    };
+
+    auto check = std::make_unique<FreeSpaceCheck>();
+    QList<bool> answers;
+    QObject::connect(check.get(), &FreeSpaceCheck::answered, [&](bool enough) { answers << enough; });
+    const QStringList paths{"/data/idx"};
+    EXPECT_TRUE(check->request(0, paths, kVolumes));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 10000));
+    // The caller's event loop turns; ticks meanwhile ask nothing and the last answer stands.
+    for (int tick = 0; tick < 5; ++tick) {
+        QTest::qWait(20);
+        EXPECT_FALSE(check->request(0, paths, kVolumes));
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(check->isBusy());
+    EXPECT_TRUE(check->lastAnswer());
+    EXPECT_TRUE(answers.isEmpty());
+
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 10000));
+    EXPECT_EQ(answers, QList<bool>{false}) << "1 MiB is below the 50 MiB reserve";
+    EXPECT_FALSE(check->lastAnswer());
+    EXPECT_FALSE(check->isBusy());
+
+    // Free again: the next tick asks and hears so.
+    freeMiB = 100000;
+    EXPECT_TRUE(check->request(0, paths, kVolumes));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, 10000));
+    EXPECT_TRUE(answers.at(1));
+
+    // The owner goes while a call hangs: it does not wait, and nobody is answered.
+    {
+        std::lock_guard<std::mutex> l(lock);
+        go = false;
+    }
+    EXPECT_TRUE(check->request(0, paths, kVolumes));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 3; }, 10000));
+    check.reset();
+    release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return returned == 3; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(answers.size(), 2);
+    setFreeSpaceSource(nullptr);
 }
 
 TEST(Drives, OnlyRemovableMediaAndDiscsCarryTheirSerial)

@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory location plug-in for the location-tree tests, under the "wa" slot of the
-// registry's fixed order: folders by path, a listing delay, and folders whose listing
-// fails after writing a child.
+// registry's fixed order: folders by path, a listing delay, folders whose listing fails
+// after writing a child, and folders whose listing hangs until released (as on a dead
+// network mount).
 
 #include "gui/browsetask.h"
 #include "gui/vfsbrowsemodel.h"
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
+#include <QDeadlineTimer>
 
 namespace fakebrowse {
 
@@ -21,6 +24,9 @@ struct Tree
     QMutex lock;
     QHash<QString, QStringList> folders; // path ("" is the root) -> child names
     QSet<QString> failing;
+    QSet<QString> blocking; // listings wait while their path is here (a minute at most)
+    QWaitCondition released;
+    int blockedNow = 0;
     int delayMs = 0;
 
     static Tree &instance()
@@ -40,6 +46,17 @@ struct Tree
         if (!folders[parent].contains(name))
             folders[parent].append(name);
         folders[path];
+    }
+    void release()
+    {
+        QMutexLocker l(&lock);
+        blocking.clear();
+        released.wakeAll();
+    }
+    int blockedCount()
+    {
+        QMutexLocker l(&lock);
+        return blockedNow;
     }
     void remove(const QString &path)
     {
@@ -83,6 +100,13 @@ public:
             names = t.folders.value(m_path);
             fail = t.failing.contains(m_path);
             delay = t.delayMs;
+            QDeadlineTimer limit(60000);
+            if (t.blocking.contains(m_path)) {
+                ++t.blockedNow;
+                while (t.blocking.contains(m_path) && t.released.wait(&t.lock, limit))
+                    ;
+                --t.blockedNow;
+            }
         }
         if (delay > 0)
             QThread::msleep(delay);
@@ -139,12 +163,15 @@ struct Scope
         QMutexLocker l(&t.lock);
         t.folders.clear();
         t.failing.clear();
+        t.blocking.clear();
         t.delayMs = 0;
         t.folders[QString()];
     }
     ~Scope()
     {
+        Tree::instance().release();
         BrowseTask::shutdown();
+        BrowseTask::waitForLeftListings(60000);
         registerPluginFactory("wa", nullptr);
         VFSPluginRegistry::destroyInstance();
     }

@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -261,6 +262,8 @@ TEST_F(IndexActions, AnUpdateTheAgentDoesNotReceiveIsReported)
     started.createMutex(nullptr, false, snd::kAgentStartedMutex);
     ModalAnswer answer([](QDialog *d) { d->findChild<QPushButton *>("btUpdate")->click(); });
     panel_->updateIndex_triggered(false);
+    // The request goes out once the agent is seen ready, after the action has returned.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answer.boxes.isEmpty(); }, 30000));
     ASSERT_EQ(answer.boxes.size(), 1);
     EXPECT_TRUE(answer.boxes[0].contains("could not be reached")) << answer.boxes[0].toStdString();
 }

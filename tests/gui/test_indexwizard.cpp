@@ -682,17 +682,19 @@ TEST(IndexWizardAgent, AFailedSendIsReportedToTheUser)
     ASSERT_FALSE(snd::SenderAgent::isPeerStarted());
     QTemporaryDir dir;
     const QString path = dir.path() + "/lonely.dat";
+    bool told = false;
     onNextModal(
         [&](QWidget *w) {
             auto *wizard = qobject_cast<KXIndexWizard *>(w);
             ASSERT_TRUE(wizard);
             fillWizard(*wizard, path, {fileLoc(dir.path())});
             onNextModal(
-                [](QWidget *box) {
+                [&](QWidget *box) {
                     auto *m = qobject_cast<QMessageBox *>(box);
                     ASSERT_TRUE(m);
                     EXPECT_EQ(m->windowTitle(), "Warning");
                     EXPECT_TRUE(m->text().contains("could not be reached")) << m->text().toStdString();
+                    told = true;
                     m->accept();
                 },
                 "QMessageBox");
@@ -702,6 +704,8 @@ TEST(IndexWizardAgent, AFailedSendIsReportedToTheUser)
     const indexwizard::Outcome made = indexwizard::run(nullptr, cmnt::IndexId());
     EXPECT_TRUE(made.accepted);
     EXPECT_FALSE(made.agentTold);
+    // The start of the agent is not waited for in the wizard's run: the box comes after.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return told; }, 40000));
     EXPECT_TRUE(workingPaths().contains(path)) << "the index is kept for the agent's next start";
 }
 

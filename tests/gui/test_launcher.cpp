@@ -242,7 +242,8 @@ TEST_F(Program, TheAgentIsStartedWhenItIsNotRunning)
     const QList<QByteArray> lines = args.readAll().split('\n');
     EXPECT_TRUE(lines.contains("-start-from-zorvel"));
     EXPECT_TRUE(lines.contains("-no-update-index"));
-    EXPECT_TRUE(QFile::exists(out + "/ready"));
+    // The program does not wait for the agent to get ready before it may quit.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(out + "/ready"); }, 30000));
     QFile stop(out + "/stop");
     ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
     stop.close();

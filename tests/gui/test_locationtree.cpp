@@ -5,6 +5,7 @@
 #include "vfs/locationplugins.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -197,6 +198,68 @@ TEST(LocationTree, PendingRequestsOfOneOwnerAreDropped)
     task->browseLocation(item);
     ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
     EXPECT_TRUE(answers[0][0].value<BrowseTaskItemCPtr>()->children.isEmpty()) << "unresolved: empty answer";
+}
+
+TEST(LocationTree, ABlockedListingHoldsNeitherOtherTreesNorTheExit)
+{
+    fakebrowse::Scope scope;
+    Tree &t = Tree::instance();
+    for (const char *p : {"dead/x", "live/a", "live/b"})
+        t.add(p);
+    {
+        QMutexLocker l(&t.lock);
+        t.blocking.insert("dead");
+    }
+    // Answers as a model gets them: queued to this thread.
+    QObject receiver;
+    QStringList answered;
+    auto listen = [&](BrowseTask *task) {
+        QObject::connect(
+            task, &BrowseTask::children, &receiver,
+            [&](BrowseTaskItemCPtr item) { answered << QString::fromUtf8(item->location.toFilePath()); }, Qt::QueuedConnection);
+    };
+    auto request = [&](BrowseTask *task, const QString &path) {
+        BrowseTaskItemCPtr item(new BrowseTaskItem);
+        item->owner = &receiver;
+        item->location = loc(path);
+        task->browseLocation(item);
+    };
+    BrowseTask *task = BrowseTask::instance();
+    listen(task);
+    const QString live = QString::fromUtf8(loc("live").toFilePath());
+
+    request(task, "dead");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.blockedCount() == 1; }, 10000));
+    // A second request for the blocked folder waits behind the first on its thread.
+    request(task, "dead");
+    request(task, "live");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.contains(live); }, 10000)) << "the queue moved on";
+    EXPECT_EQ(answered, QStringList{live});
+    EXPECT_EQ(t.blockedCount(), 1);
+
+    // Another tree lists while the folder stays blocked.
+    VFSBrowseModel other(nullptr, {}, loc("live"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names(other.rootItem()) == QStringList({"a", "b"}); }, 10000));
+
+    // The exit waits a few seconds, not for the blocked listing.
+    QElapsedTimer exit;
+    exit.start();
+    EXPECT_FALSE(BrowseTask::shutdown()) << "the blocked listing is left behind";
+    EXPECT_LT(exit.elapsed(), 5000);
+    EXPECT_EQ(BrowseTask::leftListings(), 1);
+
+    // A new start lists again.
+    answered.clear();
+    task = BrowseTask::instance();
+    listen(task);
+    request(task, "live");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.contains(live); }, 10000));
+
+    // Once the folder answers, the left listing ends without answering anyone.
+    t.release();
+    EXPECT_TRUE(BrowseTask::waitForLeftListings(30000));
+    QTest::qWait(100);
+    EXPECT_EQ(answered, QStringList{live});
 }
 
 TEST(LocationTree, ChecksPropagateAndMerge)

@@ -441,9 +441,10 @@ TEST_F(MainWindowLink, TheRealAgentIsStartedAnswersAndIndexes)
 
     QSignalSpy folders(IndexPool::instance()->folderStates(), &FolderStateStorageInterface::folderStateChanged);
     QKXHomeMainWindow *w = makeWindow(90000);
+    // The start does not wait in the window's start-up: the agent comes up meanwhile.
+    EXPECT_TRUE(testutil::waitUntil([] { return snd::SenderAgent::isPeerStarted(); }, 90000));
     qputenv("ASAN_OPTIONS", asan);
     EXPECT_TRUE(plat::NamedMutex::exists(kAgentExists));
-    EXPECT_TRUE(snd::SenderAgent::isPeerStarted());
 
     // The start-indexing request ran the working index through the agent; its states
     // came back to the window and the walked folder's state to the pool's cache.

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdlib>
@@ -326,32 +329,75 @@ TEST_F(PreviewDialogTest, ABrokenOrMissingDocumentReportsItsFailure)
     }
 }
 
-TEST_F(PreviewDialogTest, PrintingRightAfterOpeningWritesTheWholeText)
+TEST_F(PreviewDialogTest, PrintRightAfterOpeningWaitsForTheWholeTextWithoutHoldingTheWindow)
 {
     QByteArray big;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 1000; ++i)
         big += "line number " + QByteArray::number(i) + " of the long document\n";
     big += "the very last line\n";
     const QString path = write("long.txt", big);
     query("last");
-    // No event is delivered between opening and printing: printing waits for the text.
-    KXPreviewDialog dlg(engine_.get(), fileLocation(path));
     const QString pdf = dir_.path() + "/out.pdf";
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    ASSERT_TRUE(dlg.printTo(&printer));
-    // The body line of the text field ends with its own line feed.
-    EXPECT_TRUE(dlg.printText() == QString::fromUtf8(big + "\n")) << dlg.printText().size();
-    QFile out(pdf);
-    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(out.read(5) == "%PDF-");
 
-    // The printed file read back through the PDF plug-in holds the last line.
-    query("last");
-    auto back = open(pdf);
-    EXPECT_TRUE(back->textView()->text().contains("the very last line")) << back->textView()->text().size();
-    EXPECT_TRUE(back->textView()->text().contains("line number 0 of"));
+    // The window's event loop keeps turning while the text is extracted and read.
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(50);
+
+    int asked = 0;
+    int ticksWhenAsked = -1;
+    qint64 waitedMs = -1;
+    QElapsedTimer clock;
+    bool wholeWhenAsked = false;
+    KXPreviewDialog::setPrinterChoice([&](QPrinter *printer, QWidget *window) {
+        ++asked;
+        ticksWhenAsked = ticks;
+        waitedMs = clock.elapsed();
+        wholeWhenAsked = static_cast<KXPreviewDialog *>(window)->hasWholeText();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return true;
+    });
+    struct Restore
+    {
+        ~Restore() { KXPreviewDialog::setPrinterChoice({}); }
+    } restore;
+
+    auto dlg = std::make_unique<KXPreviewDialog>(engine_.get(), fileLocation(path));
+    QSignalSpy done(dlg.get(), &KXPreviewDialog::printDone);
+    // No event delivered yet: the text cannot be there, and Print returns at once.
+    ASSERT_FALSE(dlg->hasWholeText());
+    clock.start();
+    dlg->OnPrintClick();
+    dlg->OnPrintClick(); // a second click while waiting adds no second print
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(done.isEmpty());
+
+    ASSERT_TRUE(testutil::waitUntil([&] { return !done.isEmpty(); }, 60000));
+    QTest::qWait(100);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(done.size(), 1);
+    EXPECT_TRUE(wholeWhenAsked);
+    // A wait of two beats or more saw the timer fire (a fast machine may not wait that long).
+    if (waitedMs >= 100)
+        EXPECT_GT(ticksWhenAsked, 0) << "the timer fired while the print waited " << waitedMs << " ms";
+    // The body line of the text field ends with its own line feed.
+    EXPECT_TRUE(dlg->printText() == QString::fromUtf8(big + "\n")) << dlg->printText().size();
+    // On paper: as many pages as the whole text printed the same way takes.
+    auto pages = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("/Type /Page\n") : -1;
+    };
+    const QString whole = dir_.path() + "/whole.pdf";
+    QPrinter reference(QPrinter::ScreenResolution);
+    reference.setOutputFormat(QPrinter::PdfFormat);
+    reference.setOutputFileName(whole);
+    QTextDocument doc;
+    doc.setPlainText(QString::fromUtf8(big + "\n"));
+    doc.print(&reference);
+    EXPECT_GT(pages(whole), 5);
+    EXPECT_EQ(pages(pdf), pages(whole));
 }
 
 TEST_F(PreviewDialogTest, FieldsArriveQueuedAndClosingMidwayIsSafe)

@@ -19,12 +19,16 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWaitCondition>
+#include <QDeadlineTimer>
 
 #include <memory>
 
@@ -63,9 +67,11 @@ public:
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         resultactions::setDefaultProgramLookup({});
     }
+    // The lookup runs on the opening's worker thread.
     void setProgram(const QString &program)
     {
         resultactions::setDefaultProgramLookup([this, program](const QString &type) {
+            QMutexLocker lock(&typesLock);
             types << type;
             return program;
         });
@@ -74,6 +80,7 @@ public:
     void refuse() { QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "noSuchMethod"); }
 
     UrlRecorder recorder;
+    QMutex typesLock;
     QStringList types;
 };
 
@@ -295,9 +302,12 @@ TEST_F(ResultPanelTest, OpenAndOpenFolderHandTheFileURLOn)
     panel_->result_action("openfolder", result(report));
     panel_->result_action("Open", result(report)); // names compare exactly
     panel_->result_action("print", result(report));
+    ASSERT_TRUE(testutil::waitUntil([&] { return desktop.recorder.opened.size() >= 2; }, 30000));
+    QTest::qWait(100);
     ASSERT_EQ(desktop.recorder.opened.size(), 2);
-    EXPECT_EQ(desktop.recorder.opened.at(0), QUrl::fromLocalFile(path("docs/report.txt")));
-    EXPECT_EQ(desktop.recorder.opened.at(1), QUrl::fromLocalFile(path("docs")));
+    // Each is checked on a worker of its own: either may come first.
+    EXPECT_TRUE(desktop.recorder.opened.contains(QUrl::fromLocalFile(path("docs/report.txt"))));
+    EXPECT_TRUE(desktop.recorder.opened.contains(QUrl::fromLocalFile(path("docs"))));
     EXPECT_TRUE(boxes.boxes.isEmpty());
 }
 
@@ -320,7 +330,7 @@ TEST_F(ResultPanelTest, NothingHappensWhereNoFileIs)
     chooseReportOnFilePage();
     panel_->setCurrentPage(1);
     panel_->m_buttonPreview_clicked(false, panel_->buttonPreview());
-    QTest::qWait(100);
+    QTest::qWait(300);
     EXPECT_TRUE(desktop.recorder.opened.isEmpty());
     EXPECT_TRUE(boxes.boxes.isEmpty());
     EXPECT_EQ(panel_->openDialogCount(), 0);
@@ -329,6 +339,7 @@ TEST_F(ResultPanelTest, NothingHappensWhereNoFileIs)
     // Showing the page again fills it from the engine's results: the row is chosen anew.
     chooseReportOnFilePage();
     panel_->m_buttonPreview_clicked(false, panel_->buttonPreview());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !desktop.recorder.opened.isEmpty(); }, 30000));
     ASSERT_EQ(desktop.recorder.opened.size(), 1) << "the preview button opens the file page's current row";
     EXPECT_EQ(desktop.recorder.opened.at(0), QUrl::fromLocalFile(path("docs/report.txt")));
 }
@@ -338,15 +349,76 @@ TEST_F(ResultPanelTest, AFailureShowsItsMessage)
     Desktop desktop(QStringLiteral("")); // no default program for the type
     BoxRecorder boxes;
     panel_->result_action("open", result(fileLoc(path("docs/report.txt"))));
+    ASSERT_TRUE(testutil::waitUntil([&] { return boxes.boxes.size() == 1; }, 30000));
     desktop.setProgram(QStringLiteral("viewer.desktop"));
     desktop.refuse();
     panel_->result_action("openfolder", result(fileLoc(path("docs/report.txt"))));
-    ASSERT_EQ(boxes.boxes.size(), 2);
+    ASSERT_TRUE(testutil::waitUntil([&] { return boxes.boxes.size() == 2; }, 30000));
     EXPECT_EQ(boxes.boxes.at(0), (QStringList{"Preview error", resultactions::shellErrorMessage(31)}));
     EXPECT_EQ(boxes.boxes.at(1), (QStringList{"Open directory error", "Failed."}));
     EXPECT_EQ(boxes.icons, (QList<QMessageBox::Icon>{QMessageBox::Critical, QMessageBox::Critical}));
     EXPECT_EQ(boxes.defaults, (QList<bool>{true, true}));
     EXPECT_TRUE(desktop.recorder.opened.isEmpty());
+}
+
+TEST_F(ResultPanelTest, OpenAsksTheDesktopOffTheWindowsThread)
+{
+    // A type lookup (xdg-mime) that hangs until the test lets it go.
+    Desktop desktop;
+    BoxRecorder boxes;
+    QMutex lock;
+    QWaitCondition released;
+    bool go = false;
+    QAtomicInt asked = 0;
+    QAtomicInt answered = 0;
+    resultactions::setDefaultProgramLookup([&](const QString &) {
+        asked.fetchAndAddOrdered(1);
+        QMutexLocker l(&lock);
+        QDeadlineTimer limit(60000);
+        while (!go && released.wait(&lock, limit))
+            ;
+        answered.fetchAndAddOrdered(1);
+        return QStringLiteral("viewer.desktop");
+    });
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(50);
+
+    const vfs::VFSLoc report = fileLoc(path("docs/report.txt"));
+    panel_->result_action("open", result(report));
+    panel_->result_action("openfolder", result(report));
+    ASSERT_TRUE(testutil::waitUntil([&] { return asked.loadAcquire() == 2; }, 30000))
+        << "both lookups run at once, neither behind the other";
+    const int before = ticks;
+    EXPECT_TRUE(testutil::waitUntil([&] { return ticks >= before + 3; }, 30000))
+        << "the event loop turns while the lookups hang";
+    EXPECT_TRUE(desktop.recorder.opened.isEmpty());
+    {
+        QMutexLocker l(&lock);
+        go = true;
+        released.wakeAll();
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return desktop.recorder.opened.size() == 2; }, 30000));
+    EXPECT_TRUE(desktop.recorder.opened.contains(QUrl::fromLocalFile(path("docs/report.txt"))));
+    EXPECT_TRUE(desktop.recorder.opened.contains(QUrl::fromLocalFile(path("docs"))));
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+
+    // A panel that goes while a lookup hangs is never called back.
+    go = false;
+    asked = 0;
+    panel_->result_action("open", result(report));
+    ASSERT_TRUE(testutil::waitUntil([&] { return asked.loadAcquire() == 1; }, 30000));
+    panel_.reset();
+    {
+        QMutexLocker l(&lock);
+        go = true;
+        released.wakeAll();
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return answered.loadAcquire() == 3; }, 30000));
+    QTest::qWait(200);
+    EXPECT_EQ(desktop.recorder.opened.size(), 2);
+    resultactions::setDefaultProgramLookup({});
 }
 
 TEST_F(ResultPanelTest, PreviewWindowsAreModelessAndGoWithThePanel)
@@ -398,8 +470,12 @@ TEST_F(ResultPanelTest, PrintGoesThroughAPreviewWindowOfTheCurrentRow)
     EXPECT_TRUE(modals.isEmpty());
     chooseReportOnFilePage();
     panel_->m_buttonPrint_clicked(false, panel_->buttonPrint());
+    // The print waits for the text in the event loop, not in the click.
+    EXPECT_TRUE(modals.isEmpty());
+    ASSERT_TRUE(testutil::waitUntil([&] { return !modals.isEmpty(); }, 30000));
     EXPECT_EQ(modals, QStringList{"QPrintDialog"}) << "the print dialog came up for the text";
-    EXPECT_TRUE(panel_->findChildren<KXPreviewDialog *>().isEmpty()) << "the window lives only for the call";
+    EXPECT_TRUE(testutil::waitUntil([&] { return panel_->findChildren<KXPreviewDialog *>().isEmpty(); }, 10000))
+        << "the window lives only for the print";
     EXPECT_EQ(panel_->openDialogCount(), 0);
 }
 

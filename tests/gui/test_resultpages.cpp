@@ -4,6 +4,7 @@
 // layouts, the preview pane's worker, and a real search over a real index.
 #include "gui/advancedsearchpage.h"
 #include "gui/contentpages.h"
+#include "gui/pathexistence.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 #include "gui/qkxtreeview.h"
 #include "gui/querybuilderpage.h"
@@ -35,6 +36,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QMutexLocker>
+#include <QDeadlineTimer>
+#include <QWaitCondition>
+#include <QMutex>
 #include <QSplitter>
 #include <QTest>
 #include <QTranslator>
@@ -130,6 +135,17 @@ protected:
                 out << b->name();
         return out;
     }
+    PathExistence *existence() const
+    {
+        return static_cast<QKXContentPageSearchEngineTableResultFile *>(filePage_)->existence();
+    }
+    // Lets the file page's existence answers arrive and the refill they cause run.
+    void settle()
+    {
+        ASSERT_TRUE(testutil::waitUntil([&] { return existence()->pendingCount() == 0; }, 30000));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
     QStringList shownNames(Page *page) const
     {
         QStringList out;
@@ -156,6 +172,7 @@ TEST_F(ResultPageTest, HitsAreCountedOnTheirGroupsAndTheFixedButtons)
     engine_->search_item(fileHit("gone.txt", "text/plain", false, false));
     engine_->search_item(mailHit("Thunderbird", "thunderbird/message"));
     engine_->search_item(fileHit("f.xyz", "application/x-unknown")); // in no group's set
+    settle();
 
     EXPECT_EQ(shownNames(filePage_), QStringList({"a.doc", "b.txt", "d.txt", "inner.pdf", "inner.pdf"}));
     const struct
@@ -317,6 +334,7 @@ TEST_F(ResultPageTest, TheHitOfADeletedFileIsDropped)
     engine_->search_item(fileHit("never.txt", "text/plain", false, false));
     engine_->search_item(fileHit("soon.txt", "text/plain"));
     engine_->search_item(innerHit("gone.zip", "7zip", "text/plain"));
+    settle();
     EXPECT_EQ(shownNames(filePage_), QStringList({"inner.pdf", "keep.txt", "soon.txt"}));
     EXPECT_EQ(count(filePage_, "all"), 3);
     // Deleted since: the next refill neither shows nor counts it, nor what it held.
@@ -324,9 +342,60 @@ TEST_F(ResultPageTest, TheHitOfADeletedFileIsDropped)
     ASSERT_TRUE(QFile::remove(path("gone.zip")));
     click("txt");
     click("txt");
+    settle();
     EXPECT_EQ(shownNames(filePage_), QStringList({"keep.txt"}));
     EXPECT_EQ(count(filePage_, "all"), 1);
     EXPECT_EQ(count(filePage_, "txt"), 1);
+}
+
+// A stat that hangs (a dead network mount) holds neither the page nor the other hits: its
+// hit stays shown on the last answer, filter clicks answer at once, and the other files'
+// answers still come.
+TEST_F(ResultPageTest, AHangingStatHoldsNeitherThePageNorTheOtherHits)
+{
+    make();
+    QMutex lock;
+    QWaitCondition released;
+    bool go = false;
+    QAtomicInt asked = 0;
+    QAtomicInt returned = 0;
+    const QString dead = path("dead.txt");
+    PathExistence::setProbe([&](const QString &p) {
+        if (p != dead)
+            return QFileInfo::exists(p);
+        asked.fetchAndAddOrdered(1);
+        QMutexLocker l(&lock);
+        QDeadlineTimer limit(60000);
+        while (!go && released.wait(&lock, limit))
+            ;
+        returned.fetchAndAddOrdered(1);
+        return true;
+    });
+    struct Restore
+    {
+        ~Restore() { PathExistence::setProbe({}); }
+    } restore;
+
+    engine_->search_item(fileHit("dead.txt", "text/plain"));
+    ASSERT_TRUE(testutil::waitUntil([&] { return asked.loadAcquire() == 1; }, 30000));
+    engine_->search_item(fileHit("keep.txt", "text/plain"));
+    engine_->search_item(fileHit("never.txt", "text/plain", false, false));
+    EXPECT_TRUE(testutil::waitUntil(
+        [&] { return shownNames(filePage_) == QStringList({"dead.txt", "keep.txt"}); }, 30000))
+        << shownNames(filePage_).join(' ').toStdString();
+    click("txt");
+    click("txt");
+    EXPECT_EQ(shownNames(filePage_), QStringList({"dead.txt", "keep.txt"}));
+    EXPECT_EQ(asked.loadAcquire(), 1) << "a path whose check is out is not asked again";
+    EXPECT_GE(existence()->leftWorkers(), 1);
+
+    {
+        QMutexLocker l(&lock);
+        go = true;
+        released.wakeAll();
+    }
+    ASSERT_TRUE(testutil::waitUntil([&] { return returned.loadAcquire() == 1; }, 30000));
+    QTest::qWait(100);
 }
 
 TEST_F(ResultPageTest, ContextMenuAndDoubleClick)

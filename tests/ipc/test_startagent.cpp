@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class AgentKit
@@ -91,6 +93,68 @@ TEST(StartAgent, MissingProgramFailsAtOnce)
     EventProbe probe(0);
     EXPECT_FALSE(snd::startAgentFrom(empty.path(), true));
     EXPECT_EQ(probe.fired, 0);
+}
+
+namespace {
+
+// Runs the event loop until done holds or 30 s passed.
+bool spinUntil(const std::function<bool()> &done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+} // namespace
+
+// The start for a window's thread returns at once; its events keep flowing while the
+// stand-in gets ready, and the answer comes from the event loop. A missing program is
+// answered false the same way; a context that goes first is never called.
+TEST(StartAgent, TheStartForAWindowAnswersLaterFromTheEventLoop)
+{
+    AgentKit kit;
+    QObject context;
+    int ticks = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+    beat.start(50);
+
+    // No agent and no program: false, from the event loop too.
+    QTemporaryDir empty;
+    int answers = 0;
+    bool ready = true;
+    snd::startAgentFromThen(empty.path(), true, &context, [&](bool r) {
+        ++answers;
+        ready = r;
+    });
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(spinUntil([&] { return answers > 0; }));
+    EXPECT_FALSE(ready);
+
+    answers = 0;
+    ready = false;
+    snd::startAgentFromThen(QStringLiteral(TRX_AGENTKIT_DIR), true, &context, [&](bool r) {
+        ++answers;
+        ready = r;
+    });
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(spinUntil([&] { return answers > 0; }));
+    EXPECT_EQ(answers, 1);
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(QFile::exists(kit.file("ready")));
+    EXPECT_GE(ticks, 5) << "the stand-in takes 2 s to get ready; the timer fired meanwhile";
+
+    answers = 0;
+    {
+        QObject gone;
+        snd::startAgentFromThen(QStringLiteral(TRX_AGENTKIT_DIR), true, &gone, [&](bool) { ++answers; });
+    }
+    const int before = ticks;
+    ASSERT_TRUE(spinUntil([&] { return ticks >= before + 10; }));
+    EXPECT_EQ(answers, 0);
 }
 
 TEST(StartAgent, WorkingFolderAndArguments)
