@@ -1,0 +1,58 @@
+// libFuzzer entry for a skin's "content.xml": the toolbar's channels read, then each one's
+// name, icon and search address for a query, in the channel's default language and in
+// one that the file names. Built and run by hand with scripts/fuzz (target contentxml),
+// never in the test run. The input is the file; a query follows its last "\n##\n".
+#include "gui/infochannel.h"
+#include "skin/skinnedbutton.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+QString scratchFolder()
+{
+    static const QString dir = [] {
+        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-contentxml-%1").arg(getpid());
+        static QString removed = d;
+        std::atexit([] { QDir(removed).removeRecursively(); });
+        QDir().mkpath(d);
+        return d;
+    }();
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    const int cut = bytes.lastIndexOf("\n##\n");
+    const QString query = cut < 0 ? QStringLiteral("two words & more") : QString::fromUtf8(bytes.mid(cut + 4));
+    const QString path = scratchFolder() + QStringLiteral("/content.xml");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(cut < 0 ? bytes : bytes.left(cut));
+    }
+    QKXHomeMainWindowSkinnedPartConfig config;
+    QList<QKXInfoChannelCategory *> channels;
+    QKXInfoChannelCategory::readContentXml(path, &config, &channels);
+    for (const QString &language : {QString(), QStringLiteral("de")}) {
+        config.language = language;
+        for (QKXInfoChannelCategory *c : qAsConst(channels)) {
+            c->name();
+            c->icon();
+            c->searchUrl(query).toString();
+            c->searchUrl(QString()).toString();
+        }
+    }
+    qDeleteAll(channels);
+    return 0;
+}
