@@ -52,10 +52,17 @@ void write(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+// fontconfig keeps its configuration for the process; it is not ours to free.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Lives as long as the process: destroyed at exit, it would leave the screen behind.
+    new QApplication(*argc, *argv);
     root();
     return 0;
 }
