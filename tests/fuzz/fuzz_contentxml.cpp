@@ -4,6 +4,7 @@
 // never in the test run. The input is the file; a query follows its last "\n##\n".
 #include "gui/infochannel.h"
 #include "skin/skinnedbutton.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +18,7 @@ namespace {
 
 QString scratchFolder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-contentxml-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
+    return fuzzScratchFolder("contentxml");
 }
 
 } // namespace

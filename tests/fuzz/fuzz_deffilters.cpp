@@ -3,6 +3,7 @@
 // filter set and the filter in force read from the same file as an index keeps them.
 // Built and run by hand with scripts/fuzz (target deffilters), never in the test run.
 // The input is the whole file, written under a fresh name each time.
+#include "tests/fuzz/fuzzscratch.h"
 #include "vfs/deffilters.h"
 
 #include <QDir>
@@ -17,13 +18,8 @@ namespace {
 
 QString scratchFolder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-deffilters-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d + QStringLiteral("/data"));
-        return d;
-    }();
+    const QString dir = fuzzScratchFolder("deffilters");
+    QDir().mkpath(dir + QStringLiteral("/data"));
     return dir;
 }
 

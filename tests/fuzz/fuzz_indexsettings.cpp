@@ -4,6 +4,7 @@
 // (target indexsettings), never in the test run. The input is the whole file; it is
 // written under a fresh name each time so that no cached copy of an earlier one is read.
 #include "indexing/indexdata.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,8 @@ namespace {
 
 QString scratchFolder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-indexsettings-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d + QStringLiteral("/data"));
-        return d;
-    }();
+    const QString dir = fuzzScratchFolder("indexsettings");
+    QDir().mkpath(dir + QStringLiteral("/data"));
     return dir;
 }
 

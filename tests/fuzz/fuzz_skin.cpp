@@ -7,6 +7,7 @@
 #include "skin/skinloader.h"
 #include "skin/skinnedbutton.h"
 #include "skin/skinnedwidget.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,9 +32,7 @@ protected:
 QString root()
 {
     static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-skin-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
+        const QString d = fuzzScratchFolder("skin");
         QDir().mkpath(d + QStringLiteral("/s"));
         QImage picture(12, 9, QImage::Format_ARGB32);
         picture.fill(Qt::red);

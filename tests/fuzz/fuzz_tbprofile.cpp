@@ -3,6 +3,7 @@
 // byte picks the file, the rest is its content, written to a scratch folder because
 // both readers take paths.
 #include "mail/thunderbird/thunderbirdstore.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,14 +17,7 @@ namespace {
 
 QString scratchFolder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-tbprofile-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
+    return fuzzScratchFolder("tbprofile");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // run. The first byte picks the reader: 0 the description file, 1 a version text,
 // 2 the proxy text (its enabled value from the second byte).
 #include "gui/updatecheck.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +18,7 @@ namespace {
 
 QString scratchFolder()
 {
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-update-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
+    return fuzzScratchFolder("update");
 }
 
 } // namespace
