@@ -1,10 +1,11 @@
 // Only in the ThreadSanitizer build (TRX_TSAN): Qt is not instrumented, so a QMutex,
-// QReadWriteLock or QWaitCondition taken in our code orders nothing that the sanitizer
-// can see, and every value they guard would be reported. These definitions take the
+// QReadWriteLock or QWaitCondition taken in our code, or a QThread::wait(), orders
+// nothing that the sanitizer can see, and every value they guard would be reported. These definitions take the
 // place of Qt's for calls from our code (Qt's own calls stay inside its library), call
 // Qt's and tell the sanitizer what was acquired and released.
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -144,4 +145,52 @@ void QWaitCondition::wakeAll()
     static const auto f = real<void (*)(QWaitCondition *)>("_ZN14QWaitCondition7wakeAllEv");
     __tsan_release(this);
     f(this);
+}
+
+// A thread's end and QThread::wait() meet inside Qt: the thread tells its end just before
+// Qt marks it finished (finished() is emitted in the thread), the waiter takes it after.
+void QThread::start(Priority priority)
+{
+    static const auto f = real<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    QObject::connect(
+        this, &QThread::finished, this, [this] { __tsan_release(this); },
+        Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    f(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto f = real<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = f(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto f = real<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
+    const bool ended = f(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+// A thread seen no longer running has ended as far as the asker is concerned.
+bool QThread::isRunning() const
+{
+    static const auto f = real<bool (*)(const QThread *)>("_ZNK7QThread9isRunningEv");
+    const bool running = f(this);
+    if (!running)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return running;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto f = real<bool (*)(const QThread *)>("_ZNK7QThread10isFinishedEv");
+    const bool finished = f(this);
+    if (finished)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return finished;
 }
