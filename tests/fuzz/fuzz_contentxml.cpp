@@ -14,27 +14,14 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-QString scratchFolder()
-{
-    return fuzzScratchFolder("contentxml");
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
     const int cut = bytes.lastIndexOf("\n##\n");
     const QString query = cut < 0 ? QStringLiteral("two words & more") : QString::fromUtf8(bytes.mid(cut + 4));
-    const QString path = scratchFolder() + QStringLiteral("/content.xml");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(cut < 0 ? bytes : bytes.left(cut));
-    }
+    const QString path = fuzzScratchFolder("contentxml") + QStringLiteral("/content.xml");
+    if (!fuzzWriteFile(path, cut < 0 ? bytes : bytes.left(cut)))
+        return 0;
     QKXHomeMainWindowSkinnedPartConfig config;
     QList<QKXInfoChannelCategory *> channels;
     QKXInfoChannelCategory::readContentXml(path, &config, &channels);

@@ -14,35 +14,18 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-QString scratchFolder()
-{
-    const QString dir = fuzzScratchFolder("deffilters");
-    QDir().mkpath(dir + QStringLiteral("/data"));
-    return dir;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The process-wide default set is looked for in a data folder of our own.
-    qputenv("XDG_DATA_HOME", (scratchFolder() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (scratchFolder() + QStringLiteral("/data")).toLocal8Bit());
+    fuzzUseOwnDataFolder("deffilters");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static quint64 serial = 0;
-    const QString path = scratchFolder() + QStringLiteral("/f%1.ini").arg(++serial);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = fuzzFreshPath("deffilters", ".ini");
+    if (!fuzzWriteFile(path, QByteArray(reinterpret_cast<const char *>(data), int(size))))
+        return 0;
     qint64 sum = 0;
     {
         SettingsPtr settings(new SettingsFile(path));

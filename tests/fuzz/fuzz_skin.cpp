@@ -42,13 +42,6 @@ QString root()
     return dir;
 }
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-}
-
 } // namespace
 
 // fontconfig keeps its configuration for the process; it is not ours to free.
@@ -81,9 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     const QString folder = root() + QStringLiteral("/s/");
-    write(folder + QStringLiteral("images.ini"), files[0]);
-    write(folder + QStringLiteral("a.skn"), files[1]);
-    write(root() + QStringLiteral("/missingskin.skn"), files[2]);
+    fuzzWriteFile(folder + QStringLiteral("images.ini"), files[0]);
+    fuzzWriteFile(folder + QStringLiteral("a.skn"), files[1]);
+    fuzzWriteFile(root() + QStringLiteral("/missingskin.skn"), files[2]);
 
     qint64 sum = 0;
     {

@@ -14,15 +14,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-QString scratchFolder()
-{
-    return fuzzScratchFolder("update");
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
@@ -30,15 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
     switch (data[0] % 3) {
     case 0: {
-        // A fresh name each time: QSettings keeps what it read of a path.
-        static quint64 serial = 0;
-        const QString path = scratchFolder() + QStringLiteral("/u%1.ini").arg(++serial);
-        {
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return 0;
-            file.write(bytes);
-        }
+        const QString path = fuzzFreshPath("update", ".ini");
+        if (!fuzzWriteFile(path, bytes))
+            return 0;
         const update::Description d = update::readDescription(path);
         d.version.toString();
         d.installer.toString();
