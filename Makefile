@@ -1,9 +1,10 @@
 # make run  : install the packages, build in release, start the search program
 # make test : install the packages, build with sanitizers and without, run every test in both
+# make test-tsan: the thread-heavy folders' tests under ThreadSanitizer, by hand (not in CI)
 # make bench: indexing and search speed beside Recoll on a corpus of this machine's docs
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build build-test build-plain clean
+.PHONY: run test test-tsan bench deps build build-test build-plain clean
 
 deps:
 	./scripts/install-deps
@@ -38,6 +39,17 @@ test: build-test build-plain
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		QT_QPA_PLATFORM=offscreen \
 		./scripts/run-tests -j $(JOBS) build/test build/plain
+
+# The tests of the thread-heavy folders under ThreadSanitizer, with the reports counted per
+# folder (the logs stay in build/tsan/tsan-logs). Qt and CLucene are not instrumented:
+# tests/tsan.supp names what of theirs is suppressed and why. Run by hand, not in CI.
+TSAN_FOLDERS = skin gui search indexing mail ipc agent
+TSAN_JOBS ?= 3
+test-tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_TSAN=ON -DTRX_BUILD_TESTS=ON
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp exitcode=0" cmake --build build/tsan -j $(TSAN_JOBS) \
+		--target $(foreach f,$(TSAN_FOLDERS),tests/$(f)/all) trovarex trovarexagent faultmail trovarex-pipe
+	./scripts/tsan-tests -j $(TSAN_JOBS) build/tsan $(TSAN_FOLDERS)
 
 # Installs Recoll and builds the release itself; never part of make test.
 bench: deps

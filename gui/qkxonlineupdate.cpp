@@ -22,7 +22,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace {
@@ -371,14 +370,11 @@ bool QKXOnlineUpdate::readDescription()
         file.write(m_description) != m_description.size())
         return false;
     file.close();
-    QSettings ini(file.fileName(), QSettings::IniFormat);
-    m_offered = UpdateVersion::fromText(ini.value(QStringLiteral("UPDATE/version")).toString());
-    bool ok = false;
-    m_offeredSize = ini.value(QStringLiteral("UPDATE/update_size")).toLongLong(&ok);
-    if (!ok)
-        m_offeredSize = -1;
-    m_offeredSha256 = QByteArray::fromHex(ini.value(QStringLiteral("UPDATE/sha256")).toByteArray());
-    m_installerUrl = QUrl(ini.value(QStringLiteral("UPDATE/update")).toString());
+    const update::Description offered = update::readDescription(file.fileName());
+    m_offered = offered.version;
+    m_offeredSize = offered.size;
+    m_offeredSha256 = offered.sha256;
+    m_installerUrl = offered.installer;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include <openssl/evp.h>
@@ -132,6 +133,20 @@ bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QB
     EVP_MD_CTX_free(ctx);
     EVP_PKEY_free(pkey);
     return ok;
+}
+
+Description readDescription(const QString &path)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    Description d;
+    d.version = UpdateVersion::fromText(ini.value(QStringLiteral("UPDATE/version")).toString());
+    bool ok = false;
+    d.size = ini.value(QStringLiteral("UPDATE/update_size")).toLongLong(&ok);
+    if (!ok)
+        d.size = -1;
+    d.sha256 = QByteArray::fromHex(ini.value(QStringLiteral("UPDATE/sha256")).toByteArray());
+    d.installer = QUrl(ini.value(QStringLiteral("UPDATE/update")).toString());
+    return d;
 }
 
 namespace {

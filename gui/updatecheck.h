@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 // A release version: four numbers; complete is false when the text had fewer than four.
 struct UpdateVersion
@@ -35,6 +36,17 @@ UpdateProxy parseProxySetting(int enabled, const QString &server);
 UpdateProxy userProxySetting();
 
 namespace update {
+
+// What a signed update description offers: its "UPDATE" values.
+struct Description
+{
+    UpdateVersion version;
+    qint64 size = -1; // -1 when the size is not a number
+    QByteArray sha256;
+    QUrl installer;
+};
+// Reads a description file whose bytes were checked already.
+Description readDescription(const QString &path);
 
 // The built-in public key (32 raw bytes, base64) that release descriptions are signed with.
 extern const char kDefaultPublicKey[];

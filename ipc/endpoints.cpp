@@ -368,6 +368,7 @@ void ReceiverEndpoint::tryRun()
             Qt::DirectConnection);
     connect(m_server.get(), &ReceiverProcMessage::receivingReturnMessage, this,
             &ReceiverEndpoint::receivingReturnMessage, Qt::DirectConnection);
+    m_server->serve();
     m_serving.release();
     loop(false);
     m_server.reset();

@@ -116,7 +116,6 @@ ReceiverProcMessage::ReceiverProcMessage(const QString &connectionId, QObject *p
     : trdexcept::ThreadExcept(parent), m_connectionId(connectionId), m_pipe(new plat::PipeServer)
 {
     m_created = m_pipe->create(connectionId);
-    start(QThread::InheritPriority);
 }
 
 ReceiverProcMessage::~ReceiverProcMessage()

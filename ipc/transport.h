@@ -55,12 +55,14 @@ class ReceiverProcMessage : public trdexcept::ThreadExcept
 {
     Q_OBJECT
 public:
-    // Creates the channel's pipe and starts serving it at once.
+    // Creates the channel's pipe; serve() starts serving it, once the handlers are
+    // connected (a frame that came before them would go unanswered by them).
     explicit ReceiverProcMessage(const QString &connectionId, QObject *parent = nullptr);
     // Stops the thread even while it waits for a client or a frame.
     ~ReceiverProcMessage() override;
 
     const QString &connectionId() const { return m_connectionId; }
+    void serve() { start(QThread::InheritPriority); }
 
 signals:
     // A request that wants no answer; emitted after its reply was written.

@@ -4,6 +4,7 @@
 // (target indexsettings), never in the test run. The input is the whole file; it is
 // written under a fresh name each time so that no cached copy of an earlier one is read.
 #include "indexing/indexdata.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,40 +15,18 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-QString scratchFolder()
-{
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-indexsettings-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d + QStringLiteral("/data"));
-        return d;
-    }();
-    return dir;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     // The default filters and user settings are looked for in a data folder of our own.
-    qputenv("XDG_DATA_HOME", (scratchFolder() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (scratchFolder() + QStringLiteral("/data")).toLocal8Bit());
+    fuzzUseOwnDataFolder("indexsettings");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static quint64 serial = 0;
-    const QString path = scratchFolder() + QStringLiteral("/i%1.dat").arg(++serial);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
+    const QString path = fuzzFreshPath("indexsettings", ".dat");
+    if (!fuzzWriteFile(path, QByteArray(reinterpret_cast<const char *>(data), int(size))))
+        return 0;
     qint64 sum = 0;
     {
         IndexDataStorage entry;

@@ -3,6 +3,7 @@
 // byte picks the file, the rest is its content, written to a scratch folder because
 // both readers take paths.
 #include "mail/thunderbird/thunderbirdstore.h"
+#include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,36 +13,18 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
-
-QString scratchFolder()
-{
-    static const QString dir = [] {
-        const QString d = QDir::tempPath() + QStringLiteral("/fuzz-tbprofile-%1").arg(getpid());
-        static QString removed = d;
-        std::atexit([] { QDir(removed).removeRecursively(); });
-        QDir().mkpath(d);
-        return d;
-    }();
-    return dir;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
     const bool profiles = data[0] & 1;
-    const QString path = scratchFolder() + (profiles ? QStringLiteral("/profiles.ini") : QStringLiteral("/prefs.js"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString folder = fuzzScratchFolder("tbprofile");
+    const QString path = folder + (profiles ? QStringLiteral("/profiles.ini") : QStringLiteral("/prefs.js"));
+    if (!fuzzWriteFile(path, QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1))))
         return 0;
-    file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
-    file.close();
     qint64 sum = 0;
     if (profiles) {
-        for (const ThunderbirdProfile &p : ThunderbirdStore::readProfiles(scratchFolder()))
+        for (const ThunderbirdProfile &p : ThunderbirdStore::readProfiles(folder))
             sum += p.name.size() + p.path.size();
     } else {
         for (const ThunderbirdAccount &a : ThunderbirdStore::readAccounts(path))

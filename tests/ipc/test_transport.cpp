@@ -1,6 +1,7 @@
 // The pipe transport inside one process: reply order, time-outs, disconnects, one
 // client at a time, and who may connect at all.
 #include "core/exceptions.h"
+#include "ipc/procmessage.h"
 #include "ipc/transport.h"
 #include "platform/pipe.h"
 #include "platform/runtimedir.h"
@@ -19,14 +20,16 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const QString kChannel = QStringLiteral("0123456789abcdef0123456789abcdef");
 
-// A receiver whose pipe exists by the time the constructor returns.
-std::unique_ptr<snd::ReceiverProcMessage> serve()
+// A receiver whose pipe exists by the time the constructor returns; it serves once
+// told to.
+std::unique_ptr<snd::ReceiverProcMessage> makeReceiver()
 {
     auto receiver = std::make_unique<snd::ReceiverProcMessage>(kChannel);
     EXPECT_TRUE(QFile::exists(plat::pipePath(kChannel)));
@@ -39,7 +42,7 @@ std::unique_ptr<snd::ReceiverProcMessage> serve()
 // wants an answer carries what the handler wrote.
 TEST(Transport, ReplyOrderFollowsReplyWanted)
 {
-    auto receiver = serve();
+    auto receiver = makeReceiver();
     QSemaphore released;
     std::atomic<bool> handlerSawRelease{false};
     QObject::connect(
@@ -52,6 +55,7 @@ TEST(Transport, ReplyOrderFollowsReplyWanted)
             r->setPayload("answer to " + QByteArray::number(m->number()));
         },
         Qt::DirectConnection);
+    receiver->serve();
 
     snd::SenderProcMessage sender;
     sender.setConnectionId(kChannel);
@@ -65,11 +69,43 @@ TEST(Transport, ReplyOrderFollowsReplyWanted)
     EXPECT_TRUE(sender.isConnected());
 }
 
+// A client may come as soon as the pipe exists: it waits until serving starts, and its
+// request reaches the handlers connected before that, never a receiver without them.
+TEST(Transport, RequestBeforeServingReachesTheHandlers)
+{
+    auto receiver = makeReceiver();
+    QByteArray frame;
+    bool connected = false, written = false;
+    plat::PipeClient::Read read = plat::PipeClient::Read::Failed;
+    std::thread client([&] {
+        plat::PipeClient early;
+        unsigned err = 0;
+        connected = early.connect(kChannel, 30000, &err);
+        written = connected && early.write(snd::encodeRequest(snd::ProcMessage(5), true), 30000);
+        if (written)
+            read = early.read(&frame, 30000);
+    });
+    // Gives the client the time to start waiting; the outcome does not depend on it.
+    QThread::msleep(50);
+    QObject::connect(
+        receiver.get(), &snd::ReceiverProcMessage::receivingReturnMessage, receiver.get(),
+        [](snd::ProcMessageCPtr, snd::ProcReturnMessageCPtr r) { r->setPayload("handled"); },
+        Qt::DirectConnection);
+    receiver->serve();
+    client.join();
+    ASSERT_TRUE(connected && written);
+    ASSERT_EQ(read, plat::PipeClient::Read::Message);
+    const snd::DecodedReply reply = snd::decodeReply(frame);
+    ASSERT_TRUE(reply.ok) << reply.error.toStdString();
+    ASSERT_TRUE(reply.hasReturn);
+    EXPECT_EQ(reply.returned.payload(), QByteArray("handled"));
+}
+
 // After a time-out the connection is dropped, so the late reply to the first request
 // is never read as the reply to the second.
 TEST(Transport, LateReplyIsNeverTakenForTheNextRequest)
 {
-    auto receiver = serve();
+    auto receiver = makeReceiver();
     QObject::connect(
         receiver.get(), &snd::ReceiverProcMessage::receivingReturnMessage, receiver.get(),
         [](snd::ProcMessageCPtr m, snd::ProcReturnMessageCPtr r) {
@@ -78,6 +114,7 @@ TEST(Transport, LateReplyIsNeverTakenForTheNextRequest)
             r->setPayload(m->number() == 1 ? "late" : "second");
         },
         Qt::DirectConnection);
+    receiver->serve();
 
     snd::SenderProcMessage sender;
     sender.setConnectionId(kChannel);
@@ -94,7 +131,8 @@ TEST(Transport, LateReplyIsNeverTakenForTheNextRequest)
 // An empty message only ends that client; the receiver goes on serving.
 TEST(Transport, EmptyMessageIsADisconnectNotTheEnd)
 {
-    auto receiver = serve();
+    auto receiver = makeReceiver();
+    receiver->serve();
     plat::PipeClient rude;
     unsigned err = 0;
     ASSERT_TRUE(rude.connect(kChannel, 1000, &err));
@@ -111,7 +149,8 @@ TEST(Transport, EmptyMessageIsADisconnectNotTheEnd)
 // One client at a time: a second one is told the pipe is busy until the first leaves.
 TEST(Transport, SecondClientIsBusyUntilTheFirstLeaves)
 {
-    auto receiver = serve();
+    auto receiver = makeReceiver();
+    receiver->serve();
     plat::PipeClient first, second;
     unsigned err = 0;
     ASSERT_TRUE(first.connect(kChannel, 1000, &err));
@@ -144,7 +183,8 @@ TEST(Transport, ConnectFailuresAndTheMissingIdentifier)
 // the file rights would let it reach the socket.
 TEST(Transport, OtherUsersAreRefused)
 {
-    auto receiver = serve();
+    auto receiver = makeReceiver();
+    receiver->serve();
     const QByteArray path = QFile::encodeName(plat::pipePath(kChannel));
     struct stat st
     {

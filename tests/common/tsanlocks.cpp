@@ -1,0 +1,196 @@
+// Only in the ThreadSanitizer build (TRX_TSAN): Qt is not instrumented, so a QMutex,
+// QReadWriteLock or QWaitCondition taken in our code, or a QThread::wait(), orders
+// nothing that the sanitizer can see, and every value they guard would be reported. These definitions take the
+// place of Qt's for calls from our code (Qt's own calls stay inside its library), call
+// Qt's and tell the sanitizer what was acquired and released.
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <dlfcn.h>
+
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+
+namespace {
+
+template <class F> F real(const char *name)
+{
+    void *f = dlsym(RTLD_NEXT, name);
+    if (!f)
+        __builtin_trap();
+    return reinterpret_cast<F>(f);
+}
+
+} // namespace
+
+void QBasicMutex::lockInternal() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto f = real<void (*)(QBasicMutex *)>("_ZN11QBasicMutex12lockInternalEv");
+    f(this);
+    __tsan_acquire(this);
+}
+
+bool QBasicMutex::lockInternal(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto f = real<bool (*)(QBasicMutex *, int)>("_ZN11QBasicMutex12lockInternalEi");
+    const bool ok = f(this, timeout);
+    if (ok)
+        __tsan_acquire(this);
+    return ok;
+}
+
+void QBasicMutex::unlockInternal() noexcept
+{
+    static const auto f = real<void (*)(QBasicMutex *)>("_ZN11QBasicMutex14unlockInternalEv");
+    __tsan_release(this);
+    f(this);
+}
+
+void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto f = real<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
+    f(this);
+    __tsan_acquire(this);
+}
+
+bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
+{
+    static const auto f = real<bool (*)(QMutex *, int)>("_ZN6QMutex7tryLockEi");
+    const bool ok = f(this, timeout);
+    if (ok)
+        __tsan_acquire(this);
+    return ok;
+}
+
+void QMutex::unlock() noexcept
+{
+    static const auto f = real<void (*)(QMutex *)>("_ZN6QMutex6unlockEv");
+    __tsan_release(this);
+    f(this);
+}
+
+void QReadWriteLock::lockForRead()
+{
+    static const auto f = real<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock11lockForReadEv");
+    f(this);
+    __tsan_acquire(this);
+}
+
+void QReadWriteLock::lockForWrite()
+{
+    static const auto f = real<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock12lockForWriteEv");
+    f(this);
+    __tsan_acquire(this);
+}
+
+bool QReadWriteLock::tryLockForRead(int timeout)
+{
+    static const auto f = real<bool (*)(QReadWriteLock *, int)>("_ZN14QReadWriteLock14tryLockForReadEi");
+    const bool ok = f(this, timeout);
+    if (ok)
+        __tsan_acquire(this);
+    return ok;
+}
+
+bool QReadWriteLock::tryLockForWrite(int timeout)
+{
+    static const auto f = real<bool (*)(QReadWriteLock *, int)>("_ZN14QReadWriteLock15tryLockForWriteEi");
+    const bool ok = f(this, timeout);
+    if (ok)
+        __tsan_acquire(this);
+    return ok;
+}
+
+void QReadWriteLock::unlock()
+{
+    static const auto f = real<void (*)(QReadWriteLock *)>("_ZN14QReadWriteLock6unlockEv");
+    __tsan_release(this);
+    f(this);
+}
+
+// A wait gives the mutex up and takes it again; a wake orders the waker's work before
+// the woken thread's.
+bool QWaitCondition::wait(QMutex *mutex, QDeadlineTimer deadline)
+{
+    static const auto f =
+        real<bool (*)(QWaitCondition *, QMutex *, QDeadlineTimer)>("_ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer");
+    __tsan_release(mutex);
+    const bool woken = f(this, mutex, deadline);
+    __tsan_acquire(mutex);
+    __tsan_acquire(this);
+    return woken;
+}
+
+bool QWaitCondition::wait(QMutex *mutex, unsigned long time)
+{
+    static const auto f = real<bool (*)(QWaitCondition *, QMutex *, unsigned long)>("_ZN14QWaitCondition4waitEP6QMutexm");
+    __tsan_release(mutex);
+    const bool woken = f(this, mutex, time);
+    __tsan_acquire(mutex);
+    __tsan_acquire(this);
+    return woken;
+}
+
+void QWaitCondition::wakeOne()
+{
+    static const auto f = real<void (*)(QWaitCondition *)>("_ZN14QWaitCondition7wakeOneEv");
+    __tsan_release(this);
+    f(this);
+}
+
+void QWaitCondition::wakeAll()
+{
+    static const auto f = real<void (*)(QWaitCondition *)>("_ZN14QWaitCondition7wakeAllEv");
+    __tsan_release(this);
+    f(this);
+}
+
+// A thread's end and QThread::wait() meet inside Qt: the thread tells its end just before
+// Qt marks it finished (finished() is emitted in the thread), the waiter takes it after.
+void QThread::start(Priority priority)
+{
+    static const auto f = real<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    QObject::connect(
+        this, &QThread::finished, this, [this] { __tsan_release(this); },
+        Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+    f(this, priority);
+}
+
+bool QThread::wait(QDeadlineTimer deadline)
+{
+    static const auto f = real<bool (*)(QThread *, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool ended = f(this, deadline);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+bool QThread::wait(unsigned long time)
+{
+    static const auto f = real<bool (*)(QThread *, unsigned long)>("_ZN7QThread4waitEm");
+    const bool ended = f(this, time);
+    if (ended)
+        __tsan_acquire(this);
+    return ended;
+}
+
+// A thread seen no longer running has ended as far as the asker is concerned.
+bool QThread::isRunning() const
+{
+    static const auto f = real<bool (*)(const QThread *)>("_ZNK7QThread9isRunningEv");
+    const bool running = f(this);
+    if (!running)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return running;
+}
+
+bool QThread::isFinished() const
+{
+    static const auto f = real<bool (*)(const QThread *)>("_ZNK7QThread10isFinishedEv");
+    const bool finished = f(this);
+    if (finished)
+        __tsan_acquire(const_cast<QThread *>(this));
+    return finished;
+}
