@@ -9,6 +9,7 @@
 #include "core/exceptions.h"
 #include "core/msgsender.h"
 #include "core/namedhandle.h"
+#include "core/testhooks.h"
 #include "core/threadexcept.h"
 #include "formats/registerformats.h"
 #include "indexing/applauncher.h"
@@ -118,8 +119,7 @@ int runAgent(int &argc, char **argv)
     a->changeLanguage();
 
     // For the screenshots of the release build: the time-limit question, answering nothing.
-    if (qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 &&
-        qgetenv("TROVAREX_TEST_SHOW") == "timelimit") {
+    if (testhooks::shows("timelimit")) {
         auto *query = new LargeFileIndexingQuery;
         query->setAttribute(Qt::WA_DeleteOnClose);
         query->setTimeLimit(2);

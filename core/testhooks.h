@@ -1,0 +1,30 @@
+#pragma once
+// Switches that make a program fail or show a window on purpose, for the end-to-end tests
+// and the screenshots: TROVAREX_TEST_HOOKS=1 with TROVAREX_TEST_FAIL or TROVAREX_TEST_SHOW.
+// Only files built with TRX_TEST_HOOKS defined (test builds, see the top CMakeLists.txt)
+// read them; elsewhere they are constant false and the code behind them drops out.
+
+#ifdef TRX_TEST_HOOKS
+#include <QByteArray>
+#include <QtGlobal>
+#endif
+
+namespace testhooks {
+
+#ifdef TRX_TEST_HOOKS
+// True when the program is asked to fail at the named step.
+inline bool fails(const char *where)
+{
+    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_FAIL") == where;
+}
+// True when the program is asked to show the named window.
+inline bool shows(const char *what)
+{
+    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_SHOW") == what;
+}
+#else
+constexpr bool fails(const char *) { return false; }
+constexpr bool shows(const char *) { return false; }
+#endif
+
+} // namespace testhooks
