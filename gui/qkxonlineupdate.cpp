@@ -365,7 +365,7 @@ bool QKXOnlineUpdate::readDescription()
         file.write(m_description) != m_description.size())
         return false;
     file.close();
-    QSettings ini(file.fileName(), QSettings::IniFormat);
+    QSettings ini(plat::checkedSettingsPath(file.fileName()), QSettings::IniFormat);
     m_offered = UpdateVersion::fromText(ini.value(QStringLiteral("UPDATE/version")).toString());
     bool ok = false;
     m_offeredSize = ini.value(QStringLiteral("UPDATE/update_size")).toLongLong(&ok);
