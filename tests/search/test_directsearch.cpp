@@ -252,6 +252,7 @@ TEST_F(DirectSearchTest, SlowingDownNicesTheWalkerAlone)
     task_.setSlowedDown(true);
     EXPECT_EQ(run("pace", "needle"), kCompleted);
     task_.setSlowedDown(false);
+    const int workerAfter = niceOf(workerTid);
     stop = true;
     worker.join();
     EXPECT_EQ(rec_.hitCount(), 3u);
@@ -260,7 +261,7 @@ TEST_F(DirectSearchTest, SlowingDownNicesTheWalkerAlone)
         EXPECT_EQ(walkerNice, (QList<int>{19, 19, 19}));
     }
     EXPECT_EQ(niceOf(tid()), before);
-    EXPECT_EQ(niceOf(workerTid), before);
+    EXPECT_EQ(workerAfter, before);
     EXPECT_EQ(plat::priorityClass(), unsigned(plat::NormalPriorityClass));
 }
 

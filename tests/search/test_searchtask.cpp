@@ -285,6 +285,9 @@ TEST_F(SearchTaskTest, FileMasksAloneMatchByName)
         {"*.xyz", {}, {}, true},
         {"zz*.txt", {}, {}, true},
         {"missing.txt", {walktest::fileLocation(path("a"))}, {}, true},
+        {"missing.txt", {}, {}, true},
+        {"report.txt missing.dat", {walktest::fileLocation(path("a"))}, {"report.txt"}, true},
+        {"missing.txt quarterly", {walktest::fileLocation(path("a"))}, {}, false},
         {"*.xyz quarterly", {}, {}, false},
         {"zz*.txt quarterly", {}, {}, false},
     };

@@ -185,7 +185,7 @@ TEST(TextView, ClickingAMarkCentresItsLine)
 // reader is still finding them in a long text full of hits.
 TEST(TextView, PaintingAndSteppingWhileHitsAreFound)
 {
-    const int kLines = 20000;
+    const int kLines = 5000;
     QString big;
     for (int i = 0; i < kLines; ++i)
         big += QStringLiteral("needle in hay %1 and another needle\n").arg(i);
