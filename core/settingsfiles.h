@@ -18,7 +18,8 @@
 class SettingsFile : public QSettings
 {
 public:
-    explicit SettingsFile(const QString &path) : QSettings(plat::checkedSettingsPath(path), QSettings::IniFormat)
+    explicit SettingsFile(const QString &path)
+        : QSettings(plat::checkedSettingsPath(path), QSettings::IniFormat)
     {
     }
     QRecursiveMutex &mutex() const { return mutex_; }

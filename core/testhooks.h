@@ -23,8 +23,14 @@ inline bool shows(const char *what)
     return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_SHOW") == what;
 }
 #else
-constexpr bool fails(const char *) { return false; }
-constexpr bool shows(const char *) { return false; }
+constexpr bool fails(const char *)
+{
+    return false;
+}
+constexpr bool shows(const char *)
+{
+    return false;
+}
 #endif
 
 } // namespace testhooks

@@ -231,7 +231,8 @@ int HandledMain(int argc, char **argv)
         QTimer::singleShot(0, launcher, &AppLauncher::start);
         QObject::connect(app, &QGuiApplication::lastWindowClosed, app, &QCoreApplication::quit);
         if (testhooks::fails("event"))
-            QTimer::singleShot(0, app, [] { throw std::runtime_error("Test failure inside the event loop"); });
+            QTimer::singleShot(0, app,
+                               [] { throw std::runtime_error("Test failure inside the event loop"); });
 
         result = QCoreApplication::exec();
         if (std::exception_ptr failure = launcher->failure())

@@ -261,8 +261,9 @@ void QKXHomeMainWindowSkinnedPart::reloadToolbar()
     // Skin name and language code come from settings: each must stay one folder deep.
     QString contentFolder;
     if (QSkinLoader::isPlainFolderName(skinName) && QSkinLoader::isPlainFolderName(m_config.language)) {
-        contentFolder = QDir(dataDirPath()).filePath(QStringLiteral("content") + QDir::separator() + skinName +
-                                                     QDir::separator() + m_config.language);
+        contentFolder = QDir(dataDirPath())
+                            .filePath(QStringLiteral("content") + QDir::separator() + skinName +
+                                      QDir::separator() + m_config.language);
         m_skin.loadContentImages(QDir(contentFolder).filePath(QStringLiteral("images.ini")));
     }
     m_contentImagesLoaded = !contentFolder.isEmpty() && m_skin.contentImagesLoaded();

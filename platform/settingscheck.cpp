@@ -246,10 +246,12 @@ private:
         case QMetaType::QByteArrayList:
             return list(4, [this](int) { return bytes(nullptr); });
         case QMetaType::QVariantList:
-            return list(4, [this](int d) { return variant(d); }, depth);
+            return list(
+                4, [this](int d) { return variant(d); }, depth);
         case QMetaType::QVariantMap:
         case QMetaType::QVariantHash:
-            return list(8, [this](int d) { return bytes(nullptr) && variant(d); }, depth);
+            return list(
+                8, [this](int d) { return bytes(nullptr) && variant(d); }, depth);
         default:
             return fail(QStringLiteral("variant of type %1").arg(type));
         }
@@ -360,7 +362,8 @@ QString checkedSettingsPath(const QString &path, IniCodec codec)
     QFile::remove(aside);
     const bool moved = QFile::rename(path, aside);
     qWarning("The settings file %s is damaged (%s); %s, the defaults are used.", qPrintable(path),
-             qPrintable(why), moved ? qPrintable(QStringLiteral("it was moved to ") + aside) : "it is left unread");
+             qPrintable(why),
+             moved ? qPrintable(QStringLiteral("it was moved to ") + aside) : "it is left unread");
     return moved ? path : QString();
 }
 

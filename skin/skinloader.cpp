@@ -41,8 +41,8 @@ QString QSkinLoader::defaultSkinsRoot()
 
 bool QSkinLoader::isPlainFolderName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains('/') &&
-           !name.contains('\\') && !name.contains(QChar(0));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
 }
 
 QString QSkinLoader::pathInside(const QString &folder, const QString &name)

@@ -17,8 +17,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <openssl/evp.h>
 
@@ -115,7 +115,8 @@ public:
                         s->write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n");
                         auto *pump = new QTimer(s);
                         connect(pump, &QTimer::timeout, s, [this, s] {
-                            if (s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() < (1 << 20)) {
+                            if (s->state() == QAbstractSocket::ConnectedState &&
+                                s->bytesToWrite() < (1 << 20)) {
                                 s->write(QByteArray(1 << 16, 'x'));
                                 endlessSent += 1 << 16;
                             }

@@ -71,8 +71,9 @@ TEST(IndexData, ADamagedSettingsFileIsSetAsideAndTheDefaultsRead)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("Docs.dat");
-    const QByteArray damaged = "[INDEX_VERSION]\nversion=1\n[INDEX]\nid=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n"
-                               "name=Damaged\n";
+    const QByteArray damaged =
+        "[INDEX_VERSION]\nversion=1\n[INDEX]\nid=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n"
+        "name=Damaged\n";
     testutil::writeFile(path, damaged);
     const IndexDataBase data(entry(path));
     EXPECT_EQ(data.name(), path) << "the defaults, not the damaged file's values";
