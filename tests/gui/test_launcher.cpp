@@ -226,8 +226,9 @@ TEST_F(Program, AnExceptionInsideTheEventLoopTakesTheCrashPath)
     const QString kit = home_.path() + "/kit";
     ASSERT_TRUE(QDir().mkpath(kit));
     const QString program = kit + "/trovarex";
-    if (::link(QFile::encodeName(program_).constData(), QFile::encodeName(program).constData()) != 0)
+    if (::link(QFile::encodeName(program_).constData(), QFile::encodeName(program).constData()) != 0) {
         ASSERT_TRUE(QFile::copy(program_, program));
+    }
     const QString marker = kit + "/sender-args";
     {
         QFile sender(kit + "/faultmail");
