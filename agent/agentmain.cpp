@@ -9,6 +9,7 @@
 #include "core/exceptions.h"
 #include "core/msgsender.h"
 #include "core/namedhandle.h"
+#include "core/testhooks.h"
 #include "core/threadexcept.h"
 #include "formats/registerformats.h"
 #include "indexing/applauncher.h"
@@ -65,9 +66,9 @@ int runAgent(int &argc, char **argv)
     setFormatErrorJournal(ErrorJournal::agentInstance());
     setMailErrorJournal(ErrorJournal::agentInstance());
     // For the memory test of the Notes reader, which rewrites an export many times.
-    if (qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 &&
-        qEnvironmentVariableIsSet("TROVAREX_TEST_LOTUS_CHECK_MS"))
-        lotus::LotusNotesBase::setCheckIntervalMs(qEnvironmentVariableIntValue("TROVAREX_TEST_LOTUS_CHECK_MS"));
+    const int lotusCheckMs = testhooks::number("TROVAREX_TEST_LOTUS_CHECK_MS");
+    if (lotusCheckMs > 0)
+        lotus::LotusNotesBase::setCheckIntervalMs(lotusCheckMs);
     // Made here, before the progress window and the control thread both ask for it: the
     // registry's first use must not race.
     VFSPluginRegistry::instance();
@@ -124,8 +125,7 @@ int runAgent(int &argc, char **argv)
     a->changeLanguage();
 
     // For the screenshots of the release build: the time-limit question, answering nothing.
-    if (qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 &&
-        qgetenv("TROVAREX_TEST_SHOW") == "timelimit") {
+    if (testhooks::shows("timelimit")) {
         auto *query = new LargeFileIndexingQuery;
         query->setAttribute(Qt::WA_DeleteOnClose);
         query->setTimeLimit(2);

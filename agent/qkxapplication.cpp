@@ -10,6 +10,7 @@
 #include "core/namedhandle.h"
 #include "core/rdstorage.h"
 #include "core/settingsfiles.h"
+#include "core/testhooks.h"
 #include "indexing/agentservices.h"
 #include "indexing/applauncher.h"
 #include "indexing/idleobserver.h"
@@ -41,12 +42,6 @@ bool isRunning(IndexState s)
            s == IndexState::Paused || s == IndexState::Packing;
 }
 
-// Test hooks, honoured only with TROVAREX_TEST_HOOKS=1.
-bool testFailure(const char *where)
-{
-    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_FAIL") == where;
-}
-
 } // namespace
 
 const char QKXApplication::kExitQuestionName[] = "exitQuestion";
@@ -57,7 +52,7 @@ QKXApplication::QKXApplication(int &argc, char **argv)
 {
     m_ticker->start(100);
     Q_INIT_RESOURCE(agent_resources);
-    if (testFailure("application"))
+    if (testhooks::fails("application"))
         throw std::runtime_error("Test failure while building the application object");
 
     // The companion program only from beside the agent, by absolute path.
@@ -106,7 +101,7 @@ QKXApplication::QKXApplication(int &argc, char **argv)
 
     loadAutoStartState();
 
-    if (testFailure("event"))
+    if (testhooks::fails("event"))
         QTimer::singleShot(0, this, [] { throw std::runtime_error("Test failure inside the event loop"); });
 }
 

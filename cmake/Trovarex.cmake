@@ -75,3 +75,13 @@ function(trx_add_fuzzers)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
   endforeach()
 endfunction()
+
+# trx_test_hooks(SOURCES...): these files read the programs' test switches
+# (core/testhooks.h); only test builds, or TRX_TEST_HOOKS, compile them in. Set on the
+# few files alone, so that every other file compiles the same in every build.
+function(trx_test_hooks)
+  if(TRX_BUILD_TESTS OR TRX_TEST_HOOKS)
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+      PROPERTIES COMPILE_DEFINITIONS TRX_TEST_HOOKS)
+  endif()
+endfunction()

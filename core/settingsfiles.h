@@ -6,18 +6,28 @@
 // Every index has its own settings file ("*.dat") with its index directory beside it.
 
 #include "core/cptr.h"
+#include "platform/settingscheck.h"
 
 #include <QRecursiveMutex>
 #include <QSettings>
 #include <QString>
 
 // An INI settings object with the lock that its sharers take around group and array
-// work: one object is shared by every thread that asks for it.
+// work: one object is shared by every thread that asks for it. The file is checked
+// before Qt reads it, here and again before each sync (which rereads a changed file).
 class SettingsFile : public QSettings
 {
 public:
-    explicit SettingsFile(const QString &path) : QSettings(path, QSettings::IniFormat) {}
+    explicit SettingsFile(const QString &path)
+        : QSettings(plat::checkedSettingsPath(path), QSettings::IniFormat)
+    {
+    }
     QRecursiveMutex &mutex() const { return mutex_; }
+    void sync()
+    {
+        if (!plat::checkedSettingsPath(fileName()).isEmpty())
+            QSettings::sync();
+    }
 
 private:
     mutable QRecursiveMutex mutex_;

@@ -1,6 +1,7 @@
 #include "faultmail/faultmail.h"
 
 #include "faultmail/reportfiles.h"
+#include "platform/settingscheck.h"
 #include "ui_faultmail.h"
 
 #include <QFile>
@@ -16,7 +17,9 @@ int g_progressSteps = 0;
 faultmail::faultmail(const QStringList &reportNames, const QString &settingsPath, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      ui(new Ui::faultmailClass), m_settings(settingsPath, QSettings::IniFormat), m_sender(settingsPath, this)
+      ui(new Ui::faultmailClass),
+      m_settings(plat::checkedSettingsPath(settingsPath, plat::IniCodec::Utf8), QSettings::IniFormat),
+      m_sender(settingsPath, this)
 {
     m_settings.setIniCodec("UTF-8");
     ui->setupUi(this);

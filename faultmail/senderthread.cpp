@@ -1,6 +1,7 @@
 #include "faultmail/senderthread.h"
 
 #include "faultmail/reportmessage.h"
+#include "platform/settingscheck.h"
 
 #include <QSettings>
 #include <QTcpSocket>
@@ -19,7 +20,7 @@ void SenderThread::run()
 {
     m_success = false;
     // The dialog's settings object lives in its own thread; read the file through our own.
-    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    QSettings settings(plat::checkedSettingsPath(m_settingsPath, plat::IniCodec::Utf8), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     const QString host = settings.value(QStringLiteral("CONNECTION_SETTINGS/host_name")).toString();
     const int port = settings.value(QStringLiteral("CONNECTION_SETTINGS/port"), 0).toInt();

@@ -13,6 +13,7 @@
 #include "core/errorjournal.h"
 #include "core/exceptions.h"
 #include "core/rdstorage.h"
+#include "core/testhooks.h"
 #include "core/threadexcept.h"
 #include "formats/registerformats.h"
 #include "indexing/indexdata.h"
@@ -32,6 +33,8 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWindow>
+
+#include <stdexcept>
 
 namespace trxgui {
 
@@ -71,6 +74,21 @@ quint32 QKXApplication::removableVolumeSerial(const plat::Volume &volume)
     const bool removable =
         volume.kind == plat::VolumeKind::Removable || volume.kind == plat::VolumeKind::CdRom;
     return removable ? volume.serial : 0;
+}
+
+bool QKXApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        // Qt cannot carry an exception through its event loop: keep it for the body.
+        if (!m_failure) {
+            m_failure = std::current_exception();
+            trdexcept::writeErrFile(failureText(m_failure));
+        }
+        QCoreApplication::exit(-1);
+    }
+    return false;
 }
 
 void QKXApplication::registerDrives()
@@ -213,9 +231,14 @@ int HandledMain(int argc, char **argv)
         auto *launcher = new AppLauncher;
         QTimer::singleShot(0, launcher, &AppLauncher::start);
         QObject::connect(app, &QGuiApplication::lastWindowClosed, app, &QCoreApplication::quit);
+        if (testhooks::fails("event"))
+            QTimer::singleShot(0, app,
+                               [] { throw std::runtime_error("Test failure inside the event loop"); });
 
         result = QCoreApplication::exec();
         if (std::exception_ptr failure = launcher->failure())
+            std::rethrow_exception(failure);
+        if (std::exception_ptr failure = app->failure())
             std::rethrow_exception(failure);
 
         delete launcher;

@@ -1,9 +1,10 @@
 #pragma once
 // The search program's application object and its start-up step. The launcher runs as
 // the first event of the loop: splash, engine objects, main window, then the started
-// mutex that lets the agent's messages in. A failure there does not leave the event
-// loop as an exception: the launcher keeps it, quits the loop and the program's main
-// body rethrows it outside, onto the crash path.
+// mutex that lets the agent's messages in. No failure leaves the event loop as an
+// exception: the launcher keeps its own, the application object those of every other
+// event, and either quits the loop with -1; the program's main body rethrows the kept
+// failure outside, onto the crash path.
 
 #include "core/msgsender.h"
 #include "core/namedhandle.h"
@@ -40,8 +41,15 @@ public:
     static void registerDrives();
     static quint32 removableVolumeSerial(const plat::Volume &volume);
 
+    // Catches what an event's handler throws: the failure is written to the error file,
+    // kept, and the event loop asked to end with -1.
+    bool notify(QObject *receiver, QEvent *event) override;
+    // The first failure caught by notify(), if any.
+    std::exception_ptr failure() const { return m_failure; }
+
 private:
     plat::VolumeWatcher *m_watcher = nullptr;
+    std::exception_ptr m_failure;
 };
 
 class AppLauncher : public QObject

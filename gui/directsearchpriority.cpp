@@ -1,9 +1,18 @@
 #include "gui/directsearchpriority.h"
 
 #include "ipc/endpoints.h"
-#include "platform/priority.h"
 
 DirectSearchPriority::DirectSearchPriority(QObject *parent) : QObject(parent) {}
+
+DirectSearchPriority::~DirectSearchPriority()
+{
+    onRest();
+}
+
+void DirectSearchPriority::setPace(Pace pace)
+{
+    m_pace = std::move(pace);
+}
 
 void DirectSearchPriority::setSender(Sender sender)
 {
@@ -24,7 +33,8 @@ void DirectSearchPriority::onWork()
 {
     if (m_working)
         return;
-    plat::setPriorityClassExceptThisThread(plat::IdlePriorityClass);
+    if (m_pace)
+        m_pace(true);
     send(false);
     m_working = true;
 }
@@ -33,7 +43,8 @@ void DirectSearchPriority::onRest()
 {
     if (!m_working)
         return;
-    plat::setPriorityClass(plat::NormalPriorityClass);
+    if (m_pace)
+        m_pace(false);
     send(true);
     m_working = false;
 }

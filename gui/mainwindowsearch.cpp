@@ -1,6 +1,6 @@
 // What the main window does around searches: the update offer at start, the manual update
-// check, the two questions the search tasks ask, and the priority of the process while a
-// direct search walks folders.
+// check, the two questions the search tasks ask, and the priority of the direct search while it
+// walks folders.
 
 #include "gui/qkxhomemainwindow.h"
 
@@ -12,6 +12,7 @@
 #include "search/searchtask.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -32,6 +33,10 @@ void QKXHomeMainWindow::connectSearchTasks()
                 Qt::QueuedConnection);
     }
     if (DirectSearchTask *task = m_coreComponents->directSearchTask()) {
+        m_directSearchPriority->setPace([task = QPointer<DirectSearchTask>(task)](bool slow) {
+            if (task)
+                task->setSlowedDown(slow);
+        });
         connect(task, &DirectSearchTask::beginWithAsterix, this, &QKXHomeMainWindow::onBeginWithAsterix,
                 Qt::QueuedConnection);
         connect(task, &DirectSearchTask::directSearchStarted, this, &QKXHomeMainWindow::directSearch_OnWork,

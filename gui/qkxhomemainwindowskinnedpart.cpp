@@ -257,11 +257,16 @@ void QKXHomeMainWindowSkinnedPart::reloadToolbar()
     m_contentXmlLoaded = false;
     m_contentImagesLoaded = false;
     const QString skinName = m_config.skins.value(m_config.currentSkin);
-    const QString contentFolder = QDir(dataDirPath()).filePath(
-        QStringLiteral("content") + QDir::separator() + skinName + QDir::separator() + m_config.language);
     m_skin.contentImages().clear();
-    m_skin.loadContentImages(QDir(contentFolder).filePath(QStringLiteral("images.ini")));
-    m_contentImagesLoaded = m_skin.contentImagesLoaded();
+    // Skin name and language code come from settings: each must stay one folder deep.
+    QString contentFolder;
+    if (QSkinLoader::isPlainFolderName(skinName) && QSkinLoader::isPlainFolderName(m_config.language)) {
+        contentFolder = QDir(dataDirPath())
+                            .filePath(QStringLiteral("content") + QDir::separator() + skinName +
+                                      QDir::separator() + m_config.language);
+        m_skin.loadContentImages(QDir(contentFolder).filePath(QStringLiteral("images.ini")));
+    }
+    m_contentImagesLoaded = !contentFolder.isEmpty() && m_skin.contentImagesLoaded();
     if (m_contentImagesLoaded)
         m_contentXmlLoaded = loadContentXml(QDir(contentFolder).filePath(QStringLiteral("content.xml")), true);
     if (!m_contentXmlLoaded)

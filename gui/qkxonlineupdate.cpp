@@ -295,9 +295,20 @@ void QKXOnlineUpdate::get(const QUrl &url, Request kind)
 
 void QKXOnlineUpdate::keep(Request kind, const QByteArray &bytes)
 {
-    if (kind == Installer)
+    if (kind == Installer) {
+        // Never more than the signed size: a server that sends without end must not fill
+        // the disk while each chunk restarts the time-out.
+        if (m_tooLarge)
+            return;
+        if (m_offeredSize < 0 || bytes.size() > m_offeredSize - m_received) {
+            m_tooLarge = true;
+            if (m_reply)
+                m_reply->abort();
+            return;
+        }
+        m_received += bytes.size();
         m_file.write(bytes);
-    else if (kind == Description && m_description.size() < (1 << 16))
+    } else if (kind == Description && m_description.size() < (1 << 16))
         m_description += bytes;
     else if (kind == Signature && m_signature.size() < 4096)
         m_signature += bytes;
@@ -332,6 +343,12 @@ void QKXOnlineUpdate::requestFinished()
     if (reply->bytesAvailable() > 0)
         keep(kind, reply->readAll());
 
+    if (kind == Installer && m_tooLarge) {
+        m_file.close();
+        QFile::remove(m_file.fileName());
+        showError(tr("Error getting update."));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         if (kind == Installer)
             m_file.close();
@@ -421,6 +438,8 @@ void QKXOnlineUpdate::btnStartUpdate_clicked(bool)
         return;
     }
     setState(5);
+    m_received = 0;
+    m_tooLarge = false;
     get(m_installerUrl, Installer);
     m_timer.start(m_timeoutUpdate);
 }

@@ -74,6 +74,9 @@ private:
 
     UpdateVersion m_offered;
     qint64 m_offeredSize = -1;
+    // Installer bytes written so far; set once more than the signed size arrived.
+    qint64 m_received = 0;
+    bool m_tooLarge = false;
     QByteArray m_offeredSha256;
     QUrl m_installerUrl;
 

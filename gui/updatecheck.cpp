@@ -3,6 +3,7 @@
 #include "core/settingsfiles.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/settingscheck.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -137,7 +138,7 @@ bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QB
 
 Description readDescription(const QString &path)
 {
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(plat::checkedSettingsPath(path), QSettings::IniFormat);
     Description d;
     d.version = UpdateVersion::fromText(ini.value(QStringLiteral("UPDATE/version")).toString());
     bool ok = false;

@@ -99,6 +99,14 @@ bool setPriorityClassExceptThisThread(unsigned priorityClass)
     return applyToThreads(m, static_cast<pid_t>(::syscall(SYS_gettid)), mappingOf(NormalPriorityClass));
 }
 
+bool setThisThreadPriorityClass(unsigned priorityClass)
+{
+    const Mapping *m = mappingOf(priorityClass);
+    if (!m)
+        return false;
+    return applyToThread(static_cast<pid_t>(::syscall(SYS_gettid)), m);
+}
+
 unsigned priorityClass()
 {
     return g_class;

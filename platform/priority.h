@@ -27,6 +27,10 @@ bool setPriorityClass(unsigned priorityClass);
 // the requested class when they call applyPriorityClassToThisThread.
 bool setPriorityClassExceptThisThread(unsigned priorityClass);
 
+// Moves the calling thread alone to the class, leaving the process's class as it is: for
+// threads of one task that slow down while the rest of the process keeps its pace.
+bool setThisThreadPriorityClass(unsigned priorityClass);
+
 // The class last requested; NormalPriorityClass before any request.
 unsigned priorityClass();
 

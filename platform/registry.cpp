@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/settingscheck.h"
+
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -54,13 +56,13 @@ QVariant IniRegistry::value(Hive hive, const QString &key, const QString &name,
     const QString path = file(hive);
     if (!QFileInfo::exists(path))
         return fallback;
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(checkedSettingsPath(path), QSettings::IniFormat);
     return ini.value(registryIniKey(key, name), fallback);
 }
 
 bool IniRegistry::setValue(Hive hive, const QString &key, const QString &name, const QVariant &value)
 {
-    QSettings ini(file(hive), QSettings::IniFormat);
+    QSettings ini(checkedSettingsPath(file(hive)), QSettings::IniFormat);
     ini.setValue(registryIniKey(key, name), value);
     ini.sync();
     return ini.status() == QSettings::NoError;
@@ -68,7 +70,7 @@ bool IniRegistry::setValue(Hive hive, const QString &key, const QString &name, c
 
 bool IniRegistry::remove(Hive hive, const QString &key, const QString &name)
 {
-    QSettings ini(file(hive), QSettings::IniFormat);
+    QSettings ini(checkedSettingsPath(file(hive)), QSettings::IniFormat);
     ini.remove(registryIniKey(key, name));
     ini.sync();
     return ini.status() == QSettings::NoError;
@@ -89,7 +91,7 @@ QStringList IniRegistry::childKeys(Hive hive, const QString &key) const
     const QString path = file(hive);
     if (!QFileInfo::exists(path))
         return {};
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(checkedSettingsPath(path), QSettings::IniFormat);
     QString group = registryIniKey(key, QString());
     group.chop(1);
     if (!group.isEmpty())
@@ -104,7 +106,7 @@ bool IniRegistry::keyExists(Hive hive, const QString &key) const
     const QString path = file(hive);
     if (!QFileInfo::exists(path))
         return false;
-    QSettings ini(path, QSettings::IniFormat);
+    QSettings ini(checkedSettingsPath(path), QSettings::IniFormat);
     QString group = registryIniKey(key, QString());
     group.chop(1);
     if (group.isEmpty())

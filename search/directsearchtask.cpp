@@ -4,6 +4,7 @@
 #include "analysis/kxanalyzer.h"
 #include "core/sysutils.h"
 #include "indexing/lucenemodule.h"
+#include "platform/priority.h"
 #include "search/kxqueryparser.h"
 #include "search/queryutil.h"
 #include "search/searchquery.h"
@@ -195,8 +196,23 @@ bool DirectSearchTask::isUnchanged(WalkLink *)
     return false;
 }
 
+void DirectSearchTask::setSlowedDown(bool slow)
+{
+    slow_ = slow;
+}
+
+void DirectSearchTask::followPace()
+{
+    const bool slow = slow_;
+    if (slow == threadSlow_)
+        return;
+    plat::setThisThreadPriorityClass(slow ? plat::IdlePriorityClass : plat::NormalPriorityClass);
+    threadSlow_ = slow;
+}
+
 void DirectSearchTask::throttle(WalkLink *, int kind)
 {
+    followPace();
     if (kind == 0)
         msleep(kNodePauseMs);
 }
@@ -212,6 +228,9 @@ void DirectSearchTask::endPass(WalkFinishStatus status)
 
 void DirectSearchTask::startPass()
 {
+    // A new walk's thread starts at the pace of the thread that made it.
+    threadSlow_ = false;
+    followPace();
     highlighter_.reset();
     queryTerms_.clear();
     parserTerms_.clear();

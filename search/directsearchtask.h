@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -76,6 +77,12 @@ public slots:
     void pauseDirectSearch();
     void resumeDirectSearch();
 
+public:
+    // Asks the walker thread to run at the idle class (or back at the normal one) from its
+    // next node on. Only this task's own thread slows down: a niced thread cannot come back
+    // without privileges, so shared workers are never touched.
+    void setSlowedDown(bool slow);
+
 protected:
     void startPass() override;
     bool isUnchanged(WalkLink *link) override;
@@ -97,6 +104,8 @@ private:
     // Calls fn with the text of every token of text as the analyzer gives it.
     void forEachToken(const QString &text, const std::function<void(const QString &)> &fn) const;
     QString comparable(const QString &token) const;
+    // Walker thread: moves itself to the class setSlowedDown() asked for.
+    void followPace();
 
     SearchQuery *query_;
     FileMaskFilter masks_;
@@ -114,4 +123,7 @@ private:
     // Words and phrases under NOT; a document holding one is not reported.
     QList<QStringList> prohibitedWords_;
     QStringList prohibitedPatterns_;
+    std::atomic<bool> slow_{false};
+    // The walker thread's class as it last set it; walker thread only.
+    bool threadSlow_ = false;
 };

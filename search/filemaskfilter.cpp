@@ -100,6 +100,7 @@ void FileMaskFilter::parse(const QString &text, bool buildQuery)
 {
     delete maskQuery_;
     maskQuery_ = nullptr;
+    matchesNothing_ = false;
     maskTexts_.clear();
     maskParts_.clear();
     patterns_.clear();
@@ -168,11 +169,18 @@ bool FileMaskFilter::hasAllPassMask() const
     return false;
 }
 
-Query *FileMaskFilter::partQuery(const TCHAR *field, const QString &part, bool *served)
+Query *FileMaskFilter::partQuery(const TCHAR *field, const QString &part, bool *served, bool *none)
 {
     const bool wild = part.contains(QLatin1Char('*')) || part.contains(QLatin1Char('?'));
-    if (!wild)
-        return termQuery(field, part);
+    if (!wild) {
+        Query *q = termQuery(field, part);
+        if (reader_ && reader_->docFreq(static_cast<lucene::search::TermQuery *>(q)->getTerm(false)) == 0) {
+            delete q;
+            *none = true;
+            return nullptr;
+        }
+        return q;
+    }
     if (part.startsWith(QLatin1Char('*'))) {
         // Leading wildcards are not expanded: the pattern decides. "*" alone allows all.
         if (part != QLatin1String("*"))
@@ -191,6 +199,11 @@ Query *FileMaskFilter::partQuery(const TCHAR *field, const QString &part, bool *
         Query *expanded = queryutil::rewriteFully(wildcard, reader_);
         if (expanded != wildcard)
             delete wildcard;
+        if (queryutil::matchesNothing(expanded)) {
+            delete expanded;
+            *none = true;
+            return nullptr;
+        }
         return expanded;
     } catch (CLuceneError &) {
         // Too many names, for instance: the pattern decides this mask.
@@ -200,10 +213,18 @@ Query *FileMaskFilter::partQuery(const TCHAR *field, const QString &part, bool *
     }
 }
 
-Query *FileMaskFilter::makeMaskQuery(const QString &base, const QString &extension, bool *served)
+Query *FileMaskFilter::makeMaskQuery(const QString &base, const QString &extension, bool *served, bool *none)
 {
-    Query *baseQuery = partQuery(L"base", base, served);
-    Query *extQuery = partQuery(L"ext", extension, served);
+    bool noName = false;
+    Query *baseQuery = partQuery(L"base", base, served, &noName);
+    Query *extQuery = partQuery(L"ext", extension, served, &noName);
+    if (noName) {
+        delete baseQuery;
+        delete extQuery;
+        if (none)
+            *none = true;
+        return nullptr;
+    }
     if (baseQuery && extQuery) {
         auto *both = new BooleanQuery();
         both->add(baseQuery, true, true, false);
@@ -221,7 +242,13 @@ Query *FileMaskFilter::buildMaskQuery()
     std::vector<bool> served;
     for (const auto &part : maskParts_) {
         bool s = true;
-        Query *q = makeMaskQuery(part.first, part.second, &s);
+        bool none = false;
+        Query *q = makeMaskQuery(part.first, part.second, &s, &none);
+        if (none) {
+            // Decided by the index: no document has such a name.
+            served.push_back(true);
+            continue;
+        }
         if (!q) {
             for (Query *made : queries)
                 delete made;
@@ -230,7 +257,13 @@ Query *FileMaskFilter::buildMaskQuery()
         queries.push_back(q);
         served.push_back(s);
     }
-    Query *result = queries.front();
+    // No query at all for masks that name nothing in the index: CLucene leaks the scorers
+    // of a boolean query whose required part finds no document.
+    Query *result = nullptr;
+    if (queries.empty())
+        matchesNothing_ = true;
+    else
+        result = queries.front();
     if (queries.size() > 1) {
         auto *any = new BooleanQuery();
         size_t added = 0;

@@ -34,12 +34,16 @@ public:
     // as a query; removes the masks the query alone decides.
     lucene::search::Query *buildMaskQuery();
     // The query of one mask on "base" and "ext", or null. *served becomes false when
-    // the index query does not decide the mask alone (a part left out).
-    lucene::search::Query *makeMaskQuery(const QString &base, const QString &extension, bool *served);
+    // the index query does not decide the mask alone (a part left out); *none becomes
+    // true (and null is returned) when the index holds no name the mask could match.
+    lucene::search::Query *makeMaskQuery(const QString &base, const QString &extension, bool *served,
+                                         bool *none = nullptr);
     // Some mask has a base and an extension that both begin with "*".
     bool hasAllPassMask() const;
 
     bool hasMasks() const { return hasMasks_; }
+    // Every mask was decided by the index as naming no document: there is nothing to find.
+    bool matchesNothing() const { return matchesNothing_; }
     QString remainingText() const { return remainingText_; }
     // Owned by the filter, valid until the next parse.
     lucene::search::Query *maskQuery() const { return maskQuery_; }
@@ -51,12 +55,14 @@ private:
     // Takes the masks out of a piece of text outside quotes; returns the rest.
     QString extractMasks(QString piece);
     // One part of a mask on a field; null when there is none.
-    lucene::search::Query *partQuery(const TCHAR *field, const QString &part, bool *served);
+    // *none becomes true when the index holds no name the part could match.
+    lucene::search::Query *partQuery(const TCHAR *field, const QString &part, bool *served, bool *none);
 
     lucene::index::IndexReader *reader_;
     QStringList maskTexts_;
     QList<QPair<QString, QString>> maskParts_;
     bool hasMasks_ = false;
+    bool matchesNothing_ = false;
     lucene::search::Query *maskQuery_ = nullptr;
     QList<QRegularExpression> patterns_;
     QString remainingText_;

@@ -414,6 +414,8 @@ SearchTask::Step SearchTask::runBodyQuery()
 
 SearchTask::Step SearchTask::runMainQuery()
 {
+    if (maskFilter_.matchesNothing())
+        return Step::End;
     try {
         Query *q = nullptr;
         if (!maskFilter_.hasMasks() || !maskFilter_.remainingText().isEmpty()) {

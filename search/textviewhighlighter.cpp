@@ -4,6 +4,8 @@
 #include "analysis/tokentypes.h"
 #include "search/queryutil.h"
 
+#include <QMutexLocker>
+
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -193,8 +195,9 @@ int TextViewHighlighter::matchText(const QStringList &blocks, const std::atomic<
     std::deque<TokenRecord> tokens;
     int nextBlock = 0;
     bool first = true;
-    const int before = matches_.size();
+    // Gathered apart and handed over at the end, so that readers never wait on the pass.
     QList<HighlightMatch> found;
+    QSet<QString> emails, hostNames, phoneNumbers;
     for (;;) {
         if (stop && stop->load() != 0)
             break;
@@ -211,11 +214,11 @@ int TextViewHighlighter::matchText(const QStringList &blocks, const std::atomic<
 
         const TokenRecord &head = tokens.front();
         if (head.type == email)
-            emails_.insert(head.text);
+            emails.insert(head.text);
         else if (head.type == host)
-            hostNames_.insert(head.text);
+            hostNames.insert(head.text);
         else if (head.type == phone)
-            phoneNumbers_.insert(head.text);
+            phoneNumbers.insert(head.text);
 
         for (const HighlightPhrase &p : phrases_) {
             const int n = phraseMatch(p, tokens);
@@ -227,15 +230,55 @@ int TextViewHighlighter::matchText(const QStringList &blocks, const std::atomic<
         if (terms_.contains(head.text))
             found.append({head.block, head.start, head.block, head.end});
     }
-    matches_.append(found);
-    std::stable_sort(matches_.begin(), matches_.end(), matchLess);
+    std::stable_sort(found.begin(), found.end(), matchLess);
+    QMutexLocker lock(&lock_);
+    emails_.unite(emails);
+    hostNames_.unite(hostNames);
+    phoneNumbers_.unite(phoneNumbers);
+    if (matches_.isEmpty()) {
+        matches_ = found;
+    } else {
+        matches_.append(found);
+        std::stable_sort(matches_.begin(), matches_.end(), matchLess);
+    }
     blockCount_ = blocks.size();
-    return matches_.size() - before;
+    return found.size();
+}
+
+QList<HighlightMatch> TextViewHighlighter::matches() const
+{
+    QMutexLocker lock(&lock_);
+    return matches_;
+}
+
+int TextViewHighlighter::blockCount() const
+{
+    QMutexLocker lock(&lock_);
+    return blockCount_;
+}
+
+QSet<QString> TextViewHighlighter::emails() const
+{
+    QMutexLocker lock(&lock_);
+    return emails_;
+}
+
+QSet<QString> TextViewHighlighter::hostNames() const
+{
+    QMutexLocker lock(&lock_);
+    return hostNames_;
+}
+
+QSet<QString> TextViewHighlighter::phoneNumbers() const
+{
+    QMutexLocker lock(&lock_);
+    return phoneNumbers_;
 }
 
 QList<HighlightSpan> TextViewHighlighter::matchesInBlock(int block, const QStringList &blocks) const
 {
     QList<HighlightSpan> spans;
+    QMutexLocker lock(&lock_);
     if (matches_.isEmpty() || block < 0 || block >= blocks.size())
         return spans;
     int i = 0;
@@ -277,6 +320,7 @@ QList<HighlightSpan> TextViewHighlighter::matchesInBlock(int block, const QStrin
 QList<int> TextViewHighlighter::markPositions(int top, int bottom) const
 {
     QList<int> rows;
+    QMutexLocker lock(&lock_);
     if (top >= bottom || blockCount_ <= 0)
         return rows;
     const qint64 count = blockCount_ == 1 ? 2 : blockCount_;
@@ -295,6 +339,7 @@ QList<int> TextViewHighlighter::markPositions(int top, int bottom) const
 bool TextViewHighlighter::nextMatch(int &startBlock, int &startOffset, int &endBlock, int &endOffset) const
 {
     const HighlightMatch given{startBlock, startOffset, endBlock, endOffset};
+    QMutexLocker lock(&lock_);
     for (const HighlightMatch &m : matches_) {
         if (matchLess(given, m)) {
             startBlock = m.startBlock;
@@ -310,6 +355,7 @@ bool TextViewHighlighter::nextMatch(int &startBlock, int &startOffset, int &endB
 bool TextViewHighlighter::previousMatch(int &startBlock, int &startOffset, int &endBlock, int &endOffset) const
 {
     const HighlightMatch given{startBlock, startOffset, endBlock, endOffset};
+    QMutexLocker lock(&lock_);
     for (int i = matches_.size() - 1; i >= 0; --i) {
         const HighlightMatch &m = matches_.at(i);
         if (matchLess(m, given)) {

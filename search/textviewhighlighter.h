@@ -1,13 +1,15 @@
 #pragma once
 // Marks of the current query in a previewed text: every query word (with its forms and
 // aliases) and every query phrase, also across block boundaries. The matches are found
-// once over all blocks on the text view's reader thread; afterwards the GUI thread asks
-// for the spans of one block, the scroll-bar marks and the neighbours of a match. The
-// same pass collects the text's e-mail addresses, host names and phone numbers.
+// once over all blocks on the text view's reader thread; the GUI thread asks for the
+// spans of one block, the scroll-bar marks and the neighbours of a match, also while
+// that pass runs: the results go in under a lock once the pass ends. The same pass
+// collects the text's e-mail addresses, host names and phone numbers.
 
 #include <CLucene.h>
 
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -64,14 +66,16 @@ public:
     bool nextMatch(int &startBlock, int &startOffset, int &endBlock, int &endOffset) const;
     bool previousMatch(int &startBlock, int &startOffset, int &endBlock, int &endOffset) const;
 
+    // Fixed at construction.
     const QSet<QString> &terms() const { return terms_; }
     const QList<HighlightPhrase> &phrases() const { return phrases_; }
     int windowSize() const { return windowSize_; }
-    const QList<HighlightMatch> &matches() const { return matches_; }
-    int blockCount() const { return blockCount_; }
-    const QSet<QString> &emails() const { return emails_; }
-    const QSet<QString> &hostNames() const { return hostNames_; }
-    const QSet<QString> &phoneNumbers() const { return phoneNumbers_; }
+    // Copies: a pass may be adding to them.
+    QList<HighlightMatch> matches() const;
+    int blockCount() const;
+    QSet<QString> emails() const;
+    QSet<QString> hostNames() const;
+    QSet<QString> phoneNumbers() const;
 
 private:
     void collectQuery(const lucene::search::Query *q);
@@ -79,6 +83,8 @@ private:
 
     QSet<QString> terms_;
     QList<HighlightPhrase> phrases_;
+    // Guards what matchText fills: the matches, the entity sets and the block count.
+    mutable QMutex lock_;
     QSet<QString> emails_;
     QSet<QString> hostNames_;
     QSet<QString> phoneNumbers_;

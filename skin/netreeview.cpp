@@ -78,15 +78,18 @@ void TreeModel::addEntity(const QString &group, const QString &text)
         TreeItem *entity = groupItem->child(i);
         if (entity->data(0).toString() == text) {
             entity->setData(1, entity->data(1).toInt() + 1);
-            emit layoutChanged();
+            const QModelIndex count = createIndex(i, 1, entity);
+            emit dataChanged(count, count, {Qt::DisplayRole});
             return;
         }
     }
     const int row = groupItem->childCount();
-    beginInsertRows(createIndex(groupItem->row(), 0, groupItem), row, row);
+    const QModelIndex groupIndex = createIndex(groupItem->row(), 0, groupItem);
+    beginInsertRows(groupIndex, row, row);
     groupItem->appendChild(new TreeItem({text, 1}, groupItem));
     endInsertRows();
-    emit layoutChanged();
+    // The group's text counts its entities.
+    emit dataChanged(groupIndex, groupIndex, {Qt::DisplayRole});
 }
 
 TreeItem *TreeModel::itemOf(const QModelIndex &index) const
@@ -177,7 +180,10 @@ NETreeView::NETreeView(QWidget *parent) : QTreeView(parent)
     for (const QString &g : groups)
         m_model.appendGroup(g);
     setModel(&m_model);
+    // New rows and new texts may widen the name column.
     connect(&m_model, &QAbstractItemModel::layoutChanged, this, &NETreeView::layoutChanged);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &NETreeView::layoutChanged);
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, &NETreeView::layoutChanged);
     expandAll();
     resizeColumnToContents(0);
     resizeColumnToContents(1);

@@ -39,10 +39,31 @@ QString QSkinLoader::defaultSkinsRoot()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/skins/");
 }
 
+bool QSkinLoader::isPlainFolderName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+QString QSkinLoader::pathInside(const QString &folder, const QString &name)
+{
+    if (folder.isEmpty() || name.isEmpty() || name.contains(QChar(0)) || QDir::isAbsolutePath(name))
+        return QString();
+    const QString base = QDir::cleanPath(folder);
+    const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
+    if (!path.startsWith(base + QLatin1Char('/')))
+        return QString();
+    // A link inside the folder may still point out of it.
+    const QString realBase = QFileInfo(base).canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (!real.isEmpty() && !realBase.isEmpty() && !real.startsWith(realBase + QLatin1Char('/')))
+        return QString();
+    return path;
+}
+
 QString QSkinLoader::skinFolderFor(const QString &skinsRoot, const QString &skinName)
 {
-    if (skinName.isEmpty() || skinName == QLatin1String(".") || skinName == QLatin1String("..") ||
-        skinName.contains('/') || skinName.contains('\\') || skinName.contains(QChar(0)))
+    if (!isPlainFolderName(skinName))
         return QString();
     QString root = skinsRoot;
     if (!root.isEmpty() && !root.endsWith('/'))
@@ -105,7 +126,7 @@ void QSkinLoader::loadSkinImages()
     const QString section = QLatin1String(kImagesSection);
     for (const QString &key : ini.keys(section)) {
         // A picture that does not load is kept as an empty one: it paints nothing.
-        m_skinImages.add(key, new QPixmap(loadPicture(m_skinFolder + ini.value(section, key))));
+        m_skinImages.add(key, new QPixmap(loadPicture(pathInside(m_skinFolder, ini.value(section, key)))));
     }
 }
 
@@ -113,7 +134,7 @@ const QPixmap *QSkinLoader::skinImage(const QString &folder, const QString &name
 {
     if (QPixmap *known = m_skinImages.find(name))
         return known;
-    const QPixmap picture = loadPicture(folder + name);
+    const QPixmap picture = loadPicture(pathInside(folder, name));
     if (picture.isNull())
         return nullptr;
     return m_skinImages.add(name, new QPixmap(picture));

@@ -26,6 +26,12 @@ public:
     // The skin folder of a name, with its trailing "/", or an empty text when the name
     // could leave the skins folder (empty, ".", "..", a separator or a NUL in it).
     static QString skinFolderFor(const QString &skinsRoot, const QString &skinName);
+    // True for a name that stays one folder below where it is joined: not empty, not "."
+    // or "..", without a separator or a NUL. Skin names and language codes are such names.
+    static bool isPlainFolderName(const QString &name);
+    // folder + name when that stays inside folder (no absolute name, no way out through
+    // ".." or a link), else an empty text. For the picture names of skin files.
+    static QString pathInside(const QString &folder, const QString &name);
 
     // The skins root, kept with a trailing "/".
     void setSkinsRoot(const QString &root);

@@ -218,6 +218,59 @@ TEST_F(Program, ASecondInstanceReturnsZeroAndTheFirstRunsOn)
     EXPECT_FALSE(mutexExists("Local\\mutname_ZorvelExists"));
 }
 
+// A slot that throws inside the event loop: the crash record, the report sender beside
+// the program, and main's -1.
+TEST_F(Program, AnExceptionInsideTheEventLoopTakesTheCrashPath)
+{
+    writeUserIni("[SETTINGS]\nagentautostartup=false\n");
+    const QString kit = home_.path() + "/kit";
+    ASSERT_TRUE(QDir().mkpath(kit));
+    const QString program = kit + "/trovarex";
+    if (::link(QFile::encodeName(program_).constData(), QFile::encodeName(program).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(program_, program));
+    }
+    const QString marker = kit + "/sender-args";
+    {
+        QFile sender(kit + "/faultmail");
+        ASSERT_TRUE(sender.open(QIODevice::WriteOnly));
+        sender.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(marker) + ".tmp'\nmv '" +
+                     QFile::encodeName(marker) + ".tmp' '" + QFile::encodeName(marker) + "'\n");
+    }
+    QFile::setPermissions(kit + "/faultmail", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess p;
+    QProcessEnvironment env = environment(60000);
+    env.insert("XDG_RUNTIME_DIR", home_.path() + "/run");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TROVAREX_TEST_HOOKS", "1");
+    env.insert("TROVAREX_TEST_FAIL", "event");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, QStringList());
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 255);
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(marker) && clock.elapsed() < 20000)
+        QTest::qWait(20);
+    QFile args(marker);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly)) << "no report sender was started";
+    const QStringList sent = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.at(0).endsWith(".dmp"));
+    EXPECT_TRUE(sent.at(1).endsWith(".err"));
+    const QString crash = home_.path() + "/run/trovarex/crash/";
+    EXPECT_TRUE(QFile::exists(crash + sent.at(0)));
+    QFile err(crash + sent.at(1));
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(err.readAll());
+    EXPECT_TRUE(text.startsWith("Test failure inside the event loop")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Thread exception filter, SEH codes: 0xE06D7363")) << text.toStdString();
+}
+
 #ifdef TRX_FAKEAGENT
 TEST_F(Program, TheAgentIsStartedWhenItIsNotRunning)
 {

@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <openssl/evp.h>
 
@@ -94,6 +95,7 @@ class LoopbackServer : public QTcpServer
 public:
     QMap<QString, QByteArray> files;
     QStringList requested;
+    qint64 endlessSent = 0;
 
     LoopbackServer()
     {
@@ -109,6 +111,20 @@ public:
                     requested << path;
                     if (path == QLatin1String("/silent"))
                         return; // holds the connection open and sends nothing
+                    if (path.endsWith(QLatin1String("/endless"))) {
+                        // Sends 64 KiB at a time for as long as the peer listens.
+                        s->write("HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n");
+                        auto *pump = new QTimer(s);
+                        connect(pump, &QTimer::timeout, s, [this, s] {
+                            if (s->state() == QAbstractSocket::ConnectedState &&
+                                s->bytesToWrite() < (1 << 20)) {
+                                s->write(QByteArray(1 << 16, 'x'));
+                                endlessSent += 1 << 16;
+                            }
+                        });
+                        pump->start(1);
+                        return;
+                    }
                     QByteArray reply;
                     if (files.contains(path)) {
                         const QByteArray body = files.value(path);
@@ -197,13 +213,13 @@ protected:
     // Serves a release whose description names the installer's size and hash; served
     // are the given installer bytes.
     void publish(const QByteArray &signedInstaller, const QByteArray &servedInstaller, const QString &version,
-                 bool withSignature = true)
+                 bool withSignature = true, const QString &installerPath = "/release/setup")
     {
         const QByteArray description =
             "[UPDATE]\nversion=" + version.toLatin1() +
             "\nupdate_size=" + QByteArray::number(signedInstaller.size()) +
             "\nsha256=" + QCryptographicHash::hash(signedInstaller, QCryptographicHash::Sha256).toHex() +
-            "\nupdate=" + server_.url("/release/setup").toLatin1() + "\n";
+            "\nupdate=" + server_.url(installerPath).toLatin1() + "\n";
         server_.files["/release/update.ini"] = description;
         if (withSignature)
             server_.files["/release/update.ini.sig"] = keys_.sign(description).toBase64();
@@ -331,6 +347,20 @@ TEST_F(OnlineUpdateTest, TamperedInstallerWrongKeyOrMissingSignatureInstallNothi
     }
     QTest::qWait(200);
     EXPECT_FALSE(QFile::exists(marker_));
+}
+
+// A broken server that never stops sending: the download ends once more than the signed
+// size has come, and nothing of it stays on disk.
+TEST_F(OnlineUpdateTest, AnInstallerLargerThanItsSignedSizeIsCutOff)
+{
+    publish(installer_, installer_, newer(), true, "/release/endless");
+    QKXOnlineUpdate dialog(false, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 4, 10000);
+    dialog.startUpdateButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.state(), 1, 20000);
+    EXPECT_EQ(dialog.errorText(), "Error getting update.");
+    EXPECT_FALSE(QFile::exists(QKXOnlineUpdate::updateFolder() + "/setup.exe"));
+    EXPECT_GT(server_.endlessSent, installer_.size());
 }
 
 TEST_F(OnlineUpdateTest, TheDescriptionComesThroughTheProxyOfTheEnvironment)

@@ -773,32 +773,56 @@ TEST_F(SearchRunWindowTest, TwoWildcardSignalsGiveOneBox)
     ASSERT_TRUE(waitUntil([&] { return boxes == 2 && !QApplication::activeModalWidget(); }, 10000));
 }
 
-TEST(SearchRunPriority, DirectSearchSlowsWorkersOnceAndKeepsTheWindowThread)
+// Only the direct search's own threads slow down: a niced thread cannot come back, so a
+// shared worker (the indexed search among them) keeps its pace through and after a walk.
+TEST(SearchRunPriority, DirectSearchSlowsItsOwnThreadsOnce)
 {
     IdleWorker worker;
-    DirectSearchPriority priority;
+    QList<bool> sent, paced;
+    const pid_t window = threadId();
+    ASSERT_EQ(niceOf(worker.tid()), 0);
+    {
+        DirectSearchPriority priority;
+        priority.setSender([&](bool normal) {
+            sent << normal;
+            return true;
+        });
+        priority.setPace([&](bool slow) { paced << slow; });
+
+        priority.onWork();
+        priority.onWork();
+        EXPECT_EQ(sent, QList<bool>{false});
+        EXPECT_EQ(paced, QList<bool>{true});
+        EXPECT_EQ(niceOf(worker.tid()), 0);
+        EXPECT_EQ(niceOf(window), 0);
+        EXPECT_EQ(plat::priorityClass(), plat::NormalPriorityClass);
+
+        priority.onRest();
+        priority.onRest();
+        EXPECT_EQ(sent, (QList<bool>{false, true}));
+        EXPECT_EQ(paced, (QList<bool>{true, false}));
+
+        // Gone while lowered: the agent still hears the restore.
+        priority.onWork();
+    }
+    EXPECT_EQ(sent, (QList<bool>{false, true, false, true}));
+    EXPECT_EQ(niceOf(worker.tid()), 0);
+}
+
+// The window closed during a direct search, before the walk's end could reach it: the
+// agent is still told to return to its normal priority.
+TEST_F(SearchRunWindowTest, ClosingTheWindowMidSearchRestoresTheAgent)
+{
+    makeWindow();
     QList<bool> sent;
-    priority.setSender([&](bool normal) {
+    window_->directSearchPriority()->setSender([&](bool normal) {
         sent << normal;
         return true;
     });
-    const pid_t window = threadId();
-    ASSERT_EQ(niceOf(worker.tid()), 0);
-
-    priority.onWork();
-    priority.onWork();
-    EXPECT_EQ(sent, QList<bool>{false});
-    EXPECT_EQ(niceOf(worker.tid()), 19);
-    EXPECT_EQ(niceOf(window), 0);
-    EXPECT_EQ(plat::priorityClass(), plat::IdlePriorityClass);
-
-    priority.onRest();
-    priority.onRest();
+    emit components_->directSearchTask()->directSearchStarted();
+    ASSERT_TRUE(waitUntil([&] { return window_->directSearchPriority()->working(); }, 5000));
+    window_.reset();
     EXPECT_EQ(sent, (QList<bool>{false, true}));
-    EXPECT_EQ(plat::priorityClass(), plat::NormalPriorityClass);
-    if (::geteuid() == 0) {
-        EXPECT_EQ(niceOf(worker.tid()), 0);
-    }
 }
 
 TEST_F(SearchRunWindowTest, TwoDirectSearchStartsSendOnePriorityChange)

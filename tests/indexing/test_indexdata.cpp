@@ -65,6 +65,30 @@ TEST(IndexData, MissingFileGetsVersionOneAndAStableId)
     EXPECT_EQ(testutil::readFile(path), written);
 }
 
+// What fuzzing the index settings reader found: a string list claiming 2^31 entries
+// under "INDEX/id" made Qt allocate without bound at the first read and again at sync.
+TEST(IndexData, ADamagedSettingsFileIsSetAsideAndTheDefaultsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Docs.dat");
+    const QByteArray damaged =
+        "[INDEX_VERSION]\nversion=1\n[INDEX]\nid=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\n"
+        "name=Damaged\n";
+    testutil::writeFile(path, damaged);
+    const IndexDataBase data(entry(path));
+    EXPECT_EQ(data.name(), path) << "the defaults, not the damaged file's values";
+    EXPECT_FALSE(data.id().isNull());
+    EXPECT_EQ(testutil::readFile(path + ".damaged"), damaged);
+
+    // A file that turns bad while it is open is checked again before it is reread.
+    SettingsPtr open = indexSettingsFile(path);
+    testutil::writeFile(path, damaged);
+    QFile::remove(path + ".damaged");
+    open->sync();
+    EXPECT_EQ(open->value("INDEX/name", "none").toString(), "none");
+    EXPECT_EQ(testutil::readFile(path + ".damaged"), damaged);
+}
+
 TEST(IndexData, LegacyFilesAreReadByTheirVersion)
 {
     const vfs::VFSLocQList legacyLocs = {fileLoc("/home/u/Docs"), fileLoc("/srv/Mail")};

@@ -1,6 +1,7 @@
 // The direct search over temporary folders walked through the real plug-ins.
 
 #include "formats/registerformats.h"
+#include "platform/priority.h"
 #include "search/directsearchtask.h"
 #include "search/searchquery.h"
 #include "tests/common/testutil.h"
@@ -18,12 +19,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +217,53 @@ protected:
 const Statuses kCompleted{WalkFinishStatus::Completed};
 const Statuses kAborted{WalkFinishStatus::Aborted};
 const Statuses kFailed{WalkFinishStatus::Failed};
+
+// A slowed-down direct search moves its own walker to the idle class and no other thread:
+// a thread that was niced cannot come back, and the indexed search must keep its pace.
+TEST_F(DirectSearchTest, SlowingDownNicesTheWalkerAlone)
+{
+    const auto tid = [] { return pid_t(::syscall(SYS_gettid)); };
+    const auto niceOf = [](pid_t t) {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, id_t(t));
+    };
+    for (int i = 0; i < 3; ++i)
+        write(QStringLiteral("pace/n%1.txt").arg(i), "needle in a haystack\n");
+    std::atomic<pid_t> workerTid{0};
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        workerTid = tid();
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (workerTid == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int before = niceOf(tid());
+
+    std::mutex m;
+    QList<int> walkerNice;
+    QObject::connect(
+        &task_, &DirectSearchTask::directSearchResult, &task_,
+        [&](const vfs::VFSLoc &, const CommonSearchResult &, const MailSearchResult &) {
+            std::lock_guard<std::mutex> lock(m);
+            walkerNice << niceOf(tid());
+        },
+        Qt::DirectConnection);
+    task_.setSlowedDown(true);
+    EXPECT_EQ(run("pace", "needle"), kCompleted);
+    task_.setSlowedDown(false);
+    const int workerAfter = niceOf(workerTid);
+    stop = true;
+    worker.join();
+    EXPECT_EQ(rec_.hitCount(), 3u);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(walkerNice, (QList<int>{19, 19, 19}));
+    }
+    EXPECT_EQ(niceOf(tid()), before);
+    EXPECT_EQ(workerAfter, before);
+    EXPECT_EQ(plat::priorityClass(), unsigned(plat::NormalPriorityClass));
+}
 
 TEST_F(DirectSearchTest, PdfMaskReportsEveryPdfAndAllPassMaskEveryDocument)
 {

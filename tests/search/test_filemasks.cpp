@@ -159,6 +159,38 @@ TEST(FileMasks, IndexServesWhatItCan)
     }
 }
 
+// Masks naming nothing the index holds are decided without a query: no search runs over
+// terms that find no document.
+TEST(FileMasks, MasksThatNameNothingAreDecidedByTheIndex)
+{
+    MemoryIndex index;
+    addFile(index, "report", "pdf");
+    const struct
+    {
+        const char *text;
+        bool nothing;
+        QStringList found; // by the mask query, when there is one
+    } cases[] = {
+        {"missing.pdf", true, {}},
+        {"report.xyz", true, {}},
+        {"zz*.pdf", true, {}},
+        {"*.xyz", true, {}},
+        {"missing.pdf report.pdf", false, {"report.pdf"}},
+    };
+    for (const auto &c : cases) {
+        FileMaskFilter filter(index.reader(), QString::fromUtf8(c.text));
+        EXPECT_TRUE(filter.hasMasks()) << c.text;
+        EXPECT_EQ(filter.matchesNothing(), c.nothing) << c.text;
+        EXPECT_TRUE(filter.patterns().isEmpty()) << c.text;
+        if (c.nothing) {
+            EXPECT_EQ(filter.maskQuery(), nullptr) << c.text;
+        } else {
+            ASSERT_NE(filter.maskQuery(), nullptr) << c.text;
+            EXPECT_EQ(index.search(filter.maskQuery(), L"path"), c.found) << c.text;
+        }
+    }
+}
+
 TEST(FileMasks, NoQueryWhenAMaskCannotBeOne)
 {
     MemoryIndex index;

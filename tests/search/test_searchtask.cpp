@@ -281,6 +281,15 @@ TEST_F(SearchTaskTest, FileMasksAloneMatchByName)
         {"*.*", {}, {"a", "b", "notes.dat", "other.txt", "report.txt"}, true}, // folders are documents too
         {"*.txt", {walktest::fileLocation(path("a"))}, {"report.txt"}, true},
         {"*.txt quarterly", {}, {"report.txt"}, false},
+        // Masks that name no file: nothing found, nothing left behind.
+        {"*.xyz", {}, {}, true},
+        {"zz*.txt", {}, {}, true},
+        {"missing.txt", {walktest::fileLocation(path("a"))}, {}, true},
+        {"missing.txt", {}, {}, true},
+        {"report.txt missing.dat", {walktest::fileLocation(path("a"))}, {"report.txt"}, true},
+        {"missing.txt quarterly", {walktest::fileLocation(path("a"))}, {}, false},
+        {"*.xyz quarterly", {}, {}, false},
+        {"zz*.txt quarterly", {}, {}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

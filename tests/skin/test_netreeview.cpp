@@ -1,6 +1,8 @@
 #include "skin/expander.h"
 #include "skin/netreeview.h"
 
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -30,6 +32,40 @@ TEST(EntityTree, SixGroupsCountingTheirEntities)
     EXPECT_FALSE(locations.data(Qt::DecorationRole).isValid()) << "groups have no icon";
     EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "Count");
     EXPECT_FALSE(m->headerData(0, Qt::Vertical).isValid());
+}
+
+// A count goes up as a changed cell, a new entity as an inserted row with its group's
+// text changed; nothing claims a new layout that was never announced.
+TEST(EntityTree, ReportsFollowTheModelContract)
+{
+    NETreeView view;
+    TreeModel *m = view.entityModel();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy aboutToChange(m, &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy layout(m, &QAbstractItemModel::layoutChanged);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    const int narrow = view.columnWidth(0);
+
+    const QString longName(60, QLatin1Char('w'));
+    m->addEntity("People", longName);
+    const QModelIndex people = m->index(0, 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][0].toModelIndex(), people);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), people);
+    EXPECT_GT(view.columnWidth(0), narrow) << "the name column follows its widest entry";
+
+    changed.clear();
+    m->addEntity("People", longName);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), m->index(0, 1, people));
+    EXPECT_EQ(changed[0][1].toModelIndex(), m->index(0, 1, people));
+    EXPECT_EQ(m->index(0, 1, people).data().toInt(), 2);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(aboutToChange.count(), layout.count());
+    EXPECT_EQ(layout.count(), 0);
 }
 
 TEST(Expander, FoldsAndUnfoldsWithOrWithoutContent)

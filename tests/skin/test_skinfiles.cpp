@@ -264,6 +264,45 @@ TEST_F(SkinFiles, SkinNameStaysInsideTheSkinsFolder)
     EXPECT_FALSE(loader.elements().value("evil"));
 }
 
+// Picture names in "images.ini" and in element files never reach a picture outside the
+// skin folder: not by "..", not by an absolute name, not through a link.
+TEST_F(SkinFiles, PictureNamesStayInsideTheSkinFolder)
+{
+    writeFlat(skin + "sub/inside.png", 4, 4, Qt::green);
+    writeFlat(dir.path() + "/secret.png", 4, 4, Qt::red);
+    ASSERT_TRUE(QFile::link(dir.path() + "/secret.png", skin + "link.png"));
+    const QString absolute = dir.path() + "/secret.png";
+    writeText(skin + "images.ini", ("[IMAGES]\nin=sub/inside.png\nup=../../secret.png\nabs=" + absolute +
+                                    "\nlinked=link.png\nround=sub/../sub/inside.png\n")
+                                       .toUtf8());
+    element("e.skn", ("[IMAGES]\nok=sub/inside.png\nup=../../secret.png\nabs=" + absolute +
+                      "\nlinked=link.png\n[ZONES]\nz=0,0,2,2,2,2,../../secret.png,SCALE\n")
+                         .toUtf8());
+    loader.loadSkin("one");
+    QImageCollection &images = loader.images();
+    ASSERT_TRUE(images.find("in"));
+    EXPECT_FALSE(images.find("in")->isNull());
+    ASSERT_TRUE(images.find("round"));
+    EXPECT_FALSE(images.find("round")->isNull());
+    for (const char *key : {"up", "abs", "linked"}) {
+        ASSERT_TRUE(images.find(key)) << key;
+        EXPECT_TRUE(images.find(key)->isNull()) << key;
+    }
+    const TWidgetSkin *e = loader.skinElement("e");
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->image("ok"));
+    EXPECT_FALSE(e->image("up"));
+    EXPECT_FALSE(e->image("abs"));
+    EXPECT_FALSE(e->image("linked"));
+    ASSERT_TRUE(e->zone("z"));
+    EXPECT_TRUE(e->zone("z")->picture.isNull());
+
+    // The content folder's parts are checked the same way as a skin name.
+    for (const QString &bad : QStringList{"", "..", "../en", "en/../..", "x\\y"})
+        EXPECT_FALSE(QSkinLoader::isPlainFolderName(bad)) << bad.toStdString();
+    EXPECT_TRUE(QSkinLoader::isPlainFolderName("en"));
+}
+
 TEST_F(SkinFiles, ContentImages)
 {
     const QString list = dir.path() + "/content/images.ini";

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -178,6 +179,43 @@ TEST(TextView, ClickingAMarkCentresItsLine)
     EXPECT_NEAR(line, 300, 3);
     const int visible = view.viewport()->height() / view.lineHeight();
     EXPECT_NEAR(view.verticalScrollBar()->value() + visible / 2, line, 1) << "the marked line is centred";
+}
+
+// The GUI thread paints lines and scroll-bar marks and steps through hits while the
+// reader is still finding them in a long text full of hits.
+TEST(TextView, PaintingAndSteppingWhileHitsAreFound)
+{
+    const int kLines = 5000;
+    QString big;
+    for (int i = 0; i < kLines; ++i)
+        big += QStringLiteral("needle in hay %1 and another needle\n").arg(i);
+    MyTextView view(highlighterOf("needle"), nullptr, nullptr);
+    view.resize(400, 200);
+    view.show();
+    QSignalSpy quantity(&view, &MyTextView::changedItemQuantity);
+    view.set_text(big);
+    int duringHits = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (view.reader()->isRunning() && clock.elapsed() < 60000) {
+        if (view.lineCount() == kLines)
+            ++duringHits;
+        view.viewport()->repaint();
+        view.markBar()->repaint();
+        view.findNext();
+        view.findPrevious();
+        view.findNext();
+        QCoreApplication::processEvents();
+    }
+    settle(view);
+    RecordProperty("paintsWhileHitsWereFound", duringHits);
+    ASSERT_EQ(quantity.count(), 1);
+    EXPECT_EQ(quantity[0][0].toInt(), 2 * kLines);
+    const int line = view.currentLine();
+    view.findNext();
+    EXPECT_TRUE(view.currentLine() == line || view.currentLine() == line + 1);
+    view.viewport()->repaint();
+    view.markBar()->repaint();
 }
 
 TEST(TextView, NewTextReplacesARunningReader)

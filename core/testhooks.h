@@ -1,0 +1,48 @@
+#pragma once
+// Switches that make a program fail or show a window on purpose, for the end-to-end tests
+// and the screenshots: TROVAREX_TEST_HOOKS=1 with TROVAREX_TEST_FAIL, TROVAREX_TEST_SHOW or
+// a number such as TROVAREX_TEST_LOTUS_CHECK_MS.
+// Only files built with TRX_TEST_HOOKS defined (test builds, see the top CMakeLists.txt)
+// read them; elsewhere they are constant false and the code behind them drops out.
+
+#ifdef TRX_TEST_HOOKS
+#include <QByteArray>
+#include <QtGlobal>
+#endif
+
+namespace testhooks {
+
+#ifdef TRX_TEST_HOOKS
+// True when the program is asked to fail at the named step.
+inline bool fails(const char *where)
+{
+    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_FAIL") == where;
+}
+// True when the program is asked to show the named window.
+inline bool shows(const char *what)
+{
+    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_SHOW") == what;
+}
+// The number the named switch gives; -1 when it is not set.
+inline int number(const char *name)
+{
+    if (qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") != 1 || !qEnvironmentVariableIsSet(name))
+        return -1;
+    return qEnvironmentVariableIntValue(name);
+}
+#else
+constexpr bool fails(const char *)
+{
+    return false;
+}
+constexpr bool shows(const char *)
+{
+    return false;
+}
+constexpr int number(const char *)
+{
+    return -1;
+}
+#endif
+
+} // namespace testhooks
