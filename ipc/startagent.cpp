@@ -88,4 +88,9 @@ bool startAgent(bool normalPriority)
     return startAgentFrom(plat::programDir(), normalPriority);
 }
 
+bool isAgentRunning()
+{
+    return !isAbsent(kAgentExists);
+}
+
 } // namespace snd

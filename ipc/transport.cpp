@@ -166,6 +166,7 @@ void ReceiverProcMessage::tryRun()
             }
         }
         m_pipe->disconnectClient();
+        emit clientClosed();
     }
 }
 
