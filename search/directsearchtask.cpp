@@ -5,6 +5,7 @@
 #include "core/sysutils.h"
 #include "indexing/lucenemodule.h"
 #include "search/kxqueryparser.h"
+#include "search/queryrefusal.h"
 #include "search/queryutil.h"
 #include "search/searchquery.h"
 #include "search/snippetmaker.h"
@@ -237,6 +238,7 @@ void DirectSearchTask::startPass()
     try {
         prepareQuery();
     } catch (CLuceneError &e) {
+        emit searchRefused(queryrefusal::explain(queryText_));
         const char *what = e.what();
         static const char unrecognized[] = "Unrecognized char ";
         if (what && std::strncmp(what, unrecognized, sizeof unrecognized - 1) == 0)
@@ -244,6 +246,7 @@ void DirectSearchTask::startPass()
         highlighter_.reset();
         endPass(WalkFinishStatus::Failed);
     } catch (...) {
+        emit searchRefused(queryrefusal::explain(queryText_));
         highlighter_.reset();
         endPass(WalkFinishStatus::Failed);
     }
