@@ -161,13 +161,24 @@ TEST_F(StatusBarTest, ModeThreeKeepsTheWebAddress)
     EXPECT_EQ(bar_->text(), "https://example.org/");
     bar_->searchStarted({});
     bar_->indexingStarted();
-    bar_->searchDone(true, 7, "disk");
+    bar_->searchDone(true, 7, QString());
     EXPECT_EQ(bar_->text(), "https://example.org/");
     // The state moved on all the same.
     EXPECT_EQ(bar_->textCode(), 8);
     bar_->setWebPageAddress("https://example.org/b");
     EXPECT_EQ(bar_->text(), "https://example.org/b");
     bar_->setMode(1);
+    EXPECT_EQ(bar_->text(), "&#160;Search failed.");
+}
+
+// A refused query's reason follows the failure, told as text: nothing of it is mark-up.
+TEST_F(StatusBarTest, AFailedSearchShowsItsReasonAsText)
+{
+    bar_->searchStarted({});
+    bar_->searchDone(true, 0, QStringLiteral("A word cannot begin with <b>*</b>."));
+    EXPECT_EQ(bar_->text(), "&#160;Search failed: A word cannot begin with &lt;b&gt;*&lt;/b&gt;.");
+    bar_->searchStarted({});
+    bar_->searchDone(true, 0, QString());
     EXPECT_EQ(bar_->text(), "&#160;Search failed.");
 }
 
