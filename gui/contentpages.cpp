@@ -195,6 +195,7 @@ QKXContentPageSearchEngineTableResult::QKXContentPageSearchEngineTableResult(sea
 
     m_noResultsLabel = new QLabel(tr("No results"), m_resultView);
     m_noResultsLabel->setObjectName(QStringLiteral("noResultsLabel"));
+    m_noResultsLabel->setTextFormat(Qt::PlainText);
     m_noResultsLabel->resize(100, 20);
     m_noResultsLabel->move(10, m_resultView->style()->pixelMetric(QStyle::PM_TitleBarHeight));
     m_noResultsLabel->hide();
@@ -625,7 +626,14 @@ void QKXContentPageSearchEngineTableResult::searchdone(bool failed, const QStrin
     if (m_engine && m_engine->isDirectSearch())
         m_resultView->header()->setSortIndicatorShown(true);
     if (resultCount() == 0 && m_active) {
-        m_noResultsLabel->setText(failed ? tr("Search failed.") : tr("No results"));
+        const QString refusal = failed && m_engine ? m_engine->refusal() : QString();
+        if (!failed)
+            m_noResultsLabel->setText(tr("No results"));
+        else if (refusal.isEmpty())
+            m_noResultsLabel->setText(tr("Search failed."));
+        else
+            m_noResultsLabel->setText(tr("Search failed:") + QLatin1Char(' ') + refusal);
+        m_noResultsLabel->adjustSize();
         m_noResultsLabel->show();
     }
     if (m_cloudWidget && !m_cloudWidget->isUnavailable()) {
@@ -1047,6 +1055,9 @@ void QKXContentPageSearchEngineTableResult::on_folderStateChange(const vfs::VFSL
 
 void QKXContentPageSearchEngineTableResult::retranslate()
 {
+    // The list's headers are asked for when painted; the view lays them out again when told.
+    if (m_model)
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, m_model->columnCount() - 1);
     if (m_folderModel)
         m_folderModel->setHeaderLabels({tr("Path"), tr("Results")});
     if (m_folderTree && m_onlyIndexedLabel)

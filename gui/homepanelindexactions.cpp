@@ -140,7 +140,11 @@ void QKXHomeMainWindowSkinnedPart::selectIndex_triggered(bool)
 
 void QKXHomeMainWindowSkinnedPart::clearIndex_triggered(const cmnt::IndexId &id)
 {
-    kxYesNoWindow question(tr("Clear Index-Database"), tr("Would you like to clear your index database now?"),
+    // Clearing also empties the index's folder list, so the question says it.
+    kxYesNoWindow question(tr("Clear Index-Database"),
+                           tr("Would you like to clear your index database now?") + QStringLiteral("\n\n") +
+                               tr("The index also forgets which folders it covers: choose them again with "
+                                  "Index > Manage index before the next update."),
                            this);
     if (question.exec() == 0 || !m_engine)
         return;

@@ -407,7 +407,8 @@ void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, 
     m_buttonSearch->setText(tr("Find"));
 
     if (failed) {
-        m_statusBar->searchDone(true, code, text);
+        // A refused query says why; other failures keep the short text.
+        m_statusBar->searchDone(true, code, m_engine ? m_engine->refusal() : QString());
     } else {
         double searchTime = 0.0;
         double displayTime = 0.0;

@@ -3,6 +3,7 @@
 #include "gui/qkxhomemainwindow.h"
 #include "gui/qkxhomemainwindowskinnedpart.h"
 
+#include "core/settingsfiles.h"
 #include "ipc/endpoints.h"
 #include "ipc/startagent.h"
 #include "platform/paths.h"
@@ -125,6 +126,25 @@ void QKXHomeMainWindow::backgroundIndexer_onWaitAgentResponse()
 void QKXHomeMainWindow::backgroundIndexer_onIndexingFailed(const vfs::VFSLoc &, int)
 {
     setIndexActionsBusy(false);
+}
+
+void QKXHomeMainWindow::agentGone()
+{
+    // "Stop indexing" is enabled only while the window believes a run is going on.
+    const bool amidRun = m_actionStopIndexing->isEnabled();
+    backgroundIndexer_onIndexingFinished(IndexState::Stopped);
+    if (!amidRun || m_restartingAgent)
+        return;
+    // An agent the user ended on purpose says its last state first; one that died in a
+    // run is started again as at the window's start.
+    if (!userSettings()->value(QStringLiteral("SETTINGS/agentautostartup"), true).toBool())
+        return;
+    m_restartingAgent = true;
+    startAgentProgram();
+    snd::SenderAgent *sender = snd::SenderAgent::instanceRef();
+    sender->startIndexing(cmnt::IndexIdList());
+    snd::SenderAgent::releaseRef();
+    m_restartingAgent = false;
 }
 
 void QKXHomeMainWindow::backgroundIndexer_setWindowOnTop()

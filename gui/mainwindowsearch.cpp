@@ -9,6 +9,7 @@
 
 #include "search/corecomponents.h"
 #include "search/directsearchtask.h"
+#include "search/queryrefusal.h"
 #include "search/searchtask.h"
 
 #include <QMessageBox>
@@ -81,11 +82,11 @@ void QKXHomeMainWindow::onBeginWithAsterix()
     if (g_wildcardBoxOpen)
         return;
     g_wildcardBoxOpen = true;
+    // Plain text: the sentence holds the "*" the user typed, nothing of it is mark-up.
     QMessageBox box(QMessageBox::Critical, tr("Error") + QLatin1Char('!'),
-                    tr("It is impossible to execute <B>\" *..\"</B> query.<br>Some characters must precede <B>\" "
-                       "*..\"</B> string."),
-                    QMessageBox::Close, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.setTextFormat(Qt::RichText);
+                    queryrefusal::describe(queryrefusal::Reason::LeadingWildcard), QMessageBox::Close, this,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     g_wildcardBoxOpen = false;
 }

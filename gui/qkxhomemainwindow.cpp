@@ -363,6 +363,8 @@ void QKXHomeMainWindow::connectAgent()
             &QKXHomeMainWindow::indexingBackgroundState, Qt::QueuedConnection);
     connect(receiver, &snd::ReceiverZorvel::showMainWindow, this,
             &QKXHomeMainWindow::backgroundIndexer_setWindowOnTop);
+    connect(receiver, &snd::ReceiverZorvel::agentGone, this, &QKXHomeMainWindow::agentGone,
+            Qt::QueuedConnection);
     snd::ReceiverZorvel::releaseRef();
 }
 

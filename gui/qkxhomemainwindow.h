@@ -113,6 +113,9 @@ public slots:
     void backgroundIndexer_onWaitAgentResponse(const QString &text);
     void backgroundIndexer_onWaitAgentResponse();
     void backgroundIndexer_onIndexingFailed(const vfs::VFSLoc &location, int code);
+    // The agent ended without a last state: idle menus and status, and a new agent
+    // when it ended amid a run and "Agent auto start up" is on.
+    void agentGone();
 
     // The index submenus and the entries that open the index dialogs (gui/mainwindowmenus.cpp).
     void manageIndexHovered();
@@ -204,4 +207,5 @@ private:
     std::vector<std::unique_ptr<KXTranslatorAction>> m_translators;
     QString m_helpLanguage;
     HelpViewer m_help;
+    bool m_restartingAgent = false; // a new agent is being started after one died
 };

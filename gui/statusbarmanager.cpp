@@ -78,6 +78,9 @@ QString StatusBarManager::codeText(int code) const
     case 7:
         return kNbsp + QObject::tr("<b>Search</b> done.");
     case 8:
+        // The reason is the user's query told back: shown as it stands, never as mark-up.
+        if (!m_value2.toString().isEmpty())
+            return kNbsp + QObject::tr("Search failed:") + QLatin1Char(' ') + m_value2.toString().toHtmlEscaped();
         return kNbsp + QObject::tr("Search failed.");
     case 9:
         return kNbsp + QObject::tr("<b>Search</b> failed with %1 at %2.")

@@ -2,9 +2,12 @@
 
 #include "core/namedhandle.h"
 #include "core/streamlist.h"
+#include "ipc/startagent.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace snd {
 
@@ -14,6 +17,9 @@ const char kAgentStartedMutex[] = "Local\\mutname_AgentStarted";
 const char kZorvelStartedMutex[] = "Local\\mutname_ZorvelStarted";
 
 namespace {
+
+// How long a closed agent connection may wait for the agent's process to end.
+constexpr int kAgentEndLimitMs = 2000;
 
 // ------------------------------------------------------------ payload codecs
 
@@ -348,6 +354,11 @@ void ReceiverEndpoint::receivingMessage(ProcMessageCPtr message)
     post(new ReceiverEvents(message));
 }
 
+void ReceiverEndpoint::clientClosed()
+{
+    post(new ReceiverEvents());
+}
+
 void ReceiverEndpoint::receivingReturnMessage(ProcMessageCPtr message, ProcReturnMessageCPtr returned)
 {
     // The reply goes back with the return message left empty.
@@ -368,6 +379,8 @@ void ReceiverEndpoint::tryRun()
             Qt::DirectConnection);
     connect(m_server.get(), &ReceiverProcMessage::receivingReturnMessage, this,
             &ReceiverEndpoint::receivingReturnMessage, Qt::DirectConnection);
+    connect(m_server.get(), &ReceiverProcMessage::clientClosed, this, &ReceiverEndpoint::clientClosed,
+            Qt::DirectConnection);
     m_server->serve();
     m_serving.release();
     loop(false);
@@ -376,6 +389,10 @@ void ReceiverEndpoint::tryRun()
 
 void ReceiverEndpoint::handle(ReceiverEvents *event)
 {
+    if (event->kind() == PeerClosed) {
+        peerClosed();
+        return;
+    }
     if (event->kind() != MessageArrived || !event->message())
         return;
     dispatch(*event->message());
@@ -481,6 +498,20 @@ ReceiverZorvel *ReceiverZorvel::instanceRef()
 void ReceiverZorvel::releaseRef()
 {
     Refs<ReceiverZorvel>::give();
+}
+
+void ReceiverZorvel::peerClosed()
+{
+    // A killed process drops its socket and its lock together; a living agent that only
+    // let its connection go keeps the lock, and is not taken for gone.
+    QElapsedTimer waited;
+    waited.start();
+    while (isAgentRunning()) {
+        if (waited.elapsed() >= kAgentEndLimitMs)
+            return;
+        QThread::msleep(50);
+    }
+    emit agentGone();
 }
 
 void ReceiverZorvel::dispatch(const ProcMessage &message)

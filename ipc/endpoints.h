@@ -124,15 +124,17 @@ private:
 
 // ---------------------------------------------------------------- receivers
 
-enum ReceiverEvent : int { MessageArrived = 0 };
+enum ReceiverEvent : int { MessageArrived = 0, PeerClosed = 1 };
 
-// One received message waiting for the receiver thread.
+// One received message waiting for the receiver thread, or the news that the peer's end
+// closed (no message), kept in the same order.
 class ReceiverEvents : public trd::BaseEvents<ReceiverEvent>
 {
 public:
     explicit ReceiverEvents(const ProcMessageCPtr &message) : BaseEvents(MessageArrived), m_message(message)
     {
     }
+    ReceiverEvents() : BaseEvents(PeerClosed) {}
     const ProcMessageCPtr &message() const { return m_message; }
 
 private:
@@ -151,6 +153,7 @@ public slots:
     // Driven directly by the pipe server, in its thread.
     void receivingMessage(snd::ProcMessageCPtr message);
     virtual void receivingReturnMessage(snd::ProcMessageCPtr message, snd::ProcReturnMessageCPtr returned);
+    void clientClosed();
 
 protected:
     explicit ReceiverEndpoint(const char *channel);
@@ -162,6 +165,8 @@ protected:
     void handle(ReceiverEvents *event) override;
     void threadStop(trdexcept::ThreadExcept *failed) override;
     virtual void dispatch(const ProcMessage &message) = 0;
+    // In the receiver thread, after every message the closed peer sent was dispatched.
+    virtual void peerClosed() {}
 
 private:
     QString m_channel;
@@ -221,9 +226,13 @@ signals:
     void currentLocation(cmnt::IndexId id, QString location);
     void folderState(cmnt::IndexId id, cmnt::FolderStateListTypeCPtr states);
     void responseState(cmnt::IndexId id, IndexState state);
+    // The agent's end of the channel closed and no agent process runs any more (it ended
+    // or was killed), so no final state will come.
+    void agentGone();
 
 protected:
     void dispatch(const ProcMessage &message) override;
+    void peerClosed() override;
 };
 
 } // namespace snd

@@ -130,4 +130,9 @@ void startAgentThen(bool normalPriority, QObject *context, std::function<void(bo
     startAgentFromThen(plat::programDir(), normalPriority, context, std::move(then));
 }
 
+bool isAgentRunning()
+{
+    return !isAbsent(kAgentExists);
+}
+
 } // namespace snd

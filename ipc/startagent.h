@@ -15,6 +15,10 @@ namespace snd {
 // normalPriority picks the priority class 32, else 64. False at once when the program
 // file is missing; false after the wait when the agent never became ready.
 bool startAgent(bool normalPriority);
+
+// True while an agent process of this user runs (it holds its exists mutex until it ends,
+// killed or not).
+bool isAgentRunning();
 // The same with the folder the agent is taken from.
 bool startAgentFrom(const QString &appDir, bool normalPriority);
 

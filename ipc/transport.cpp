@@ -165,6 +165,7 @@ void ReceiverProcMessage::tryRun()
             }
         }
         m_pipe->disconnectClient();
+        emit clientClosed();
     }
 }
 

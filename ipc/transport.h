@@ -70,6 +70,8 @@ signals:
     // A request that wants an answer; directly connected handlers fill returned before
     // the reply is written.
     void receivingReturnMessage(snd::ProcMessageCPtr message, snd::ProcReturnMessageCPtr returned);
+    // The client's end went away (closed, or its process ended); after its last message.
+    void clientClosed();
 
 protected:
     void tryRun() override;

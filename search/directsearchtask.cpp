@@ -6,6 +6,7 @@
 #include "indexing/lucenemodule.h"
 #include "platform/priority.h"
 #include "search/kxqueryparser.h"
+#include "search/queryrefusal.h"
 #include "search/queryutil.h"
 #include "search/searchquery.h"
 #include "search/snippetmaker.h"
@@ -256,6 +257,7 @@ void DirectSearchTask::startPass()
     try {
         prepareQuery();
     } catch (CLuceneError &e) {
+        emit searchRefused(queryrefusal::explain(queryText_));
         const char *what = e.what();
         static const char unrecognized[] = "Unrecognized char ";
         if (what && std::strncmp(what, unrecognized, sizeof unrecognized - 1) == 0)
@@ -263,6 +265,7 @@ void DirectSearchTask::startPass()
         highlighter_.reset();
         endPass(WalkFinishStatus::Failed);
     } catch (...) {
+        emit searchRefused(queryrefusal::explain(queryText_));
         highlighter_.reset();
         endPass(WalkFinishStatus::Failed);
     }

@@ -67,6 +67,8 @@ signals:
     void directSearchResumed();
     void directSearchFinished(WalkFinishStatus status);
     void beginWithAsterix();
+    // Before the failed end when the parser refused the text: why, in plain words.
+    void searchRefused(const QString &reason);
 
 public slots:
     // skip: locations left out of the walk; unused: not read; recursive: whether the

@@ -294,17 +294,19 @@ QVariant QKXSearchResultModelFile::data(const QModelIndex &index, int role) cons
     }
 }
 
+// The contexts are named without the namespace, as the translation files have them
+// (tr() would ask for "search::...").
 QVariant QKXSearchResultModelFile::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case 0: return tr("Relevance");
-    case 1: return tr("Name");
-    case 2: return tr("Type");
-    case 3: return tr("Path");
-    case 4: return tr("Size");
-    case 5: return tr("Date/Time");
+    case 0: return QCoreApplication::translate("QKXSearchResultModelFile", "Relevance");
+    case 1: return QCoreApplication::translate("QKXSearchResultModelFile", "Name");
+    case 2: return QCoreApplication::translate("QKXSearchResultModelFile", "Type");
+    case 3: return QCoreApplication::translate("QKXSearchResultModelFile", "Path");
+    case 4: return QCoreApplication::translate("QKXSearchResultModelFile", "Size");
+    case 5: return QCoreApplication::translate("QKXSearchResultModelFile", "Date/Time");
     default: return QVariant();
     }
 }
@@ -353,12 +355,12 @@ QVariant QKXSearchResultModelMail::headerData(int section, Qt::Orientation orien
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case 0: return tr("Relevance");
-    case 1: return tr("From");
-    case 2: return tr("To");
-    case 3: return tr("Subject");
-    case 4: return tr("Date/Time");
-    case 5: return tr("Attachment");
+    case 0: return QCoreApplication::translate("QKXSearchResultModelMail", "Relevance");
+    case 1: return QCoreApplication::translate("QKXSearchResultModelMail", "From");
+    case 2: return QCoreApplication::translate("QKXSearchResultModelMail", "To");
+    case 3: return QCoreApplication::translate("QKXSearchResultModelMail", "Subject");
+    case 4: return QCoreApplication::translate("QKXSearchResultModelMail", "Date/Time");
+    case 5: return QCoreApplication::translate("QKXSearchResultModelMail", "Attachment");
     default: return QVariant();
     }
 }

@@ -78,6 +78,8 @@ QKXSearchEngine::QKXSearchEngine(CoreComponents *components, QObject *parent)
         connect(direct, &DirectSearchTask::directSearchFinished, this, &QKXSearchEngine::searchFinished);
         connect(direct, &DirectSearchTask::directSearchResult, this, &QKXSearchEngine::searchResult,
                 Qt::QueuedConnection);
+        connect(direct, &DirectSearchTask::searchRefused, this, &QKXSearchEngine::search_refused,
+                Qt::QueuedConnection);
     }
 
     SearchTask *index = components_->searchTask();
@@ -93,6 +95,7 @@ QKXSearchEngine::QKXSearchEngine(CoreComponents *components, QObject *parent)
     connect(index, &SearchTask::searchResumed, this, &QKXSearchEngine::signal_searchresumed,
             Qt::QueuedConnection);
     connect(index, &SearchTask::searchStopped, this, &QKXSearchEngine::search_aborted, Qt::QueuedConnection);
+    connect(index, &SearchTask::searchRefused, this, &QKXSearchEngine::search_refused, Qt::QueuedConnection);
     connect(index, &SearchTask::searchFailed, this, qOverload<>(&QKXSearchEngine::search_failed),
             Qt::QueuedConnection);
     connect(index, &SearchTask::searchFinished, this, &QKXSearchEngine::search_done, Qt::QueuedConnection);
@@ -132,6 +135,7 @@ void QKXSearchEngine::startSearch(bool direct, bool inResults, const QList<vfs::
     SearchTask *index = components_->searchTask();
     DirectSearchTask *directTask = components_->directSearchTask();
     queryText_ = text;
+    refusal_.clear();
     if (!index || !directTask) {
         QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
         setRunning(true);
@@ -340,6 +344,13 @@ void QKXSearchEngine::search_failed(const QString &text, int code)
 void QKXSearchEngine::search_failed()
 {
     endParts(partsOf(sender()), Outcome::Failed);
+}
+
+void QKXSearchEngine::search_refused(const QString &reason)
+{
+    // Queued before the failure it explains; a stopped search's leftovers are dropped
+    // with the other posted calls when the next one starts.
+    refusal_ = reason;
 }
 
 void QKXSearchEngine::search_aborted()

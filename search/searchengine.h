@@ -91,6 +91,9 @@ public:
     static qint64 currentSystemTime();
 
     SearchCb *callback() const { return callback_; }
+    // Why the query parser refused the last search's text, in plain words; empty when it
+    // did not.
+    const QString &refusal() const { return refusal_; }
 
 signals:
     // row in all results, row in the shown results or -1, index of the set
@@ -110,6 +113,7 @@ public slots:
     void search_item(const QKXSearchEngineResult &result);
     void search_failed(const QString &text, int code);
     void search_failed();
+    void search_refused(const QString &reason);
     void search_aborted();
     void search_done();
     void searchFinished(WalkFinishStatus status);
@@ -150,5 +154,6 @@ private:
     int owed_ = 0;
     Outcome outcome_ = Outcome::Done;
     QString failText_;
+    QString refusal_;
     int failCode_ = 0;
 };

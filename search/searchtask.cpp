@@ -2,6 +2,7 @@
 
 #include "indexing/lucenemodule.h"
 #include "search/clauselimit.h"
+#include "search/queryrefusal.h"
 #include "search/queryutil.h"
 #include "search/searchquery.h"
 
@@ -306,6 +307,11 @@ SearchTask::Step SearchTask::openSearchers()
     return Step::Ok;
 }
 
+QString SearchTask::queryText() const
+{
+    return maskFilter_.hasMasks() ? maskFilter_.remainingText() : text_;
+}
+
 SearchTask::Step SearchTask::prepareQuery()
 {
     for (;;) {
@@ -350,11 +356,14 @@ SearchTask::Step SearchTask::prepareQuery()
                 liftHeld_ = true;
                 continue;
             }
+            // The index is open by now: what fails here is the parser refusing the text.
+            emit searchRefused(queryrefusal::explain(queryText()));
             if (e.number() == CL_ERR_Parse &&
                 QString::fromUtf8(e.what()).startsWith(QLatin1String("Unrecognized char ")))
                 emit beginWithAsterix();
             return Step::Failed;
         } catch (...) {
+            emit searchRefused(queryrefusal::explain(queryText()));
             return Step::Failed;
         }
     }

@@ -74,6 +74,8 @@ signals:
     void searchStopped();
     void queryPrepared();
     void searchFailed();
+    // Just before searchFailed when the parser refused the text: why, in plain words.
+    void searchRefused(const QString &reason);
     void tooManyClauses(const QString &term);
     void beginWithAsterix();
 
@@ -83,6 +85,8 @@ protected:
 
 private:
     enum class Step { Ok, End, Failed, Stopped };
+    // The text the query parser gets: the search text less its file masks.
+    QString queryText() const;
 
     void reset();
     void setState(int state);

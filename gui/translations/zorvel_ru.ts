@@ -408,6 +408,11 @@
             <source>Query builder</source>
             <translation>Конструктор запросов</translation>
         </message>
+        <message>
+            <location filename="../contentpages.cpp" />
+            <source>Search failed:</source>
+            <translation>Поиск не удался:</translation>
+        </message>
     </context>
     <context>
         <name>QKXHomeMainWindow</name>
@@ -764,6 +769,11 @@
             <source>The agent does not know that the index was cleared.</source>
             <translation>Агент не знает, что индекс очищен.</translation>
         </message>
+        <message>
+            <location filename="../homepanelindexactions.cpp" />
+            <source>The index also forgets which folders it covers: choose them again with Index &gt; Manage index before the next update.</source>
+            <translation>Индекс также забудет, какие папки он охватывает: перед следующим обновлением выберите их снова в меню Индекс &gt; Управление индексом.</translation>
+        </message>
     </context>
     <context>
         <name>QObject</name>
@@ -858,6 +868,11 @@
             <location filename="../statusbarmanager.cpp" line="420" />
             <source>Indexing aborted. There is no free space on a disk</source>
             <translation>Индексирование прервано. На диске нет свободного места</translation>
+        </message>
+        <message>
+            <location filename="../statusbarmanager.cpp" />
+            <source>Search failed:</source>
+            <translation>Ошибка поиска:</translation>
         </message>
     </context>
     <context>
@@ -1405,6 +1420,100 @@
             <location filename="../webengineview.cpp" line="165" />
             <source>This build shows no web pages.</source>
             <translation>В этой сборке веб-страницы не показываются.</translation>
+        </message>
+    </context>
+    <context>
+        <name>QueryRefusal</name>
+        <message>
+            <location filename="../../search/queryrefusal.cpp" />
+            <source>A quotation mark has no closing pair. Close the phrase or remove the quotation mark.</source>
+            <translation>У кавычки нет закрывающей пары. Закройте фразу или уберите кавычку.</translation>
+        </message>
+        <message>
+            <location filename="../../search/queryrefusal.cpp" />
+            <source>A bracket has no pair. Close each opening bracket or remove the stray one.</source>
+            <translation>У скобки нет пары. Закройте каждую открывающую скобку или уберите лишнюю.</translation>
+        </message>
+        <message>
+            <location filename="../../search/queryrefusal.cpp" />
+            <source>A word cannot begin with * or ?. Type at least one letter before the wildcard.</source>
+            <translation>Слово не может начинаться с * или ?. Введите перед подстановочным знаком хотя бы одну букву.</translation>
+        </message>
+        <message>
+            <location filename="../../search/queryrefusal.cpp" />
+            <source>The query has no word to search for. Type a word.</source>
+            <translation>В запросе нет слова для поиска. Введите слово.</translation>
+        </message>
+        <message>
+            <location filename="../../search/queryrefusal.cpp" />
+            <source>The query could not be understood. Check its operators.</source>
+            <translation>Запрос не удалось разобрать. Проверьте его операторы.</translation>
+        </message>
+    </context>
+    <context>
+        <name>QKXSearchResultModelFile</name>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Relevance</source>
+            <translation>Релевантность</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Name</source>
+            <translation>Имя</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Type</source>
+            <translation>Тип</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Path</source>
+            <translation>Путь</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Size</source>
+            <translation>Размер</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Date/Time</source>
+            <translation>Дата/время</translation>
+        </message>
+    </context>
+    <context>
+        <name>QKXSearchResultModelMail</name>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Relevance</source>
+            <translation>Релевантность</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>From</source>
+            <translation>От</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>To</source>
+            <translation>Кому</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Subject</source>
+            <translation>Тема</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Date/Time</source>
+            <translation>Дата/время</translation>
+        </message>
+        <message>
+            <location filename="../../search/resultmodels.cpp" />
+            <source>Attachment</source>
+            <translation>Вложение</translation>
         </message>
     </context>
 </TS>

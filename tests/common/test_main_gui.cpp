@@ -21,7 +21,11 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects a test's last moment handed to deleteLater (finished workers among them) go
+    // before the leak check, as the program's event loop would have deleted them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
 
 // Qt 5.15's offscreen platform never frees the screen it creates with the application, so

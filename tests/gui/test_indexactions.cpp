@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QListWidget>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,9 +198,17 @@ TEST_F(IndexActions, ClearingWithoutTheAgentClearsAtOnce)
     EXPECT_EQ(IndexPool::instance()->locations(docs_).size(), 2);
     EXPECT_EQ(checked().size(), 3);
     {
-        ModalAnswer answer(answerYes);
+        // The question tells that the folders go with the index.
+        QString asked;
+        ModalAnswer answer([&](QDialog *d) {
+            if (auto *text = d->findChild<QLabel *>("lbText"))
+                asked = text->text();
+            d->findChild<QPushButton *>("btYes")->click();
+        });
         panel_->clearIndex_triggered(docs_);
         EXPECT_TRUE(answer.boxes.isEmpty()) << answer.boxes.join('\n').toStdString();
+        EXPECT_TRUE(asked.startsWith("Would you like to clear your index database now?")) << asked.toStdString();
+        EXPECT_TRUE(asked.contains("forgets which folders it covers")) << asked.toStdString();
     }
     EXPECT_TRUE(IndexPool::instance()->locations(docs_).isEmpty());
     EXPECT_EQ(checked(), vfs::VFSLocQList({fileLoc("/srv/mail")}));

@@ -162,7 +162,7 @@ TEST_F(StatusBarTest, ModeThreeKeepsTheWebAddress)
     EXPECT_EQ(bar_->text(), "https://example.org/");
     bar_->searchStarted({});
     bar_->indexingStarted();
-    bar_->searchDone(true, 7, "disk");
+    bar_->searchDone(true, 7, QString());
     EXPECT_EQ(bar_->text(), "https://example.org/");
     // The state moved on all the same.
     EXPECT_EQ(bar_->textCode(), 8);
@@ -200,6 +200,17 @@ TEST_F(StatusBarTest, OutsideTextsAreShownAsTheyAre)
         bar_->searchAborted();
         bar_->suspendShowIndexProgress();
     }
+}
+
+// A refused query's reason follows the failure, told as text: nothing of it is mark-up.
+TEST_F(StatusBarTest, AFailedSearchShowsItsReasonAsText)
+{
+    bar_->searchStarted({});
+    bar_->searchDone(true, 0, QStringLiteral("A word cannot begin with <b>*</b>."));
+    EXPECT_EQ(bar_->text(), "&#160;Search failed: A word cannot begin with &lt;b&gt;*&lt;/b&gt;.");
+    bar_->searchStarted({});
+    bar_->searchDone(true, 0, QString());
+    EXPECT_EQ(bar_->text(), "&#160;Search failed.");
 }
 
 TEST_F(StatusBarTest, AbortReasons)

@@ -6,6 +6,7 @@
 #include "indexing/indexpool.h"
 #include "search/corecomponents.h"
 #include "search/directsearchtask.h"
+#include "search/queryrefusal.h"
 #include "search/searchengine.h"
 #include "search/searchtask.h"
 #include "searchtest.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -434,6 +436,84 @@ TEST_F(SearchEngineTest, QueryThatCannotBePreparedFailsOnce)
         EXPECT_EQ(rec.ends, QStringList{"failed::0"});
         EXPECT_TRUE(engine_->results(false).isEmpty());
     }
+}
+
+// A text the parser refuses says why, in the words of the fault the user made, for the
+// index task and the direct walk alike.
+TEST_F(SearchEngineTest, ARefusedQuerySaysWhy)
+{
+    writeFile(path("docs/a.txt"), "a needle in the hay\n");
+    indexIntoPool(path("docs"));
+    makeEngine();
+    Recorder rec(*engine_);
+    const struct
+    {
+        const char *text;
+        queryrefusal::Reason reason;
+    } cases[] = {
+        {"*", queryrefusal::Reason::LeadingWildcard},
+        {"*eedle", queryrefusal::Reason::LeadingWildcard},
+        {"\"needle in", queryrefusal::Reason::UnbalancedQuote},
+        {"(needle OR hay", queryrefusal::Reason::UnbalancedBracket},
+    };
+    for (const auto &c : cases) {
+        for (bool direct : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (direct ? " direct" : " indexed"));
+            rec.ends.clear();
+            engine_->startSearch(direct, false, {walktest::fileLocation(path("docs"))},
+                                 QString::fromUtf8(c.text), false, false, 0.0, false);
+            ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
+            EXPECT_EQ(rec.ends, QStringList{"failed::0"});
+            EXPECT_EQ(engine_->refusal(), queryrefusal::describe(c.reason));
+        }
+    }
+    // The next search that runs leaves no reason behind.
+    rec.ends.clear();
+    engine_->startSearch(false, false, {}, QStringLiteral("needle"), false, false, 0.0, false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
+    EXPECT_EQ(rec.ends, QStringList{"done::0"});
+    EXPECT_TRUE(engine_->refusal().isEmpty());
+}
+
+TEST(QueryRefusal, TheFirstFaultTheTextShowsNamesTheReason)
+{
+    using R = queryrefusal::Reason;
+    const struct
+    {
+        const char *text;
+        R reason;
+    } cases[] = {
+        {"", R::Empty},
+        {"   ", R::Empty},
+        {"+ -", R::Empty},
+        {"*", R::LeadingWildcard},
+        {"?", R::LeadingWildcard},
+        {"a *b", R::LeadingWildcard},
+        {"(*b)", R::LeadingWildcard},
+        {"title:*b", R::LeadingWildcard},
+        {"ab* a?c", R::Unknown},
+        {"\\*ab", R::Unknown},
+        {"\"a b", R::UnbalancedQuote},
+        {"\"a\" \"b", R::UnbalancedQuote},
+        {"\"(a\"", R::Unknown},
+        {"\\\" a", R::Unknown},
+        {"(a", R::UnbalancedBracket},
+        {"a)", R::UnbalancedBracket},
+        {"[a TO b}", R::UnbalancedBracket},
+        {"(a [b) c]", R::UnbalancedBracket},
+        {"\"a *b", R::UnbalancedQuote},
+        {"(a) [b TO c]", R::Unknown},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(queryrefusal::reasonOf(QString::fromUtf8(c.text)), c.reason) << c.text;
+    // Every reason has its own sentence, none of it mark-up.
+    QSet<QString> sentences;
+    for (R r : {R::Unknown, R::UnbalancedQuote, R::UnbalancedBracket, R::LeadingWildcard, R::Empty}) {
+        const QString text = queryrefusal::describe(r);
+        EXPECT_FALSE(text.contains(QLatin1Char('<'))) << text.toStdString();
+        sentences.insert(text);
+    }
+    EXPECT_EQ(sentences.size(), 5);
 }
 
 TEST_F(SearchEngineTest, StopEndsADirectSearchOnceAsAborted)
