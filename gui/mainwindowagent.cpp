@@ -140,11 +140,13 @@ void QKXHomeMainWindow::agentGone()
     if (!userSettings()->value(QStringLiteral("SETTINGS/agentautostartup"), true).toBool())
         return;
     m_restartingAgent = true;
-    startAgentProgram();
-    snd::SenderAgent *sender = snd::SenderAgent::instanceRef();
-    sender->startIndexing(cmnt::IndexIdList());
-    snd::SenderAgent::releaseRef();
-    m_restartingAgent = false;
+    startAgentProgram([this](bool) {
+        // Dropped at the sender's gate when the agent did not come up in time.
+        snd::SenderAgent *sender = snd::SenderAgent::instanceRef();
+        sender->startIndexing(cmnt::IndexIdList());
+        snd::SenderAgent::releaseRef();
+        m_restartingAgent = false;
+    });
 }
 
 void QKXHomeMainWindow::backgroundIndexer_setWindowOnTop()
