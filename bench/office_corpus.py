@@ -136,51 +136,42 @@ def make(corpus, out):
     work = tempfile.mkdtemp(prefix="office-src-", dir=os.path.dirname(top))
     profile = os.path.join(work, "profile")
     try:
-        # Documents: a third each PDF, DOCX and ODT, 5 to 40 pages.
-        kinds = [("pdf", "pdf", "pdf"), ("docx", 'docx:MS Word 2007 XML', "docx"), ("odt", "odt", "odt")]
-        by_kind = {k[0]: [] for k in kinds}
-        for i in range(DOCS):
-            kind = kinds[i % 3][0]
-            text = texts.take(rng.randint(5, 40) * PAGE_CHARS)
-            src = os.path.join(work, kind, "doc%04d.txt" % i)
+        def write_source(folder, name, text):
+            """The file LibreOffice converts, in the work folder."""
+            src = os.path.join(work, folder, name)
             os.makedirs(os.path.dirname(src), exist_ok=True)
             with open(src, "w", encoding="utf-8") as f:
                 f.write(text)
-            by_kind[kind].append(src)
+            return src
+
+        # Documents: a third each PDF, DOCX and ODT, 5 to 40 pages.
+        kinds = [("pdf", "pdf"), ("docx", "docx:MS Word 2007 XML"), ("odt", "odt")]
+        by_kind = {kind: [] for kind, _ in kinds}
+        for i in range(DOCS):
+            kind = kinds[i % 3][0]
+            text = texts.take(rng.randint(5, 40) * PAGE_CHARS)
+            by_kind[kind].append(write_source(kind, "doc%04d.txt" % i, text))
             sources["documents/%s/doc%04d.%s" % (kind, i, kind)] = text
-        for kind, target, _ in kinds:
+        for kind, target in kinds:
             log("  %d %s documents" % (len(by_kind[kind]), kind.upper()))
             dest = os.path.join(out, "documents", kind)
             os.makedirs(dest, exist_ok=True)
             soffice(profile, target, by_kind[kind], dest, "Text (encoded):UTF8")
 
-        # Spreadsheets from comma-separated rows.
-        csvs = []
-        for i in range(SHEETS):
-            text = texts.take(rng.randint(5, 40) * PAGE_CHARS)
-            src = os.path.join(work, "xlsx", "sheet%04d.csv" % i)
-            os.makedirs(os.path.dirname(src), exist_ok=True)
-            with open(src, "w", encoding="utf-8") as f:
-                f.write(sheet_csv(text))
-            csvs.append(src)
-            sources["sheets/sheet%04d.xlsx" % i] = text
-        log("  %d XLSX spreadsheets" % len(csvs))
-        os.makedirs(os.path.join(out, "sheets"))
-        soffice(profile, "xlsx:Calc MS Excel 2007 XML", csvs, os.path.join(out, "sheets"), "CSV:44,34,76,1")
-
-        # Presentations from flat OpenDocument files.
-        decks = []
-        for i in range(SLIDES):
-            text = texts.take(rng.randint(5, 40) * PAGE_CHARS // 4)
-            src = os.path.join(work, "pptx", "deck%04d.fodp" % i)
-            os.makedirs(os.path.dirname(src), exist_ok=True)
-            with open(src, "w", encoding="utf-8") as f:
-                f.write(flat_presentation(text))
-            decks.append(src)
-            sources["slides/deck%04d.pptx" % i] = text
-        log("  %d PPTX presentations" % len(decks))
-        os.makedirs(os.path.join(out, "slides"))
-        soffice(profile, "pptx:Impress MS PowerPoint 2007 XML", decks, os.path.join(out, "slides"))
+        # Spreadsheets from comma-separated rows, presentations from flat OpenDocument files.
+        others = [("sheets", "sheet", SHEETS, 1, sheet_csv, ".csv", "xlsx", "Calc MS Excel 2007 XML",
+                   "CSV:44,34,76,1"),
+                  ("slides", "deck", SLIDES, 4, flat_presentation, ".fodp", "pptx",
+                   "Impress MS PowerPoint 2007 XML", None)]
+        for folder, stem, count, shrink, render, ext, kind, filter_name, infilter in others:
+            made = []
+            for i in range(count):
+                text = texts.take(rng.randint(5, 40) * PAGE_CHARS // shrink)
+                made.append(write_source(kind, "%s%04d%s" % (stem, i, ext), render(text)))
+                sources["%s/%s%04d.%s" % (folder, stem, i, kind)] = text
+            log("  %d %s files" % (len(made), kind.upper()))
+            os.makedirs(os.path.join(out, folder))
+            soffice(profile, "%s:%s" % (kind, filter_name), made, os.path.join(out, folder), infilter)
 
         for item in sources:
             if not os.path.isfile(os.path.join(out, item)):
