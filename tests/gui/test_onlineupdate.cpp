@@ -5,6 +5,7 @@
 #include "gui/updatecheck.h"
 
 #include "core/settingsfiles.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@
 #include <openssl/evp.h>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +194,13 @@ class OnlineUpdateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // "config/config.ini" lies beside the test program, shared by every test process
+        // that ctest runs at once: one update test at a time writes and reads it.
+        QDir().mkpath(plat::programDir() + "/config");
+        lockFd_ = ::open(QFile::encodeName(plat::programDir() + "/config/.update-tests.lock").constData(),
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(lockFd_, 0);
+        ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
         ASSERT_TRUE(server_.isListening());
         ASSERT_TRUE(dir_.isValid());
         marker_ = dir_.path() + "/installed";
@@ -209,6 +221,8 @@ protected:
              {"UPDATE/update", "UPDATE/update_manual", "UPDATE/public_key", "UPDATE/timeout_get_info"})
             config->remove(key);
         config->sync();
+        if (lockFd_ >= 0)
+            ::close(lockFd_);
     }
     // Serves a release whose description names the installer's size and hash; served
     // are the given installer bytes.
@@ -250,6 +264,7 @@ protected:
         return QFile::exists(marker_);
     }
 
+    int lockFd_ = -1;
     LoopbackServer server_;
     KeyPair keys_;
     QTemporaryDir dir_;
