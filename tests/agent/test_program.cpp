@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <unistd.h>
 
 using namespace agentkit;
@@ -206,13 +205,6 @@ TEST_F(AgentProgram, ChangesAreIndexedWhileOnlyTheAgentRuns)
 // the hit opens the very file. Both in a folder of its own and in the personal documents.
 TEST_F(AgentProgram, NamesThatAreNoUtf8AreIndexedAndOpenedByTheirOwnBytes)
 {
-    const auto writeRaw = [](const QByteArray &path, const QByteArray &data) {
-        FILE *f = std::fopen(path.constData(), "wb");
-        if (!f)
-            return false;
-        const bool ok = std::fwrite(data.constData(), 1, size_t(data.size()), f) == size_t(data.size());
-        return std::fclose(f) == 0 && ok;
-    };
     QString documents;
     ASSERT_TRUE(personalPath(documents, false));
     ASSERT_TRUE(QDir().mkpath(documents));
@@ -230,7 +222,7 @@ TEST_F(AgentProgram, NamesThatAreNoUtf8AreIndexedAndOpenedByTheirOwnBytes)
         const QByteArray watched = folder + "/caf\xE9-later.txt";
         const QString walkedWord = QStringLiteral("curriculumword%1").arg(round);
         const QString watchedWord = QStringLiteral("espressoword%1").arg(round);
-        ASSERT_TRUE(writeRaw(walked, walkedWord.toLatin1()));
+        ASSERT_TRUE(testutil::writeFileAt(walked, walkedWord.toLatin1()));
         const QString index = indexDirFromDataFile(
             walktest::makeWorkingIndexOver(tmp->path() + QStringLiteral("/latin%1.dat").arg(round), {place.location})
                 .path);
@@ -238,7 +230,7 @@ TEST_F(AgentProgram, NamesThatAreNoUtf8AreIndexedAndOpenedByTheirOwnBytes)
         auto listener = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "wait-state", "9", "120000"});
         QProcess &agent = startAgent({});
         ASSERT_EQ(finish(*listener, 180000), 0) << lines(*listener).join('\n').toStdString();
-        ASSERT_TRUE(writeRaw(watched, watchedWord.toLatin1()));
+        ASSERT_TRUE(testutil::writeFileAt(watched, watchedWord.toLatin1()));
 
         const struct
         {
