@@ -3,6 +3,7 @@
 #include "core/rdstorage.h"
 #include "core/streamlist.h"
 #include "core/sysutils.h"
+#include "platform/paths.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -43,39 +44,6 @@ bool volumeSerial(const VFSLoc &loc, quint32 *serial)
     return true;
 }
 
-// Length of the well-formed UTF-8 sequence at p (at most n bytes), or 0.
-int utf8SequenceLength(const unsigned char *p, int n)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    int len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        if (c == 0xE0)
-            lo = 0xA0; // no overlong forms
-        else if (c == 0xED)
-            hi = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (n < len || p[1] < lo || p[1] > hi)
-        return 0;
-    for (int i = 2; i < len; ++i)
-        if (p[i] < 0x80 || p[i] > 0xBF)
-            return 0;
-    return len;
-}
-
 // Decodes UTF-8; a byte outside any well-formed sequence goes to invalid(byte, out).
 template <typename Invalid> QString decodeBytes(const QByteArray &bytes, Invalid invalid)
 {
@@ -84,7 +52,7 @@ template <typename Invalid> QString decodeBytes(const QByteArray &bytes, Invalid
     const int n = bytes.size();
     int runStart = 0;
     for (int i = 0; i < n;) {
-        const int len = utf8SequenceLength(p + i, n - i);
+        const int len = plat::utf8SequenceLength(p + i, n - i);
         if (len > 0) {
             i += len;
             continue;

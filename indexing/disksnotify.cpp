@@ -3,6 +3,7 @@
 #include "core/settingsfiles.h"
 #include "core/sysutils.h"
 #include "platform/netshares.h"
+#include "platform/paths.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -23,7 +24,7 @@ bool isHiddenName(const QString &name)
 
 bool readable(const QString &path)
 {
-    return ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+    return ::access(plat::encodePath(path).constData(), R_OK) == 0;
 }
 
 QString withoutTrailingSlash(const QString &path)
@@ -36,7 +37,7 @@ vfs::VFSLoc changedLocation(const vfs::VFSLoc &watched, const QString &rest)
 {
     vfs::VFSLoc loc = watched;
     for (const QString &piece : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        loc.append(vfs::VFSLocElement(QByteArray(), piece.toUtf8()));
+        loc.append(vfs::VFSLocElement(QByteArray(), plat::encodePath(piece)));
     return loc;
 }
 
@@ -141,7 +142,7 @@ void DisksNotify::appendProtocol(const vfs::VFSLoc &location, const cmnt::IndexI
     };
 
     if (scheme == "file") {
-        watchPath(QString::fromUtf8(location.toFilePath()), location);
+        watchPath(plat::decodePath(location.toFilePath()), location);
     } else if (scheme == "wa" && location.count() == 1) {
         QString folders[2];
         desktopPath(folders[0], false);
@@ -154,7 +155,7 @@ void DisksNotify::appendProtocol(const vfs::VFSLoc &location, const cmnt::IndexI
             watchPath(folder, loc);
         }
     } else if (scheme == "wa") {
-        watchPath(QString::fromUtf8(location.toFilePath()), location);
+        watchPath(plat::decodePath(location.toFilePath()), location);
     } else if (hasWord(QString::fromLatin1(scheme), QLatin1String(kShareSchemes))) {
         // Shares are reached through their mount points. A location naming a server
         // alone watches every mounted share of it; a deeper one watches its own folder.

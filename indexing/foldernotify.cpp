@@ -1,6 +1,7 @@
 #include "indexing/foldernotify.h"
 
 #include "core/sysutils.h"
+#include "platform/paths.h"
 
 #include <QFile>
 
@@ -32,7 +33,7 @@ namespace {
 // an item that is gone. Links to folders are never walked, so they count as 0.
 quint32 kindOf(const QString &path)
 {
-    const QByteArray local = QFile::encodeName(path);
+    const QByteArray local = plat::encodePath(path);
     struct stat st;
     if (::lstat(local.constData(), &st) != 0)
         return NotifyInfo::Unknown;
@@ -67,7 +68,7 @@ bool FolderNotify::setPath(const QString &path, quint32 filter)
     if (isRunning())
         return false;
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (path.isEmpty() || ::stat(plat::encodePath(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     const QString root = normalizeRoot(path);
     if (root.isEmpty())

@@ -1,6 +1,6 @@
 #include "platform/dirwatch.h"
+#include "platform/paths.h"
 
-#include <QFile>
 #include <QtGlobal>
 
 #include <dirent.h>
@@ -67,7 +67,7 @@ bool DirWatch::open(const QString &root)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (path.isEmpty() || ::stat(plat::encodePath(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_fd < 0)
@@ -94,7 +94,7 @@ void DirWatch::close()
 
 int DirWatch::addOne(const QString &path)
 {
-    const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), kFolderMask);
+    const int wd = ::inotify_add_watch(m_fd, plat::encodePath(path).constData(), kFolderMask);
     if (wd < 0) {
         if (errno == ENOSPC && !m_limitWarned) {
             m_limitWarned = true;
@@ -115,16 +115,16 @@ bool DirWatch::addTree(const QString &top, QList<DirChange> *found)
     QList<QString> pending{top};
     while (!pending.isEmpty()) {
         const QString folder = pending.takeLast();
-        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        DIR *dir = ::opendir(plat::encodePath(folder).constData());
         if (!dir)
             continue;
         while (dirent *entry = ::readdir(dir)) {
             if (!strcmp(entry->d_name, ".") || !strcmp(entry->d_name, ".."))
                 continue;
-            const QString name = QFile::decodeName(entry->d_name);
+            const QString name = plat::decodePath(entry->d_name);
             const QString path = joinPath(folder, name);
             struct stat st;
-            if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            if (::lstat(plat::encodePath(path).constData(), &st) != 0)
                 continue;
             const bool isDir = S_ISDIR(st.st_mode);
             if (found) {
@@ -205,7 +205,7 @@ bool DirWatch::drain(QList<DirChange> &out, bool *overflow, bool *rootLost)
             const auto folder = m_paths.constFind(ev->wd);
             if (folder == m_paths.constEnd() || ev->len == 0)
                 continue; // a stale watch, or an event about the folder itself
-            const QString name = QFile::decodeName(QByteArray(ev->name, int(strnlen(ev->name, ev->len))));
+            const QString name = plat::decodePath(QByteArray(ev->name, int(strnlen(ev->name, ev->len))));
             const QString path = joinPath(folder.value(), name);
             const bool isDir = ev->mask & IN_ISDIR;
 

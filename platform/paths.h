@@ -1,6 +1,7 @@
 #pragma once
 // The program's own file and folder, and the user's standard folders.
 
+#include <QByteArray>
 #include <QString>
 
 namespace plat {
@@ -25,5 +26,14 @@ enum SpecialFolder {
 // The Linux folder standing in for a shell folder number (XDG folders through
 // QStandardPaths); empty when there is none.
 QString specialFolder(int csidl);
+
+// Length of the well-formed UTF-8 sequence at p (at most n bytes), or 0.
+int utf8SequenceLength(const unsigned char *p, int n);
+
+// A Linux path is bytes and need not be UTF-8. decodePath keeps every byte: UTF-8 is
+// decoded, any other byte b becomes the lone surrogate U+DC00 + b, which encodePath turns
+// back into b, so a path survives the trip through a QString exactly.
+QString decodePath(const QByteArray &bytes);
+QByteArray encodePath(const QString &path);
 
 } // namespace plat

@@ -5,6 +5,9 @@
 #include "agentkit.h"
 #include "tests/common/testutil.h"
 #include "tests/indexing/support/walkindex.h"
+#include "core/settingsfiles.h"
+#include "core/vfsloc.h"
+#include "tests/indexing/support/workingindex.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -194,6 +197,61 @@ TEST_F(AgentProgram, ChangesAreIndexedWhileOnlyTheAgentRuns)
         auto quit = start("trovarex-pipe", {"finish"});
         EXPECT_EQ(finish(*quit, 30000), 0);
         EXPECT_EQ(finish(agent, 60000), 0) << lines(agent).join('\n').toStdString();
+    }
+}
+
+// Linux names are bytes: a name holding a byte that is no UTF-8 (Latin-1 "é"), found by
+// the first walk and through the folder watch, keeps its bytes in the stored location, so
+// the hit opens the very file. Both in a folder of its own and in the personal documents.
+TEST_F(AgentProgram, NamesThatAreNoUtf8AreIndexedAndOpenedByTheirOwnBytes)
+{
+    QString documents;
+    ASSERT_TRUE(personalPath(documents, false));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    const struct
+    {
+        QString folder;
+        vfs::VFSLoc location;
+    } places[] = {{docs, walktest::fileLocation(docs)}, {documents, vfs::VFSLoc(QStringLiteral("wa"), QString())}};
+    int round = 0;
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.location.toEscapedText().toStdString());
+        ++round;
+        const QByteArray folder = QFile::encodeName(place.folder);
+        const QByteArray walked = folder + "/r\xE9sum\xE9.txt";
+        const QByteArray watched = folder + "/caf\xE9-later.txt";
+        const QString walkedWord = QStringLiteral("curriculumword%1").arg(round);
+        const QString watchedWord = QStringLiteral("espressoword%1").arg(round);
+        ASSERT_TRUE(testutil::writeFileAt(walked, walkedWord.toLatin1()));
+        const QString index = indexDirFromDataFile(
+            walktest::makeWorkingIndexOver(tmp->path() + QStringLiteral("/latin%1.dat").arg(round), {place.location})
+                .path);
+
+        auto listener = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "wait-state", "9", "120000"});
+        QProcess &agent = startAgent({});
+        ASSERT_EQ(finish(*listener, 180000), 0) << lines(*listener).join('\n').toStdString();
+        ASSERT_TRUE(testutil::writeFileAt(watched, watchedWord.toLatin1()));
+
+        const struct
+        {
+            QString word;
+            QByteArray path;
+        } cases[] = {{walkedWord, walked}, {watchedWord, watched}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.word.toStdString());
+            EXPECT_TRUE(testutil::waitUntil([&] { return walktest::searchIndex(index, c.word).size() == 1; }, 60000));
+            const QString loc = walktest::searchIndex(index, c.word).value(0);
+            vfs::VFSLoc location;
+            location.setText(loc);
+            EXPECT_EQ(location.toFilePath(), c.path) << loc.toStdString();
+        }
+
+        auto quit = start("trovarex-pipe", {"finish"});
+        EXPECT_EQ(finish(*quit, 30000), 0);
+        EXPECT_EQ(finish(agent, 60000), 0) << lines(agent).join('\n').toStdString();
+        // QTemporaryDir removes by decoded names, which miss these.
+        for (const auto &c : cases)
+            ::unlink(c.path.constData());
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace testutil {
 
 QString fixturesDir()
@@ -61,6 +63,15 @@ bool writeFile(const QString &path, const QByteArray &data)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(data) == data.size();
+}
+
+bool writeFileAt(const QByteArray &nativePath, const QByteArray &data)
+{
+    FILE *f = std::fopen(nativePath.constData(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(data.constData(), 1, size_t(data.size()), f) == size_t(data.size());
+    return std::fclose(f) == 0 && written;
 }
 
 QString systemTool(const char *name)

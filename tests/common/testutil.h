@@ -26,6 +26,9 @@ QString toHex(const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 // Writes a whole file, creating its folder; false on failure.
 bool writeFile(const QString &path, const QByteArray &data);
+// The same at a path given as its own bytes (a Linux name need not be UTF-8); the folder
+// must exist.
+bool writeFileAt(const QByteArray &nativePath, const QByteArray &data);
 
 // A system program (mount, mkfs.vfat) from the usual folders; empty when it is missing.
 QString systemTool(const char *name);

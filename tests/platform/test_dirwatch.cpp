@@ -2,6 +2,8 @@
 // watch existed, renames paired, lost changes and a lost root.
 
 #include "platform/dirwatch.h"
+#include "platform/paths.h"
+#include "tests/common/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using plat::DirChange;
 using plat::DirWatch;
@@ -90,6 +95,65 @@ TEST(DirWatch, EachChangeGivesItsRecord)
             EXPECT_TRUE(c.isDir);
         }
     }
+}
+
+// Linux names are bytes: a path passes through its text form unchanged, whatever bytes it
+// holds, and UTF-8 stays readable text.
+TEST(DirWatch, PathsKeepTheirBytesThroughText)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text; // null: only the round trip is checked
+    } cases[] = {
+        {"/home/u/plain.txt", QStringLiteral("/home/u/plain.txt")},
+        {"/home/u/r\xC3\xA9sum\xC3\xA9.txt", QStringLiteral("/home/u/r\u00E9sum\u00E9.txt")},
+        {"/home/u/\xF0\x9F\x93\x84", QString::fromUtf8("/home/u/\xF0\x9F\x93\x84")},
+        {"/r\xE9sum\xE9", QStringLiteral("/r") + QChar(0xDCE9) + "sum" + QChar(0xDCE9)},
+        {"\x80\xBF\xFF\xFE", QString()},
+        {"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80", QString()}, // overlong, a surrogate, past U+10FFFF
+        {"\xE2\x82", QString()},                             // cut short
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        const QString text = plat::decodePath(c.bytes);
+        if (!c.text.isNull())
+            EXPECT_EQ(text, c.text);
+        EXPECT_EQ(plat::encodePath(text), c.bytes);
+    }
+}
+
+// A file and a folder whose names are no UTF-8, made after the watch and before it, are
+// reported with paths that give back their own bytes.
+TEST(DirWatch, NamesThatAreNoUtf8AreReportedByTheirOwnBytes)
+{
+    QTemporaryDir tmp;
+    const QByteArray root = QFile::encodeName(tmp.path());
+    DirWatch watch;
+    ASSERT_TRUE(watch.open(tmp.path()));
+
+    const QByteArray file = root + "/r\xE9sum\xE9.txt";
+    const QByteArray folder = root + "/caf\xE9";
+    const QByteArray inner = folder + "/d\xE9j\xE0.txt";
+    ASSERT_TRUE(testutil::writeFileAt(file, "x"));
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_TRUE(testutil::writeFileAt(inner, "x"));
+
+    const auto reported = [](const QList<DirChange> &all, const QByteArray &path) {
+        for (const DirChange &c : all)
+            if (c.action == DirChange::Added && plat::encodePath(c.path) == path)
+                return true;
+        return false;
+    };
+    const QList<DirChange> changes = gather(watch, [&](const QList<DirChange> &all) {
+        return reported(all, file) && reported(all, folder) && reported(all, inner);
+    });
+    EXPECT_TRUE(reported(changes, file));
+    EXPECT_TRUE(reported(changes, folder));
+    EXPECT_TRUE(reported(changes, inner));
+    ::unlink(inner.constData());
+    ::rmdir(folder.constData());
+    ::unlink(file.constData());
 }
 
 TEST(DirWatch, FilesMadeInANewFolderBeforeItsWatchAreReported)

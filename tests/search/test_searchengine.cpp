@@ -26,8 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -417,6 +420,34 @@ TEST_F(SearchEngineTest, DirectSearchReportsOnceAfterBothTasks)
             EXPECT_FALSE(r.fromIndex());
         }
     }
+}
+
+// A name that is no UTF-8 (Linux names are bytes): the hit of the index and the hit of the
+// walk both give back the file's own path, the one that opens it.
+TEST_F(SearchEngineTest, HitsOfNamesThatAreNoUtf8GiveTheFilesOwnPath)
+{
+    ASSERT_TRUE(QDir().mkpath(path("docs")));
+    const QByteArray folder = QFile::encodeName(path("docs"));
+    const QByteArray indexed = folder + "/r\xE9sum\xE9.txt";
+    const QByteArray later = folder + "/caf\xE9.txt";
+    ASSERT_TRUE(testutil::writeFileAt(indexed, "a needle in the hay\n"));
+    indexIntoPool(path("docs"));
+    ASSERT_TRUE(testutil::writeFileAt(later, "another needle\n"));
+    makeEngine();
+    Recorder rec(*engine_);
+
+    engine_->startSearch(true, false, {walktest::fileLocation(path("docs"))}, QStringLiteral("needle"), false,
+                         false, 0.0, false);
+    ASSERT_TRUE(testutil::waitUntil([&] { return !rec.ends.isEmpty(); }, 120000));
+    settle();
+    QList<QByteArray> found;
+    for (const QKXSearchEngineResult &r : engine_->results(false))
+        found << r.location().toFilePath();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (QList<QByteArray>{later, indexed}));
+    // QTemporaryDir removes by decoded names, which miss these.
+    ::unlink(indexed.constData());
+    ::unlink(later.constData());
 }
 
 TEST_F(SearchEngineTest, QueryThatCannotBePreparedFailsOnce)
