@@ -1,11 +1,15 @@
 // The real agent over mail stores: a Notes data folder whose mail export is rewritten
-// while it runs, and the error journal that takes what the mail readers leave out.
+// while it runs, an Outlook data file replaced and a Thunderbird folder appended to, and
+// the error journal that takes what the mail readers leave out.
 #include "agentkit.h"
 #include "core/settingsfiles.h"
+#include "tests/common/pstfixtures.h"
 #include "tests/common/testutil.h"
 #include "tests/indexing/support/walkindex.h"
 #include "tests/indexing/support/workingindex.h"
+#include "tests/mail/storefixtures.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
@@ -76,6 +80,7 @@ protected:
         QMutexLocker lock(&settings->mutex());
         settings->remove(QStringLiteral("LOTUS/data_dir"));
         settings->remove(QStringLiteral("OUTLOOK/mapi_library"));
+        settings->remove(QStringLiteral("OUTLOOK/stores"));
         settings->sync();
     }
     static QString journalPath() { return pathAppendSeparator(dataDirPath()) + QStringLiteral("Agent errors.log"); }
@@ -86,6 +91,12 @@ protected:
         agent = start("trovarexagent", {"-no-update-index"});
         auto pipe = start("trovarex-pipe",
                           {"--listen", "wait-agent", "60000", "start-indexing", "wait-state", "9", "240000"});
+        ASSERT_EQ(finish(*pipe, 300000), 0) << lines(*pipe).join('\n').toStdString();
+    }
+    // Has the running agent update every working index once (Index > Update index).
+    void updateOnce()
+    {
+        auto pipe = start("trovarex-pipe", {"--listen", "start-indexing", "wait-state", "9", "240000"});
         ASSERT_EQ(finish(*pipe, 300000), 0) << lines(*pipe).join('\n').toStdString();
     }
     void quitAgent()
@@ -135,6 +146,78 @@ TEST_F(AgentMailStores, ANotesExportRewrittenWhileTheAgentRunsIsSearchableByItsN
     EXPECT_FALSE(walktest::searchIndex(index, "platypus").contains(edited[0]))
         << "the old body word no longer finds the edited memo";
     quitAgent();
+}
+
+// The message-store library follows the data file and swaps the store; the walk of the
+// next update reads the new store without the agent starting again. Nothing announces
+// the change to the indexing side, so nothing is indexed before that update.
+TEST_F(AgentMailStores, AnOutlookDataFileReplacedWhileTheAgentRunsIsReadByTheNextUpdate)
+{
+    SKIP_WITHOUT_PST_FIXTURES();
+    const QString pst = tmp->path() + "/mail.pst";
+    ASSERT_TRUE(QFile::copy(pstFixturesDir() + "/pstsdk_sample2_ansi.pst", pst));
+    setSetting(QStringLiteral("OUTLOOK/stores"), QStringList{pst});
+    const QString index =
+        makeIndexOver(tmp->path() + "/mail.dat", {vfs::VFSLoc(QStringLiteral("outlook"), QString())});
+    indexOnce();
+    ASSERT_EQ(walktest::searchIndex(index, "puppy").size(), 1);
+    ASSERT_TRUE(walktest::searchIndex(index, "blue").isEmpty());
+
+    // Another data file moved into place, as a restore from a backup does.
+    ASSERT_TRUE(replaceAtomically(pstFixturesDir() + "/aspose_MapiNoteToPST_out.pst", pst));
+    // The library looks at its files every second; an update that starts before it has
+    // looked still walks the old store, so updates are repeated until one sees the new.
+    QDeadlineTimer deadline(60000);
+    int updates = 0;
+    do {
+        updateOnce();
+        ++updates;
+    } while (walktest::searchIndex(index, "blue").size() < 3 && !deadline.hasExpired());
+    const QStringList notes = walktest::searchIndex(index, "blue");
+    ASSERT_EQ(notes.size(), 3) << "after " << updates << " updates";
+    for (const QString &loc : notes)
+        EXPECT_EQ(walktest::storedFieldOf(index, loc, "Subject"), "Blue color note") << loc.toStdString();
+    quitAgent();
+}
+
+// Thunderbird rewrites a folder's summary whenever it appends to the mailbox; the next
+// update reads that folder again, the agent still running.
+TEST_F(AgentMailStores, AMessageAppendedToAThunderbirdFolderIsReadByTheNextUpdate)
+{
+    const QString data = QDir::homePath() + "/.thunderbird";
+    QDir(data).removeRecursively();
+    ASSERT_TRUE(runFixtureScript(QStringLiteral("mail/thunderbird/make_thunderbird.py"), tmp->path()));
+    ASSERT_TRUE(QDir().rename(tmp->path() + "/dataroot", data));
+    const QString index =
+        makeIndexOver(tmp->path() + "/mail.dat", {vfs::VFSLoc(QStringLiteral("Thunderbird"), QString())});
+    indexOnce();
+    ASSERT_EQ(walktest::searchIndex(index, "zeppelin").size(), 1);
+
+    const QString inbox = data + "/abcd.default/Mail/Local Folders/Inbox";
+    QFile mbox(inbox);
+    ASSERT_TRUE(mbox.open(QIODevice::Append));
+    ASSERT_GT(mbox.write("\nFrom - Wed Sep 12 08:00:00 2001\nFrom: Carol <carol@example.org>\n"
+                         "Subject: Late arrival\nMessage-Id: <late-1@example.org>\n"
+                         "Date: Wed, 12 Sep 2001 08:00:00 +0000\n\nThe wombat came late.\n"),
+              0);
+    mbox.close();
+    // The summary rewritten with a time of its own, as Thunderbird leaves it.
+    const QByteArray summary = testutil::readFile(inbox + ".msf");
+    QDeadlineTimer later(5000);
+    const QDateTime before = QFileInfo(inbox + ".msf").lastModified();
+    while (QFileInfo(inbox + ".msf").lastModified() == before && !later.hasExpired()) {
+        QThread::msleep(20);
+        ASSERT_TRUE(testutil::writeFile(inbox + ".msf", summary));
+    }
+    ASSERT_NE(QFileInfo(inbox + ".msf").lastModified(), before);
+
+    updateOnce();
+    const QStringList late = walktest::searchIndex(index, "wombat");
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(walktest::storedFieldOf(index, late[0], "Subject"), "Late arrival");
+    EXPECT_EQ(walktest::searchIndex(index, "zeppelin").size(), 1) << "the folder's first message is still there";
+    quitAgent();
+    QDir(data).removeRecursively();
 }
 
 TEST_F(AgentMailStores, WhatTheMailReadersLeaveOutReachesTheAgentsJournal)
