@@ -242,11 +242,11 @@ TEST(IndexingEndToEnd, AnAgentKilledInARunLeavesTheWindowIdleAndANewOneCompletes
     walktest::makeWorkingIndex(dir.filePath("fixture.dat"), {docs});
     QKXHomeMainWindow::setAgentFolder(testutil::binDir());
 
+    // The window's start-up starts the agent and asks for the run, as auto start is on.
+    // A second request from here would make the agent end that run and begin another,
+    // and a kill between the two would find no run going on.
     WindowWithAgent w;
     ASSERT_NE(w.panel, nullptr);
-    ASSERT_TRUE(snd::startAgentFrom(testutil::binDir(), true));
-    snd::SenderAgent::instanceRef()->startIndexing(cmnt::IndexIdList());
-    snd::SenderAgent::releaseRef();
     ASSERT_TRUE(testutil::waitUntil([&] { return w.status().contains(QLatin1String("Now indexing")); }, 60000))
         << w.status().toStdString();
     const pid_t first = agentPid();
