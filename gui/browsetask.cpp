@@ -1,5 +1,6 @@
 #include "gui/browsetask.h"
 
+#include "core/testhooks.h"
 #include "vfs/vfsplugin.h"
 #include "vfs/vfsregistry.h"
 
@@ -91,6 +92,10 @@ void BrowseLister::list(VFSProviders *providers, BrowseTaskItem *item)
 {
     if (!providers)
         return;
+    // A folder that lists slowly, for the end-to-end run's stall probe.
+    const int slowMs = testhooks::number("TROVAREX_TEST_LISTING_MS");
+    if (slowMs > 0)
+        QThread::msleep(static_cast<unsigned long>(slowMs));
     HSNode *root = nullptr;
     HSNode *leaf = nullptr;
     const int resolved = providers->resolve(item->location, &root, &leaf, nullptr);

@@ -22,7 +22,10 @@
 #include <QSpacerItem>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -528,17 +531,39 @@ void KXPreviewDialog::printWhenWhole()
 
 void KXPreviewDialog::printNow()
 {
-    QPrinter printer(QPrinter::ScreenResolution);
+    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
     bool chosen = false;
     if (printerChoice()) {
-        chosen = printerChoice()(&printer, this);
+        chosen = printerChoice()(printer.get(), this);
     } else {
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(printer.get(), this);
         chosen = dialog.exec() == QDialog::Accepted;
     }
-    if (chosen)
-        printTo(&printer);
-    emit printDone();
+    if (!chosen) {
+        emit printDone();
+        return;
+    }
+    // Laying out and writing a long text takes seconds: on a worker of its own, so the
+    // window keeps answering. The worker owns the printer from here on.
+    QThread *worker = QThread::create(
+        [printer, text = printText()]() mutable {
+            QTextDocument doc;
+            doc.setPlainText(text);
+            doc.print(printer.get());
+            printer.reset();
+        });
+    // The finished signal comes after the file is written and closed.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // One print of the window at a time.
+    btnPrint->setEnabled(false);
+    connect(worker, &QThread::finished, this, [this] {
+        btnPrint->setEnabled(true);
+        emit printDone();
+    });
+    // A print in hand at the program's end is finished first, not cut off half written.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, worker, [worker] { worker->wait(); });
+    worker->start();
 }
 
 void KXPreviewDialog::on_btnClose_clicked()

@@ -97,8 +97,8 @@ signals:
 
 public slots:
     void preview_text(const QString &text);
-    // Asks for the printer and prints once the whole text is there; until then the
-    // print waits without holding the window.
+    // Asks for the printer and prints once the whole text is there; neither the wait nor
+    // the printing holds the window.
     void OnPrintClick();
     void onNextEntryClicked();
     void onPrevEntryClicked();

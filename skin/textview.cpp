@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -117,6 +118,14 @@ void MyTextViewReaderThread::threadStop(trdexcept::ThreadExcept *failed)
 
 void MyTextViewReaderThread::tryRun()
 {
+    // Lines are measured here, not on the window's thread: a long text has thousands.
+    std::optional<QFontMetrics> fm;
+    int widestChar = 1;
+    if (m_font) {
+        fm.emplace(*m_font);
+        widestChar = std::max(1, fm->maxWidth());
+    }
+    int widest = 1;
     int count = 0;
     for (int pos = 0; pos < m_text.size();) {
         if (m_stop.load())
@@ -124,9 +133,12 @@ void MyTextViewReaderThread::tryRun()
         const int end = lineEnd(m_text, pos);
         const QString line = expandTabs(m_text.mid(pos, end - pos));
         pos = end;
+        if (fm && qint64(line.size()) * widestChar > widest)
+            widest = std::max(widest, fm->boundingRect(QRect(), kDrawFlags, paintedText(line)).width());
         {
             QMutexLocker lock(&textViewLinesLock());
             m_lines << line;
+            m_widest = widest;
             count = m_lines.size();
         }
         if (count % kBlockLines == 0)
@@ -264,8 +276,6 @@ void MyTextView::reset()
     m_selStartLine = m_selEndLine = m_selStartColumn = m_selEndColumn = -1;
     m_dragging = false;
     m_widestLine = 1;
-    m_widestChar = 1;
-    m_linesMeasured = 0;
     m_hitNumber = 0;
     for (QScrollBar *bar : {horizontalScrollBar(), verticalScrollBar()}) {
         bar->setValue(0);
@@ -317,9 +327,8 @@ void MyTextView::set_text(const QString &text)
     QMutexLocker lock(&m_viewLock);
     reset();
     stopReader();
-    m_widestChar = std::max(1, fontMetrics().maxWidth());
-    m_linesMeasured = 0;
     m_reader = new MyTextViewReaderThread(text, m_highlighter, m_source);
+    m_reader->measureWith(font());
     connect(m_reader, &QThread::finished, this, &MyTextView::thread_finished, Qt::QueuedConnection);
     connect(m_reader, &MyTextViewReaderThread::block_received, this, &MyTextView::thread_block,
             Qt::QueuedConnection);
@@ -378,18 +387,9 @@ void MyTextView::thread_block(int lines)
         QMutexLocker lock(&textViewLinesLock());
         if (!m_reader)
             return;
-        const QStringList &all = m_reader->lines();
         // A late report of an earlier reader may name more lines than this one has.
-        lines = std::min(lines, int(all.size()));
-        const QFontMetrics fm = fontMetrics();
-        for (int i = m_linesMeasured; i < lines; ++i) {
-            const QString &line = all.at(i);
-            if (qint64(line.size()) * m_widestChar <= m_widestLine)
-                continue;
-            const int width = fm.boundingRect(QRect(), kDrawFlags, paintedText(line)).width();
-            m_widestLine = std::max(m_widestLine, width);
-        }
-        m_linesMeasured = std::max(m_linesMeasured, lines);
+        lines = std::min(lines, int(m_reader->lines().size()));
+        m_widestLine = std::max(m_widestLine, m_reader->widestLine());
     }
     updateRanges(lines, false);
 }

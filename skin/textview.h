@@ -9,11 +9,13 @@
 
 #include <QAbstractScrollArea>
 #include <QCursor>
+#include <QFont>
 #include <QMutex>
 #include <QScrollBar>
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 
 class NETreeView;
 class QKXSearchEngine;
@@ -31,6 +33,10 @@ public:
 
     // Read them under textViewLinesLock().
     const QStringList &lines() const { return m_lines; }
+    // The widest line read so far in pixels, measured here in the font given before the
+    // start (none: 1); read under textViewLinesLock().
+    int widestLine() const { return m_widest; }
+    void measureWith(const QFont &font) { m_font = font; }
     void requestStop() { m_stop = 1; }
 
     // The display lines of a text: cut at "\n", long lines at their last blank within
@@ -52,6 +58,8 @@ protected:
 private:
     QString m_text;
     QStringList m_lines;
+    std::optional<QFont> m_font;
+    int m_widest = 1;
     TextViewHighlighter *m_highlighter;
     QKXSearchEngine *m_source;
     std::atomic<char> m_stop{0};
@@ -166,8 +174,6 @@ private:
     int m_hitLine = 0, m_hitColumn = -1, m_hitEndLine = 0, m_hitEndColumn = 0;
     int m_selStartLine = -1, m_selEndLine = -1, m_selStartColumn = -1, m_selEndColumn = -1;
     int m_widestLine = 1;
-    int m_widestChar = 1;
-    int m_linesMeasured = 0;
     int m_hitNumber = 0;
     bool m_dragging = false;
     QString m_request;

@@ -1,4 +1,4 @@
 # The whole product end to end under its own Xvfb: scripts/e2e drives the real programs
 # over a private home folder. Skipped (77) where Xvfb or xdotool is missing.
 add_test(NAME e2e COMMAND ${PROJECT_SOURCE_DIR}/scripts/e2e ${PROJECT_BINARY_DIR}/bin)
-set_tests_properties(e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 RUN_SERIAL TRUE)
+set_tests_properties(e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 RUN_SERIAL TRUE)

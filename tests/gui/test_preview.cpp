@@ -400,6 +400,66 @@ TEST_F(PreviewDialogTest, PrintRightAfterOpeningWaitsForTheWholeTextWithoutHoldi
     EXPECT_EQ(pages(pdf), pages(whole));
 }
 
+TEST_F(PreviewDialogTest, APrintIsWrittenOffTheWindowsThreadAndOutlivesTheWindow)
+{
+    QByteArray big;
+    for (int i = 0; i < 400; ++i)
+        big += "ledger line " + QByteArray::number(i) + " with cargo, tonnage and the tide\n";
+    const QString path = write("ledger.txt", big);
+    query("cargo");
+    auto complete = [](const QString &file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) && f.size() > 1000 && f.readAll().trimmed().endsWith("%%EOF");
+    };
+
+    QObject loop;
+    QString pdf;
+    bool turned = false;
+    bool printingWhenTurned = false;
+    std::unique_ptr<QSignalSpy> done;
+    KXPreviewDialog::setPrinterChoice([&](QPrinter *printer, QWidget *) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        // The window's next turn comes before the end of a print that runs elsewhere.
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                turned = true;
+                printingWhenTurned = done && done->isEmpty();
+            },
+            Qt::QueuedConnection);
+        return true;
+    });
+    struct Restore
+    {
+        ~Restore() { KXPreviewDialog::setPrinterChoice({}); }
+    } restore;
+
+    // Printed while the window goes on; then it can print again.
+    auto dlg = std::make_unique<KXPreviewDialog>(engine_.get(), fileLocation(path));
+    ASSERT_TRUE(dlg->waitForWholeText(20000));
+    auto *button = dlg->findChild<QPushButton *>(QStringLiteral("btnPrint"));
+    ASSERT_NE(button, nullptr);
+    done = std::make_unique<QSignalSpy>(dlg.get(), &KXPreviewDialog::printDone);
+    pdf = dir_.path() + "/first.pdf";
+    dlg->OnPrintClick();
+    ASSERT_TRUE(testutil::waitUntil([&] { return !done->isEmpty(); }, 60000));
+    EXPECT_TRUE(turned);
+    EXPECT_TRUE(printingWhenTurned) << "the print held the window's thread to its end";
+    EXPECT_TRUE(complete(pdf));
+    EXPECT_TRUE(button->isEnabled());
+
+    // The window closed while its print runs: the file is still written whole.
+    done = std::make_unique<QSignalSpy>(dlg.get(), &KXPreviewDialog::printDone);
+    pdf = dir_.path() + "/second.pdf";
+    dlg->OnPrintClick();
+    EXPECT_FALSE(button->isEnabled());
+    done.reset();
+    dlg.reset();
+    EXPECT_TRUE(testutil::waitUntil([&] { return complete(pdf); }, 60000));
+    QTest::qWait(200);
+}
+
 TEST_F(PreviewDialogTest, FieldsArriveQueuedAndClosingMidwayIsSafe)
 {
     query("x");

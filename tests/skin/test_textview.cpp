@@ -83,6 +83,40 @@ TEST(TextView, BlockReportsEvery36Lines)
     }
 }
 
+TEST(TextView, TheWidestLineSetsTheHorizontalRangeWhereverItIs)
+{
+    // The reader measures as it reads, in the font it is given; without one it measures nothing.
+    const QString wide = QString(120, QLatin1Char('W'));
+    const QString tabbed = QStringLiteral("\t\t\t\t\t\tMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+    MyTextView view(nullptr, nullptr, nullptr);
+    view.resize(300, 200);
+    const QFontMetrics fm(view.font());
+    auto width = [&](const QString &line) { return fm.boundingRect(QRect(), Qt::TextSingleLine, line).width(); };
+    const struct
+    {
+        QString text;
+        int widest;
+    } cases[] = {
+        {lines(500) + wide + "\n" + lines(500), width(wide)},
+        {wide + "\n" + lines(100), width(wide)},
+        {lines(100) + wide, width(wide)},
+        {lines(10) + tabbed + "\n", width(QString(24, ' ') + tabbed.mid(6))},
+        {"short\n", width("short")},
+    };
+    for (const auto &c : cases) {
+        view.set_text(c.text);
+        settle(view);
+        EXPECT_EQ(view.reader()->widestLine(), c.widest) << c.text.left(20).toStdString();
+        // Only a line wider than the view gives it a horizontal range.
+        EXPECT_EQ(view.horizontalScrollBar()->maximum() > 0, c.widest > view.viewport()->width())
+            << c.text.left(20).toStdString();
+    }
+    MyTextViewReaderThread reader(wide, nullptr, nullptr);
+    reader.start();
+    ASSERT_TRUE(reader.wait(10000));
+    EXPECT_EQ(reader.widestLine(), 1);
+}
+
 TEST(TextView, QueryHitsAreCountedAndSteppedThrough)
 {
     MyTextView view(highlighterOf("apple"), nullptr, nullptr);
