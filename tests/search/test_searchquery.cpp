@@ -445,3 +445,27 @@ TEST(QueryParser, EscapedCharactersKeepEveryOtherCharacter)
     for (const auto &c : cases)
         EXPECT_EQ(parseOne(QString::fromUtf8(c.text)), QString::fromUtf8(c.parsed)) << c.text;
 }
+
+TEST(QueryParser, FinalBackslashStaysInsideTheText)
+{
+    // Escaped characters never reach CLucene's lexer, which took the end of the text after a
+    // final backslash for one more character (-1, no character at all) and put it into the term.
+    // An analyzer that keeps every character shows what the lexer made of the term.
+    const struct
+    {
+        const char *text;
+        const char *parsed;
+    } cases[] = {
+        {"apple\\", "f:apple\\"},
+        {"ab*\\", "f:ab*\\"},
+        {"c\\:text\\", "f:c:text\\"},
+        {"a\\\\", "f:a\\"},
+        {"x\\ y\\", "f:\"x y\\\""},
+    };
+    lucene::analysis::WhitespaceAnalyzer analyzer;
+    for (const auto &c : cases) {
+        KXQueryParser parser(L"f", &analyzer);
+        std::unique_ptr<Query> q(parser.parse(QString::fromUtf8(c.text)));
+        EXPECT_EQ(queryText(q.get()), QString::fromUtf8(c.parsed)) << c.text;
+    }
+}
