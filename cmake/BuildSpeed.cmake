@@ -109,7 +109,26 @@ function(_trx_pch_target target)
   endforeach()
   if(headers)
     target_precompile_headers(${target} PRIVATE ${headers})
+    _trx_pch_ccache(${target})
   endif()
+endfunction()
+
+# ccache leaves a file that uses a precompiled header uncached unless it may trust the
+# header's macros and time stamps (it hashes the header itself); a plain "ccache"
+# launcher is told so for these targets.
+function(_trx_pch_ccache target)
+  foreach(lang C CXX)
+    get_target_property(launcher ${target} ${lang}_COMPILER_LAUNCHER)
+    list(LENGTH launcher n)
+    if(n EQUAL 1 AND launcher MATCHES "(^|/)ccache$")
+      set(sloppiness "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+      if(DEFINED ENV{CCACHE_SLOPPINESS})
+        set(sloppiness "$ENV{CCACHE_SLOPPINESS},${sloppiness}")
+      endif()
+      set_property(TARGET ${target} PROPERTY ${lang}_COMPILER_LAUNCHER
+        env "CCACHE_SLOPPINESS=${sloppiness}" "${launcher}")
+    endif()
+  endforeach()
 endfunction()
 
 function(_trx_pch_directory dir)
