@@ -2,9 +2,10 @@
 # make test : install the packages, build with sanitizers and without, run every test in both
 # make test-tsan: the thread-heavy folders' tests under ThreadSanitizer, by hand (not in CI)
 # make bench: indexing and search speed beside Recoll on a corpus of this machine's docs
+# make install PREFIX=P: build in release and install below P (default /usr/local)
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-tsan bench deps build build-test build-plain clean
+.PHONY: run test test-tsan bench deps build build-test build-plain install clean
 
 deps:
 	./scripts/install-deps
@@ -20,6 +21,10 @@ run: build
 		echo "trovarex is not built yet. Programs that exist:"; \
 		ls build/release/bin 2>/dev/null || echo "  (none)"; \
 	fi
+
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
 
 build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_SANITIZE=ON -DTRX_BUILD_TESTS=ON

@@ -5,8 +5,8 @@
 // stop or update, switch the background mode and open the indexing journal. Closing it
 // hides it; it lives until the agent ends.
 
+#include "core/indexreport.h"
 #include "indexing/indexdata.h"
-#include "indexing/indexreport.h"
 
 #include <QDateTime>
 #include <QDialog>

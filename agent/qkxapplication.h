@@ -7,11 +7,11 @@
 
 #include "agent/traypresenter.h"
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/localtimer.h"
 #include "core/msgsender.h"
 #include "core/vfsloc.h"
 #include "indexing/agentservices.h"
-#include "indexing/indexreport.h"
 #include "platform/volumewatcher.h"
 
 #include <QApplication>

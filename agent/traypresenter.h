@@ -3,7 +3,7 @@
 // indexing state. Everything it shows is also kept here (tooltip, animation file, last
 // balloon, action texts and states), so it can be read without a system tray.
 
-#include "indexing/indexreport.h"
+#include "core/indexreport.h"
 
 #include <QObject>
 #include <QString>

@@ -10,8 +10,8 @@
 #include "formats/pdf/pdfplugin.h"
 #include "formats/picinfo/picinfoplugin.h"
 #include "formats/rtf/rtfplugin.h"
-#include "indexing/walknodekinds.h"
 #include "vfs/vfsregistry.h"
+#include "vfs/walknodekinds.h"
 
 namespace {
 

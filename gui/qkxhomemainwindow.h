@@ -7,8 +7,8 @@
 #include "gui/homepanelconfig.h"
 
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/vfsloc.h"
-#include "indexing/indexreport.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -11,8 +11,8 @@
 #include "gui/webpage.h"
 
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/vfsloc.h"
-#include "indexing/indexreport.h"
 #include "search/qkxsearchresult.h"
 #include "skin/indexsignalreceiver.h"
 #include "skin/skinloader.h"

@@ -4,12 +4,12 @@
 // event of its own queue, carried out one at a time in arrival order. What the tasks
 // report (states, progress, time-out questions) it relays at once, in their threads.
 
+#include "core/indexreport.h"
 #include "core/namedhandle.h"
 #include "core/threadexcept.h"
 #include "indexing/agentservices.h"
 #include "indexing/disksnotify.h"
 #include "indexing/indexdata.h"
-#include "indexing/indexreport.h"
 #include "ipc/procmessage.h"
 
 #include <QMutex>

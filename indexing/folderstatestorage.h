@@ -5,8 +5,8 @@
 // (0 and 3 to anything, 1 to 2) until the location is deleted or the cache cleared.
 
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/vfsloc.h"
-#include "indexing/indexreport.h"
 
 #include <QMap>
 #include <QMutex>

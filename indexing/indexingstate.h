@@ -4,7 +4,7 @@
 // and sends it to the search program.
 
 #include "core/commontypes.h"
-#include "indexing/indexreport.h"
+#include "core/indexreport.h"
 
 #include <QObject>
 #include <QRecursiveMutex>

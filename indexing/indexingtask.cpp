@@ -5,8 +5,8 @@
 #include "indexing/indexpool.h"
 #include "indexing/logjournal.h"
 #include "indexing/lucenemodule.h"
-#include "indexing/walknodekinds.h"
 #include "platform/memory.h"
+#include "vfs/walknodekinds.h"
 
 #include <QFileInfo>
 #include <QThread>

@@ -6,8 +6,8 @@
 // a repeated line within a batch is written once.
 
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/threadexcept.h"
-#include "indexing/indexreport.h"
 
 #include <QDateTime>
 #include <QString>

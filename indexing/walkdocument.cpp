@@ -7,8 +7,8 @@
 #include "indexing/documentfeeder.h"
 #include "indexing/lucenemodule.h"
 #include "indexing/walkingtask.h"
-#include "indexing/walknodekinds.h"
 #include "vfs/textsink.h"
+#include "vfs/walknodekinds.h"
 
 #include <CLucene.h>
 

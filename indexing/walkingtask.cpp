@@ -1,10 +1,10 @@
 #include "indexing/walkingtask.h"
 
 #include "analysis/casesetting.h"
-#include "indexing/walknodekinds.h"
 #include "platform/priority.h"
 #include "vfs/sbstream.h"
 #include "vfs/vfsregistry.h"
+#include "vfs/walknodekinds.h"
 
 #include <QDebug>
 #include <QMutexLocker>
@@ -16,30 +16,6 @@
 #include <time.h>
 
 using lucene::document::Document;
-
-// ---- node kinds installed by higher libraries
-
-namespace walkkinds {
-
-namespace {
-std::atomic<Test> g_tests[3] = {{nullptr}, {nullptr}, {nullptr}};
-}
-
-void install(Kind kind, Test test)
-{
-    if (kind >= MailItem && kind <= WholeStreamReader)
-        g_tests[kind].store(test);
-}
-
-bool is(Kind kind, VFSNode *node)
-{
-    if (!node || kind < MailItem || kind > WholeStreamReader)
-        return false;
-    const Test test = g_tests[kind].load();
-    return test && test(node);
-}
-
-} // namespace walkkinds
 
 // ---- WalkLink
 

@@ -8,9 +8,9 @@
 // is the walk without an index.
 
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/threadexcept.h"
 #include "core/vfsloc.h"
-#include "indexing/indexreport.h"
 #include "vfs/vfsplugin.h"
 
 #include <QElapsedTimer>

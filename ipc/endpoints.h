@@ -6,8 +6,8 @@
 // made its started mutex, so nothing reaches a program that is still starting.
 
 #include "core/commontypes.h"
+#include "core/indexreport.h"
 #include "core/threadexcept.h"
-#include "indexing/indexreport.h"
 #include "ipc/procmessage.h"
 #include "ipc/transport.h"
 

@@ -1,6 +1,5 @@
 #include "mail/registermail.h"
 
-#include "indexing/walknodekinds.h"
 #include "mail/filemailplugins.h"
 #include "mail/lotus/lotusplugin.h"
 #include "mail/lotus/nxdxl.h"
@@ -9,6 +8,7 @@
 #include "mail/outlook/mapiprovider.h"
 #include "mail/thunderbird/thunderbirdplugin.h"
 #include "vfs/vfsregistry.h"
+#include "vfs/walknodekinds.h"
 
 void registerMailPlugins()
 {

@@ -278,6 +278,10 @@ using MAPILOGONEX = HRESULT (*)(uintptr_t uiParam, const char16_t *profile, cons
                                 Session **session);
 using MAPIFREEBUFFER = ULONG (*)(void *buffer);
 using MAPILIVEBUFFERS = long (*)();
+// Optional: the program hands the library the function that lists the data files to open
+// (paths as the user gave them); the library asks it again on each look for changes.
+using MAPISTORELIST = void (*)(QStringList *paths);
+using MAPISETSTORELIST = void (*)(MAPISTORELIST list);
 
 // The utility functions (MAPI32's ordinals 42, 75, 140, 135).
 HRESULT HrThisThreadAdviseSink(AdviseSink *sink, AdviseSink **wrapped);

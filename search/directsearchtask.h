@@ -9,8 +9,8 @@
 // that words under NOT are no query words, and a document holding one is not reported.
 // The prepared query only scores and cuts the snippet.
 
+#include "core/indexreport.h"
 #include "core/vfsloc.h"
-#include "indexing/indexreport.h"
 #include "indexing/walkingtask.h"
 #include "search/filemaskfilter.h"
 #include "search/qkxsearchresult.h"

@@ -5,8 +5,8 @@
 // dropped, and every result is filed into one result set chosen by its MIME type.
 // Everything here runs on the GUI thread; the tasks report through queued signals.
 
+#include "core/indexreport.h"
 #include "core/vfsloc.h"
-#include "indexing/indexreport.h"
 #include "search/qkxsearchresult.h"
 
 #include <QList>

@@ -1,5 +1,7 @@
 // Draws the search program's pictures and animations into a folder; the build runs it
 // and compiles the results in as ":/Resources/...". Usage: genguiresources <folder>
+// With "--app-icons <folder>" it draws the desktop's icon of the program instead, as an
+// icon theme's "hicolor/<size>x<size>/apps/trovarex.png" below the folder.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -276,14 +278,45 @@ QList<QImage> paused()
     return frames;
 }
 
+// The desktop's icon: the mark on the splash's dark tile.
+QImage appIcon(int size)
+{
+    QImage image = canvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient bg(0, 0, 0, size);
+    bg.setColorAt(0, QColor(0x2E, 0x4A, 0x66));
+    bg.setColorAt(1, QColor(0x1A, 0x28, 0x38));
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    const qreal edge = size * 0.03;
+    p.drawRoundedRect(QRectF(edge, edge, size - 2 * edge, size - 2 * edge), size * 0.18, size * 0.18);
+    const qreal inset = size * 0.08;
+    drawMark(p, QRectF(inset, inset, size - 2 * inset, size - 2 * inset), QColor(0xE8, 0xB8, 0x4A),
+             QColor(0xF4, 0xF4, 0xEE));
+    return image;
+}
+
+bool writeAppIcons(const QString &root)
+{
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = root + QStringLiteral("/hicolor/%1x%1/apps").arg(size);
+        if (!QDir().mkpath(dir) || !appIcon(size).save(dir + QStringLiteral("/trovarex.png")))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--app-icons") == 0)
+        return writeAppIcons(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: genguiresources <folder>\n");
+        std::fprintf(stderr, "usage: genguiresources [--app-icons] <folder>\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]) + QStringLiteral("/Resources");

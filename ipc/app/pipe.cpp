@@ -1,6 +1,6 @@
 // trovarex-pipe: the search program's end of the pipes, for scripts, tests and hands.
+#include "core/indexreport.h"
 #include "core/namedhandle.h"
-#include "indexing/indexreport.h"
 #include "ipc/endpoints.h"
 
 #include <QCoreApplication>

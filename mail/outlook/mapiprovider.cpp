@@ -12,6 +12,20 @@
 
 using namespace mapi;
 
+namespace {
+
+// The data files of "OUTLOOK/stores", read afresh each time: the search program may
+// change the list while the agent runs.
+void configuredOutlookStores(QStringList *paths)
+{
+    SettingsPtr settings = userSettings();
+    QMutexLocker lock(&settings->mutex());
+    settings->sync();
+    *paths = settings->value(QStringLiteral("OUTLOOK/stores")).toStringList();
+}
+
+} // namespace
+
 bool MAPIPlugin::init()
 {
     loaded = true;
@@ -90,6 +104,9 @@ bool MAPIProvider::loadMapiLibrary()
     m_functions.logonEx = reinterpret_cast<MAPILOGONEX>(m_library.resolve("MAPILogonEx"));
     m_functions.uninitialize = reinterpret_cast<MAPIUNINITIALIZE>(m_library.resolve("MAPIUninitialize"));
     m_functions.freeBuffer = reinterpret_cast<MAPIFREEBUFFER>(m_library.resolve("MAPIFreeBuffer"));
+    // Our own library takes the store list from here; another one has its own profile.
+    if (auto setStoreList = reinterpret_cast<MAPISETSTORELIST>(m_library.resolve("MAPISetStoreList")))
+        setStoreList(&configuredOutlookStores);
     return allResolved();
 }
 

@@ -5,13 +5,13 @@
 #include "formats/picinfo/picinfoplugin.h"
 #include "formats/registerformats.h"
 #include "formats/rtf/rtfplugin.h"
-#include "indexing/walknodekinds.h"
 #include "tests/common/testutil.h"
 #include "tests/formats/formathelp.h"
 #include "tests/formats/withformatplugins.h"
 #include "tests/indexing/support/walkindex.h"
 #include "vfs/sbstream.h"
 #include "vfs/vfsregistry.h"
+#include "vfs/walknodekinds.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // messages. A decoded request must encode back to a frame that decodes the same.
 #include "core/commontypes.h"
 #include "core/heavyfiles.h"
-#include "indexing/indexreport.h"
+#include "core/indexreport.h"
 #include "ipc/procmessage.h"
 
 #include <QDataStream>

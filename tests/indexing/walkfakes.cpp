@@ -1,7 +1,7 @@
 #include "walkfakes.h"
 
-#include "indexing/walknodekinds.h"
 #include "vfs/vfsregistry.h"
+#include "vfs/walknodekinds.h"
 
 #include <QMap>
 #include <QMutex>

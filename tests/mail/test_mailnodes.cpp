@@ -2,11 +2,11 @@
 // filter, as the walk drives them.
 
 #include "core/filefiltermask.h"
-#include "indexing/walknodekinds.h"
 #include "mail/attachmentfile.h"
 #include "mail/mailnodes.h"
 #include "mail/registermail.h"
 #include "vfs/vfsregistry.h"
+#include "vfs/walknodekinds.h"
 
 #include <QDir>
 #include <QFile>

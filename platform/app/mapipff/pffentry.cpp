@@ -1,16 +1,15 @@
 // The message-store library over Outlook data files. It exports the entry points the
-// Outlook plug-in resolves; its session holds the data files listed in the setting
-// "OUTLOOK/stores" and watches them: a file that changes is read again and compared
-// folder by folder, a file added to or removed from the setting adds or removes a store.
+// Outlook plug-in resolves; its session holds the data files of the list the plug-in
+// hands in (MAPISetStoreList) and watches them: a file that changes is read again and
+// compared folder by folder, a file added to or removed from the list adds or removes a
+// store.
 // Every logon of the process shares one session, so the files are read and watched once
 // however many provider sets log on; each file's libpff handle is used only under its
 // store's mutex.
 
-#include "core/settingsfiles.h"
 #include "platform/app/mapipff/pffstore.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 #include <libpff.h>
 #include <sys/stat.h>
@@ -24,8 +23,11 @@ using namespace mapi::mem;
 
 namespace {
 
-// The files and the setting are looked at no more often than this.
+// The files and the list are looked at no more often than this.
 constexpr int PollMs = 1000;
+
+// The program's list of data files; none handed in means no stores.
+std::atomic<MAPISTORELIST> g_storeList{nullptr};
 
 std::mutex g_initMutex;
 int g_initCount = 0;
@@ -72,11 +74,11 @@ FileState stateOf(const QString &path)
 
 QStringList configuredStores()
 {
-    SettingsPtr settings = userSettings();
-    QMutexLocker lock(&settings->mutex());
-    settings->sync();
+    QStringList listed;
+    if (const MAPISTORELIST list = g_storeList.load())
+        list(&listed);
     QStringList out;
-    for (const QString &p : settings->value(QStringLiteral("OUTLOOK/stores")).toStringList()) {
+    for (const QString &p : listed) {
         const QString path = p.trimmed();
         if (!path.isEmpty() && !out.contains(QFileInfo(path).absoluteFilePath()))
             out << QFileInfo(path).absoluteFilePath();
@@ -243,6 +245,11 @@ TRX_EXPORT HRESULT MAPIAdminProfiles(ULONG, void **admin)
     if (admin)
         *admin = nullptr;
     return MAPI_E_NO_SUPPORT;
+}
+
+TRX_EXPORT void MAPISetStoreList(MAPISTORELIST list)
+{
+    g_storeList.store(list);
 }
 
 TRX_EXPORT HRESULT MAPIInitialize(void *)

@@ -8,8 +8,8 @@
 //                     zorvel    sends every message the agent sends to the search
 //                               program, then prints "sent"
 //                   and it ends with its standard input.
+#include "core/indexreport.h"
 #include "core/namedhandle.h"
-#include "indexing/indexreport.h"
 #include "ipc/endpoints.h"
 #include "platform/pipe.h"
 

@@ -1,6 +1,6 @@
 // Indexing report types: the walk-result mapping, a new progress record, and the
 // folder-state list's stream form, truncated streams included.
-#include "indexing/indexreport.h"
+#include "core/indexreport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // A few node classes of higher libraries get special treatment in the walk: mail items
 // and attachments (mail/), and the archive and media nodes that read only what they
-// need of a stream (formats/). Indexing cannot see those libraries, so each of them (or
-// the program) installs the test for its class here before the first walk. A kind
-// without a test matches no node.
+// need of a stream (formats/). The walk (indexing/) cannot see those libraries, so each
+// of them (or the program) installs the test for its class here before the first walk.
+// A kind without a test matches no node.
 
 class VFSNode;
 
