@@ -1,4 +1,5 @@
 #include "indexing/idleobserver.h"
+#include "core/testhooks.h"
 
 #include "platform/priority.h"
 
@@ -112,8 +113,12 @@ bool IdleObserver::windowVisible() const
 
 bool IdleObserver::computeAway()
 {
+    // The end-to-end run asks for a short absence: its walks are not held back for minutes
+    // by the input it makes itself.
+    const int testAwayMs = testhooks::number("TROVAREX_TEST_AWAY_AFTER_MS");
+    const quint32 awayAfter = testAwayMs >= 0 ? quint32(testAwayMs) : kAwayAfterMs;
     const quint32 now = plat::tickCount();
-    return quint32(now - source_->lastInputTick()) > kAwayAfterMs;
+    return quint32(now - source_->lastInputTick()) > awayAfter;
 }
 
 void IdleObserver::attachWindow(QObject *window)
