@@ -4,8 +4,8 @@
 // Usage: trx-cloudshot FOLDER QUERY WORD OUTPUT.png
 
 #include "formats/registerformats.h"
-#include "gui/datacloud.h"
-#include "gui/wordcloudwidget.h"
+#include "gui/cloud/datacloud.h"
+#include "gui/cloud/wordcloudwidget.h"
 #include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 #include "indexing/lucenemodule.h"
