@@ -22,9 +22,11 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/qrc_wizard.cpp
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/qrc_wizard.cpp PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
 target_sources(trx_gui PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/qrc_wizard.cpp)
 
-add_executable(trx-wizardshot ${CMAKE_CURRENT_SOURCE_DIR}/app/wizardshot.cpp)
-target_link_libraries(trx-wizardshot PRIVATE trx_gui trx_formats)
-add_dependencies(trx-wizardshot trovarex_translations)
+if(TRX_BUILD_TOOLS)
+  add_executable(trx-wizardshot ${CMAKE_CURRENT_SOURCE_DIR}/app/wizardshot.cpp)
+  target_link_libraries(trx-wizardshot PRIVATE trx_gui trx_formats)
+  add_dependencies(trx-wizardshot trovarex_translations)
+endif()
 
 # A form added to a build that exists already: the autogen step only knows the sources
 # of its last run, so the new form's ui_*.h would never be made. When the list of forms

@@ -10,7 +10,9 @@ else()
 endif()
 
 # A picture of the web page with its web bar for the screenshots (not installed).
-find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
-add_executable(trx-webgallery ${CMAKE_CURRENT_SOURCE_DIR}/app/webgallery/main.cpp)
-target_link_libraries(trx-webgallery PRIVATE trx_gui Qt5::Test)
-add_dependencies(trx-webgallery trx_skins)
+if(TRX_BUILD_TOOLS)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
+  add_executable(trx-webgallery ${CMAKE_CURRENT_SOURCE_DIR}/app/webgallery/main.cpp)
+  target_link_libraries(trx-webgallery PRIVATE trx_gui Qt5::Test)
+  add_dependencies(trx-webgallery trx_skins)
+endif()
