@@ -5,11 +5,11 @@
 
 #include "formats/registerformats.h"
 #include "gui/browse/browsetask.h"
+#include "gui/browse/qkxtreeview.h"
+#include "gui/browse/vfsbrowsemodel.h"
 #include "gui/indexdialogs/kxfiletypeswizard.h"
 #include "gui/indexdialogs/kxindexwizard.h"
 #include "gui/indexdialogs/netlocationform.h"
-#include "gui/browse/qkxtreeview.h"
-#include "gui/browse/vfsbrowsemodel.h"
 #include "indexing/indexdata.h"
 #include "mail/registermail.h"
 #include "skin/skinpictures.h"

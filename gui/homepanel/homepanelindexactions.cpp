@@ -4,14 +4,14 @@
 // agent never waits in an action: its request goes out once the agent is ready.
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 
+#include "gui/browse/vfsbrowsemodel.h"
 #include "gui/common/agentrequests.h"
+#include "gui/homepanel/statusbarmanager.h"
 #include "gui/indexdialogs/indexingparams.h"
 #include "gui/indexdialogs/indexwizardrun.h"
 #include "gui/indexdialogs/kxselectindex.h"
 #include "gui/indexdialogs/kxyesnowindow.h"
-#include "gui/homepanel/statusbarmanager.h"
 #include "gui/indexdialogs/updateindicesdialog.h"
-#include "gui/browse/vfsbrowsemodel.h"
 
 #include "indexing/indexpool.h"
 #include "ipc/endpoints.h"

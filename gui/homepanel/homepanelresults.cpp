@@ -1,7 +1,7 @@
 // The home panel's result actions: open a found file with its default program, open its
 // folder, show its text in a preview window, print it through one.
-#include "gui/preview/kxpreviewdialog.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/preview/kxpreviewdialog.h"
 #include "gui/results/resultactions.h"
 
 #include "vfs/vfsregistry.h"

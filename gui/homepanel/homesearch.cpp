@@ -4,13 +4,13 @@
 
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 
-#include "gui/results/advancedsearchpage.h"
+#include "gui/browse/vfsbrowsemodel.h"
 #include "gui/homepanel/qcautionwidget.h"
+#include "gui/homepanel/statusbarmanager.h"
+#include "gui/results/advancedsearchpage.h"
 #include "gui/results/querybuilderpage.h"
 #include "gui/results/searchdialogs.h"
 #include "gui/results/searchrun.h"
-#include "gui/homepanel/statusbarmanager.h"
-#include "gui/browse/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexpool.h"

@@ -1,8 +1,7 @@
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 
-#include "gui/homepanel/qcautionwidget.h"
-#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/cloud/wordcloudwidget.h"
+#include "gui/homepanel/qcautionwidget.h"
 #include "gui/homepanel/statusbarmanager.h"
 
 #include "core/settingsfiles.h"
@@ -135,8 +134,6 @@ QKXHomeMainWindowSkinnedPart::QKXHomeMainWindowSkinnedPart(QKXHomeMainWindowSkin
     m_statusBar = new StatusBarManager(this, m_mainLayout, m_skinMainBackground, el(QStringLiteral("statusbar")));
     // Extra height goes to the central area, never to the status bar.
     m_statusBar->panel()->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    if (auto *window = qobject_cast<QKXHomeMainWindow *>(parent))
-        connect(m_statusBar, &StatusBarManager::showIndexInfo, window, &QKXHomeMainWindow::showIndexInfo);
 
     reloadToolbar();
     connectIndexActions();
@@ -1027,8 +1024,7 @@ void QKXHomeMainWindowSkinnedPart::onCurrentChanged(int index)
 
 void QKXHomeMainWindowSkinnedPart::m_buttonHelp_clicked(bool, QObject *)
 {
-    if (auto *window = qobject_cast<QKXHomeMainWindow *>(parentWidget()))
-        window->showHelp();
+    emit helpRequested();
 }
 
 void QKXHomeMainWindowSkinnedPart::m_menuUserProfile_clicked(int index)

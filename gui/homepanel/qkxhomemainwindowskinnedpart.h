@@ -5,8 +5,8 @@
 // collapsible left panel and the content pages, and the status bar. It owns the loaded
 // skin and can take another one in place.
 
-#include "gui/results/contentpages.h"
 #include "gui/common/homepanelconfig.h"
+#include "gui/results/contentpages.h"
 #include "gui/web/infochannel.h"
 #include "gui/web/webpage.h"
 
@@ -163,6 +163,8 @@ public:
 
 signals:
     void config_changed(QKXHomeMainWindowSkinnedPartConfig *config);
+    // The help button; the window shows its help page.
+    void helpRequested();
     void evtPaint(QSize, QSize);
     void appendBanner(QString, int);
     void appendKeywords(QString);
@@ -253,7 +255,8 @@ public:
     void openCurrentResult();
     void showShellError(int code, const QString &title);
     // The data cloud's words join the query with "&&" (the advanced-search page's choice).
-    bool isDataCloudAndSelected() const;
+    // Asked by the result page through the meta-object system: results sits below the panel.
+    Q_INVOKABLE bool isDataCloudAndSelected() const;
 
 private:
     TWidgetSkin *el(const QString &name) const { return m_skin.skinElement(name); }

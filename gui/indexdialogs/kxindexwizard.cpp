@@ -1,13 +1,13 @@
 #include "gui/indexdialogs/kxindexwizard.h"
 
 #include "core/settingsfiles.h"
-#include "gui/indexdialogs/kxfiletypeswizard.h"
-#include "gui/indexdialogs/netlocationform.h"
 #include "gui/browse/qkxtreeview.h"
 #include "gui/browse/vfsbrowsemodel.h"
+#include "gui/indexdialogs/kxfiletypeswizard.h"
+#include "gui/indexdialogs/netlocationform.h"
 #include "indexing/indexpool.h"
-#include "vfs/deffilters.h"
 #include "ui_kxindexwizard.h"
+#include "vfs/deffilters.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

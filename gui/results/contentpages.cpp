@@ -1,17 +1,16 @@
 #include "gui/results/contentpages.h"
 
 #include "core/settingsfiles.h"
-#include "gui/results/advancedsearchpage.h"
-#include "gui/cloud/datacloud.h"
-#include "gui/results/defaultapp.h"
-#include "gui/preview/kxpreviewdialog.h"
-#include "gui/results/pathexistence.h"
-#include "gui/preview/previewdocument.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/browse/qkxtreeview.h"
-#include "gui/results/querybuilderpage.h"
 #include "gui/browse/vfsbrowsemodel.h"
+#include "gui/cloud/datacloud.h"
 #include "gui/cloud/wordcloudwidget.h"
+#include "gui/preview/kxpreviewdialog.h"
+#include "gui/preview/previewdocument.h"
+#include "gui/results/advancedsearchpage.h"
+#include "gui/results/defaultapp.h"
+#include "gui/results/pathexistence.h"
+#include "gui/results/querybuilderpage.h"
 #include "indexing/indexpool.h"
 #include "search/corecomponents.h"
 #include "search/resultviews.h"
@@ -1042,8 +1041,11 @@ void QKXContentPageSearchEngineTableResult::onQueryBuilderSearchStartRequested(c
 
 void QKXContentPageSearchEngineTableResult::keywordAddedToQuery(const QString &keyword)
 {
-    const auto *panel = qobject_cast<QKXHomeMainWindowSkinnedPart *>(m_homePanel);
-    emit addKeywordAndStartSearch(keyword, panel && panel->isDataCloudAndSelected());
+    bool cloudSelected = false;
+    if (m_homePanel && m_homePanel->metaObject()->indexOfMethod("isDataCloudAndSelected()") >= 0)
+        QMetaObject::invokeMethod(m_homePanel, "isDataCloudAndSelected", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, cloudSelected));
+    emit addKeywordAndStartSearch(keyword, cloudSelected);
 }
 
 void QKXContentPageSearchEngineTableResult::keywordRemovedFromQuery(const QString &keyword)

@@ -1,11 +1,11 @@
-#include "gui/web/webview.h"
 #include "gui/shell/applauncher.h"
+#include "gui/web/webview.h"
 
 #include "gui/browse/browsetask.h"
 
-#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/common/registrations.h"
 #include "gui/shell/menuscreenshot.h"
+#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/shell/screenshothook.h"
 #include "gui/update/updatecheck.h"
 

@@ -1,7 +1,7 @@
 // The main window's side of the agent link: the enabling of the index entries by the
 // agent's state, the indexing states on the status bar, and starting the agent.
-#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/shell/qkxhomemainwindow.h"
 
 #include "core/settingsfiles.h"
 #include "ipc/endpoints.h"

@@ -4,12 +4,12 @@
 // "&File" menu, over the share aliases of the file page's folder tree.
 #include "gui/shell/qkxhomemainwindow.h"
 
-#include "gui/results/contentpages.h"
-#include "gui/indexdialogs/indexingparams.h"
-#include "gui/indexdialogs/netlocationform.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/browse/qkxtreeview.h"
 #include "gui/browse/vfsbrowsemodel.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/indexdialogs/indexingparams.h"
+#include "gui/indexdialogs/netlocationform.h"
+#include "gui/results/contentpages.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"

@@ -2,8 +2,8 @@
 
 #include "gui/about/qaboutdialog.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
-#include "gui/update/qkxonlineupdate.h"
 #include "gui/homepanel/statusbarmanager.h"
+#include "gui/update/qkxonlineupdate.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexpool.h"
@@ -251,6 +251,8 @@ void QKXHomeMainWindow::ensureHomePanel()
             Qt::QueuedConnection);
     connect(m_homePanel, &QKXHomeMainWindowSkinnedPart::config_changed, this, &QKXHomeMainWindow::event_ConfigChanged,
             Qt::QueuedConnection);
+    connect(m_homePanel, &QKXHomeMainWindowSkinnedPart::helpRequested, this, &QKXHomeMainWindow::showHelp);
+    connect(m_homePanel->statusBar(), &StatusBarManager::showIndexInfo, this, &QKXHomeMainWindow::showIndexInfo);
     setCentralWidget(m_homePanel);
     connectIndexActions();
     connect(this, &QKXHomeMainWindow::interfaceLanguageChanged, m_homePanel,

@@ -3,8 +3,8 @@
 // interface language with one translator per translation file, the saved geometry and
 // view options, the choice of skin and the help window.
 
-#include "gui/shell/helpviewer.h"
 #include "gui/common/homepanelconfig.h"
+#include "gui/shell/helpviewer.h"
 
 #include "core/commontypes.h"
 #include "core/vfsloc.h"

@@ -1,7 +1,7 @@
 #include "gui/update/updateschedule.h"
 
-#include "gui/update/qkxonlineupdate.h"
 #include "gui/results/searchrun.h"
+#include "gui/update/qkxonlineupdate.h"
 
 #include "core/settingsfiles.h"
 

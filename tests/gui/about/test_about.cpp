@@ -2,8 +2,8 @@
 // versions, links that leave the program, and the main window's Help entry.
 #include "gui/about/componentversions.h"
 #include "gui/about/qaboutdialog.h"
-#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/common/registrations.h"
+#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/web/webview.h"
 
 #include "core/settingsfiles.h"

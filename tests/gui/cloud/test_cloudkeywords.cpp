@@ -2,10 +2,10 @@
 // query parser, the panel waiting for a running search to end before it searches again,
 // and the cloud of a real search over a real index.
 #include "gui/cloud/cloudkeywords.h"
-#include "gui/results/contentpages.h"
 #include "gui/cloud/datacloud.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/cloud/wordcloudwidget.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/results/contentpages.h"
 
 #include "search/searchengine.h"
 #include "search/searchquery.h"

@@ -1,11 +1,11 @@
 // The home panel: its left panel and saved layout, the search history, the filter groups
 // and their result sets, page switching, the toolbar, skins and translated texts.
-#include "gui/results/contentpages.h"
 #include "gui/cloud/datacloud.h"
-#include "gui/web/infochannel.h"
+#include "gui/cloud/wordcloudwidget.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/homepanel/statusbarmanager.h"
-#include "gui/cloud/wordcloudwidget.h"
+#include "gui/results/contentpages.h"
+#include "gui/web/infochannel.h"
 
 #include "core/settingsfiles.h"
 #include "search/corecomponents.h"

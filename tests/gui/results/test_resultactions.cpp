@@ -1,8 +1,8 @@
 // Result actions of the home panel: the path of a location, the checks and codes before a
 // file or folder is handed to the desktop, and the panel's open, open-folder, preview and
 // print actions. A URL handler stands in for the desktop and records what would open.
-#include "gui/preview/kxpreviewdialog.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/preview/kxpreviewdialog.h"
 #include "gui/results/resultactions.h"
 
 #include "core/rdstorage.h"

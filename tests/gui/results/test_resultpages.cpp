@@ -2,14 +2,14 @@
 // or hidden by the filter buttons and their group rules, date and size limits, the hit of
 // a deleted file, the context menu, the "No results" note, the side tabs, the column
 // layouts, the preview pane's worker, and a real search over a real index.
+#include "gui/browse/qkxtreeview.h"
+#include "gui/browse/vfsbrowsemodel.h"
+#include "gui/cloud/wordcloudwidget.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/results/advancedsearchpage.h"
 #include "gui/results/contentpages.h"
 #include "gui/results/pathexistence.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
-#include "gui/browse/qkxtreeview.h"
 #include "gui/results/querybuilderpage.h"
-#include "gui/browse/vfsbrowsemodel.h"
-#include "gui/cloud/wordcloudwidget.h"
 
 #include "core/settingsfiles.h"
 #include "search/resultmodels.h"

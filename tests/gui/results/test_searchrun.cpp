@@ -2,17 +2,17 @@
 // index search, the previous-query label, range refusals, the prompts around a search and
 // the no-result setting; the main window's update schedule, its two search questions and
 // the priority change around a direct search.
+#include "gui/browse/vfsbrowsemodel.h"
+#include "gui/homepanel/qcautionwidget.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/homepanel/statusbarmanager.h"
 #include "gui/results/advancedsearchpage.h"
 #include "gui/results/contentpages.h"
-#include "gui/shell/directsearchpriority.h"
-#include "gui/homepanel/qcautionwidget.h"
-#include "gui/shell/qkxhomemainwindow.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/results/searchdialogs.h"
 #include "gui/results/searchrun.h"
-#include "gui/homepanel/statusbarmanager.h"
+#include "gui/shell/directsearchpriority.h"
+#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/update/updateschedule.h"
-#include "gui/browse/vfsbrowsemodel.h"
 
 #include "core/settingsfiles.h"
 #include "platform/priority.h"

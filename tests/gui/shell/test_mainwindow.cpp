@@ -1,10 +1,11 @@
 // The main window: first start, skins, languages and their translations, geometry,
 // view options, help and keys.
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/homepanel/qcautionwidget.h"
-#include "gui/shell/qkxhomemainwindow.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/homepanel/statusbarmanager.h"
+#include "gui/shell/qkxhomemainwindow.h"
 
+#include "skin/skinnedbutton.h"
 #include "skin/skinnedwidget.h"
 
 #include "core/settingsfiles.h"
@@ -248,6 +249,24 @@ TEST_F(MainWindowTest, HelpShowsThePageOfTheLanguage)
     EXPECT_TRUE(first.isNull());
     ASSERT_NE(w->helpViewer().window(), nullptr);
     EXPECT_TRUE(w->helpViewer().window()->toPlainText().contains("page ru"));
+}
+
+// The panel asks for help by a signal; the window it sits in shows the page.
+TEST_F(MainWindowTest, ThePanelsHelpButtonShowsTheHelpPage)
+{
+    QTemporaryDir help;
+    QFile page(help.path() + "/help-en.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>page en</h1></body></html>");
+    page.close();
+    QKXHomeMainWindow *w = makeWindow();
+    w->helpViewer().setFolder(help.path());
+    QSkinnedButton *button = w->homePanel()->buttonHelp();
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(w->helpViewer().window(), nullptr);
+    emit button->click(false, button);
+    ASSERT_NE(w->helpViewer().window(), nullptr);
+    EXPECT_TRUE(w->helpViewer().window()->toPlainText().contains("page en"));
 }
 
 TEST(HelpViewer, LanguageCodesAreCheckedBeforeTheyNameAFile)

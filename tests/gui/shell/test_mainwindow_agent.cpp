@@ -3,11 +3,11 @@
 // entries by the agent's state (an agent in this process answering on the real pipe),
 // and the real agent started when it is not running.
 #include "gui/browse/browsetask.h"
-#include "gui/shell/qkxhomemainwindow.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/browse/qkxtreeview.h"
-#include "gui/homepanel/statusbarmanager.h"
 #include "gui/browse/vfsbrowsemodel.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/homepanel/statusbarmanager.h"
+#include "gui/shell/qkxhomemainwindow.h"
 
 #include "core/namedhandle.h"
 #include "core/settingsfiles.h"

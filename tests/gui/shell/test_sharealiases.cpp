@@ -1,11 +1,11 @@
 // The user's network locations: share aliases in the file page's folder tree, added and
 // deleted through the File menu, with the user's claim and the indexes' claims on one item.
 #include "gui/browse/browsetask.h"
-#include "gui/results/contentpages.h"
-#include "gui/shell/qkxhomemainwindow.h"
-#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/browse/qkxtreeview.h"
 #include "gui/browse/vfsbrowsemodel.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/results/contentpages.h"
+#include "gui/shell/qkxhomemainwindow.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"

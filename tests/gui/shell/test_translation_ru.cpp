@@ -2,8 +2,8 @@
 // that records every lookup sits in front of the window's own while the window, its
 // home panel and their pages are retranslated and painted in Russian; each text of our
 // sources among those lookups must have a finished Russian entry in zorvel_ru.ts.
-#include "gui/shell/qkxhomemainwindow.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/shell/qkxhomemainwindow.h"
 
 #include "tests/common/testutil.h"
 #include "tests/gui/guifixtures.h"

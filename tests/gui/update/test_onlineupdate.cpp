@@ -1,7 +1,7 @@
 // The online update against a loopback HTTP server: versions and proxy texts, the signed
 // description, the download, and the installer that runs only when every check held.
-#include "gui/update/qkxonlineupdate.h"
 #include "gui/common/registrations.h"
+#include "gui/update/qkxonlineupdate.h"
 #include "gui/update/updatecheck.h"
 
 #include "core/settingsfiles.h"

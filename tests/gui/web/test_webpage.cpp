@@ -1,5 +1,5 @@
-#include "gui/web/infochannel.h"
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/web/infochannel.h"
 #include "gui/web/webpage.h"
 #include "gui/web/webview.h"
 
