@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes gui/resources/stopwords/stopwords.txt, the data cloud's stop words.
+"""Writes gui/cloud/resources/stopwords/stopwords.txt, the data cloud's stop words.
 
 The words are the Snowball project's stop-word lists (BSD-3-Clause) for Dutch, English,
 French, German, Italian, Portuguese, Spanish and Russian, as Debian's postgresql-15
@@ -14,7 +14,7 @@ import sys
 
 LANGUAGES = ["dutch", "english", "french", "german", "italian", "portuguese", "spanish", "russian"]
 SOURCE = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/postgresql/15/tsearch_data"
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui", "resources", "stopwords",
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "gui", "cloud", "resources", "stopwords",
                    "stopwords.txt")
 
 

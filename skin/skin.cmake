@@ -25,6 +25,8 @@ target_sources(trx_skin PRIVATE ${trx_skin_gen}/qrc_trx_pictures.cpp)
 add_custom_target(trx_skins ALL DEPENDS ${trx_skin_gen}/skins.stamp)
 
 # A window of every skinned widget in every state, for looking at a skin.
-add_executable(trx-skingallery ${CMAKE_CURRENT_SOURCE_DIR}/app/gallery/main.cpp)
-target_link_libraries(trx-skingallery PRIVATE trx_skin)
-add_dependencies(trx-skingallery trx_skins)
+if(TRX_BUILD_TOOLS)
+  add_executable(trx-skingallery ${CMAKE_CURRENT_SOURCE_DIR}/app/gallery/main.cpp)
+  target_link_libraries(trx-skingallery PRIVATE trx_skin)
+  add_dependencies(trx-skingallery trx_skins)
+endif()

@@ -3,16 +3,16 @@
 // does, points at one word and saves the cloud.
 // Usage: trx-cloudshot FOLDER QUERY WORD OUTPUT.png
 
+#include "core/filefiltermask.h"
+#include "core/settingsfiles.h"
 #include "formats/registerformats.h"
-#include "gui/datacloud.h"
-#include "gui/wordcloudwidget.h"
+#include "gui/app/shotwalk.h"
+#include "gui/cloud/datacloud.h"
+#include "gui/cloud/wordcloudwidget.h"
 #include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 #include "indexing/lucenemodule.h"
-#include "gui/app/shotwalk.h"
 #include "indexing/walkingtask.h"
-#include "core/filefiltermask.h"
-#include "core/settingsfiles.h"
 #include "search/corecomponents.h"
 #include "search/searchengine.h"
 #include "search/searchquery.h"

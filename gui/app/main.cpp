@@ -1,6 +1,6 @@
 // trovarex: the search program.
-#include "gui/applauncher.h"
-#include "gui/browsetask.h"
+#include "gui/browse/browsetask.h"
+#include "gui/shell/applauncher.h"
 
 #include "core/crashhandler.h"
 #include "vfs/vfsregistry.h"

@@ -3,7 +3,7 @@
 // Usage: trx-previewshot DOCUMENT QUERY OUTPUT.png
 
 #include "formats/registerformats.h"
-#include "gui/kxpreviewdialog.h"
+#include "gui/preview/kxpreviewdialog.h"
 #include "mail/registermail.h"
 #include "search/corecomponents.h"
 #include "search/searchengine.h"

@@ -4,12 +4,12 @@
 // Usage: trx-wizardshot OUTPUT-FOLDER [PERSONAL-FOLDER-TO-TICK]
 
 #include "formats/registerformats.h"
-#include "gui/browsetask.h"
-#include "gui/kxfiletypeswizard.h"
-#include "gui/kxindexwizard.h"
-#include "gui/netlocationform.h"
-#include "gui/qkxtreeview.h"
-#include "gui/vfsbrowsemodel.h"
+#include "gui/browse/browsetask.h"
+#include "gui/browse/qkxtreeview.h"
+#include "gui/browse/vfsbrowsemodel.h"
+#include "gui/indexdialogs/kxfiletypeswizard.h"
+#include "gui/indexdialogs/kxindexwizard.h"
+#include "gui/indexdialogs/netlocationform.h"
 #include "indexing/indexdata.h"
 #include "mail/registermail.h"
 #include "skin/skinpictures.h"

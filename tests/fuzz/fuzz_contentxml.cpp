@@ -2,7 +2,7 @@
 // name, icon and search address for a query, in the channel's default language and in
 // one that the file names. Built and run by hand with scripts/fuzz (target contentxml),
 // never in the test run. The input is the file; a query follows its last "\n##\n".
-#include "gui/infochannel.h"
+#include "gui/web/infochannel.h"
 #include "skin/skinnedbutton.h"
 #include "tests/fuzz/fuzzscratch.h"
 

@@ -3,7 +3,7 @@
 // setting. Built and run by hand with scripts/fuzz (target update), never in the test
 // run. The first byte picks the reader: 0 the description file, 1 a version text,
 // 2 the proxy text (its enabled value from the second byte).
-#include "gui/updatecheck.h"
+#include "gui/update/updatecheck.h"
 #include "tests/fuzz/fuzzscratch.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // after writing a child, and folders whose listing hangs until released (as on a dead
 // network mount).
 
-#include "gui/browsetask.h"
-#include "gui/vfsbrowsemodel.h"
+#include "gui/browse/browsetask.h"
+#include "gui/browse/vfsbrowsemodel.h"
 #include "vfs/vfsplugin.h"
 #include "vfs/vfsregistry.h"
 

@@ -1,6 +1,6 @@
 #include "tests/gui/guifixtures.h"
 
-#include "gui/browsetask.h"
+#include "gui/browse/browsetask.h"
 
 #include "core/settingsfiles.h"
 #include "indexing/indexdata.h"

@@ -2,8 +2,8 @@
 // Fixtures of the search program's window tests: the main window at a first start, and a
 // home panel over a real engine for the tests of the panel's parts.
 
-#include "gui/qkxhomemainwindow.h"
-#include "gui/qkxhomemainwindowskinnedpart.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/shell/qkxhomemainwindow.h"
 
 #include "search/corecomponents.h"
 #include "search/searchengine.h"

@@ -2,9 +2,9 @@
 // and partly checked folders, result counters, indexed (black), partly indexed (italic)
 // and not indexed (grey) folders, and a folder whose listing is still pending (clock).
 //   trx-browsegallery --out tree.png
-#include "gui/browsetask.h"
-#include "gui/qkxtreeview.h"
-#include "gui/vfsbrowsemodel.h"
+#include "gui/browse/browsetask.h"
+#include "gui/browse/qkxtreeview.h"
+#include "gui/browse/vfsbrowsemodel.h"
 #include "vfs/locationplugins.h"
 #include "vfs/vfsregistry.h"
 

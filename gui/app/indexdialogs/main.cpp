@@ -2,10 +2,10 @@
 // the index selection, the update list, the clear question and the heavy-file
 // parameters.
 //   trx-indexdialogshot OUTDIR [LANGUAGE]
-#include "gui/indexingparams.h"
-#include "gui/kxselectindex.h"
-#include "gui/kxyesnowindow.h"
-#include "gui/updateindicesdialog.h"
+#include "gui/indexdialogs/indexingparams.h"
+#include "gui/indexdialogs/kxselectindex.h"
+#include "gui/indexdialogs/kxyesnowindow.h"
+#include "gui/indexdialogs/updateindicesdialog.h"
 
 #include "core/heavyfiles.h"
 #include "core/settingsfiles.h"

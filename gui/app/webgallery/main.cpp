@@ -2,9 +2,9 @@
 // brought into view, and saves a picture: the first address, then the second, so that
 // the back button is enabled and forward is not.
 //   trx-webgallery --out web-bar.png FIRST-URL SECOND-URL
-#include "gui/qkxhomemainwindowskinnedpart.h"
-#include "gui/webpage.h"
-#include "gui/webview.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/web/webpage.h"
+#include "gui/web/webview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 // in a run.
 #include "../modalanswer.h"
 
-#include "gui/qkxhomemainwindow.h"
-#include "gui/qkxhomemainwindowskinnedpart.h"
-#include "gui/screenshothook.h"
-#include "gui/statusbarmanager.h"
-#include "gui/updateindicesdialog.h"
+#include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
+#include "gui/homepanel/statusbarmanager.h"
+#include "gui/indexdialogs/updateindicesdialog.h"
+#include "gui/shell/qkxhomemainwindow.h"
+#include "gui/shell/screenshothook.h"
 
 #include "core/namedhandle.h"
 #include "core/settingsfiles.h"

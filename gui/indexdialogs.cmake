@@ -1,5 +1,0 @@
-# Pictures of the index dialogs for the screenshot scenes (not installed).
-find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
-add_executable(trx-indexdialogshot ${CMAKE_CURRENT_SOURCE_DIR}/app/indexdialogs/main.cpp)
-target_link_libraries(trx-indexdialogshot PRIVATE trx_gui Qt5::Test)
-add_dependencies(trx-indexdialogshot trovarex_translations)
