@@ -45,8 +45,9 @@ test: build-test build-plain
 # tests/tsan.supp names what of theirs is suppressed and why. Run by hand, not in CI.
 # Last count (TSAN_JOBS=2), reports per folder: ipc, indexing, mail 0; search 0; skin 7,
 # agent 16 and gui 154: threads whose end Qt announces itself (finished emitted inside Qt,
-# or with signals blocked) and Qt's own xcb thread, plus one of ours left in gui:
-# VFSPlugin::loaded written by a browse thread's createProvider.
+# or with signals blocked), queued arguments whose copying stack was lost, Qt's own xcb
+# thread, and one of ours left in gui: VFSPlugin::loaded written by a browse thread's
+# createProvider.
 TSAN_FOLDERS = skin gui search indexing mail ipc agent
 TSAN_JOBS ?= 3
 test-tsan: deps
