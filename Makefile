@@ -48,6 +48,11 @@ test: build-test build-plain
 # The tests of the thread-heavy folders under ThreadSanitizer, with the reports counted per
 # folder (the logs stay in build/tsan/tsan-logs). Qt and CLucene are not instrumented:
 # tests/tsan.supp names what of theirs is suppressed and why. Run by hand, not in CI.
+# Last count (TSAN_JOBS=2), reports per folder: ipc, indexing, mail 0; search 0; skin 7,
+# agent 16 and gui 154: threads whose end Qt announces itself (finished emitted inside Qt,
+# or with signals blocked), queued arguments whose copying stack was lost, Qt's own xcb
+# thread, and one of ours left in gui: VFSPlugin::loaded written by a browse thread's
+# createProvider.
 TSAN_FOLDERS = skin gui search indexing mail ipc agent
 TSAN_JOBS ?= 3
 test-tsan: deps

@@ -141,6 +141,13 @@ void SearchQuery::clear()
     body_.reset();
     fieldNames_.reset(new FieldNameArray);
     text_.clear();
+    setTerms({});
+}
+
+void SearchQuery::setTerms(QSet<QString> terms)
+{
+    QMutexLocker lock(&termsLock_);
+    terms_.swap(terms);
 }
 
 SearchQuery::QueryPtr SearchQuery::rewritten(QueryPtr q, IndexReader *reader)
@@ -200,6 +207,7 @@ void SearchQuery::prepare(const QStringList &fields, const QStringList &secondFi
                           bool fuzzy, double similarity, bool caseSensitive)
 {
     caseSensitive_ = caseSensitive;
+    setTerms({});
     rewritten_.reset();
     body_.reset();
     parsed_.reset();
@@ -227,6 +235,9 @@ void SearchQuery::prepare(const QStringList &fields, const QStringList &secondFi
                     KXMultiFieldQueryParser parser(fieldNames_->data(), &analyzer);
                     visualised_ = rewritten(QueryPtr(parser.parse(text_)), against);
                 }
+                QSet<QString> terms;
+                collectTerms(visualised_.get(), &terms);
+                setTerms(std::move(terms));
                 break;
             } catch (CLuceneError &e) {
                 rewritten_.reset();
@@ -294,7 +305,6 @@ TextViewHighlighter *SearchQuery::createTextHighlighter() const
 
 QSet<QString> SearchQuery::termTexts() const
 {
-    QSet<QString> texts;
-    collectTerms(visualised_.get(), &texts);
-    return texts;
+    QMutexLocker lock(&termsLock_);
+    return terms_;
 }

@@ -8,6 +8,7 @@
 
 #include <CLucene.h>
 
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -58,7 +59,8 @@ public:
     // A highlighter of the prepared query for the preview's text; the caller owns it.
     TextViewHighlighter *createTextHighlighter() const;
     // The term texts of the visualised query; a phrase gives one entry, its words
-    // joined by spaces.
+    // joined by spaces. Kept aside when the query is prepared, so the window may ask
+    // while the search thread prepares the next one (it then gets none).
     QSet<QString> termTexts() const;
 
 private:
@@ -75,6 +77,7 @@ private:
     // The first prefix or wildcard term of the text that alone exceeds the clause limit.
     QString offendingTerm(lucene::index::IndexReader *reader, bool caseSensitive) const;
     static QueryPtr rewritten(QueryPtr q, lucene::index::IndexReader *reader);
+    void setTerms(QSet<QString> terms);
 
     KXAlternate *morphology_;
     KXAlternate *aliases_;
@@ -87,4 +90,6 @@ private:
     QString message_;
     bool caseSensitive_ = false;
     double similarity_ = 0.0;
+    mutable QMutex termsLock_;
+    QSet<QString> terms_; // under termsLock_
 };

@@ -3,6 +3,9 @@
 // nothing that the sanitizer can see, and every value they guard would be reported. These definitions take the
 // place of Qt's for calls from our code (Qt's own calls stay inside its library), call
 // Qt's and tell the sanitizer what was acquired and released.
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QThread>
@@ -14,6 +17,16 @@ extern "C" void __tsan_acquire(void *addr);
 extern "C" void __tsan_release(void *addr);
 
 namespace {
+
+// A queued call crosses threads through the receiving thread's event list, guarded by an
+// uninstrumented Qt mutex. The sanitizer is told of it through one address: what a thread
+// did before it emitted or posted comes before every queued call delivered after that.
+// That is coarser than Qt's own order (one list per receiving thread) only in joining the
+// threads' lists into one.
+char queuedHandoff;
+// A connection made in one thread is seen by an emission in another through Qt's
+// connection lists (its mutex and atomics): a connect comes before every later emission.
+char connectionHandoff;
 
 template <class F> F real(const char *name)
 {
@@ -193,4 +206,77 @@ bool QThread::isFinished() const
     if (finished)
         __tsan_acquire(const_cast<QThread *>(this));
     return finished;
+}
+
+// ---------------------------------------------------------------- signals and queued calls
+
+QMetaObject::Connection QObject::connectImpl(const QObject *sender, void **signal, const QObject *receiver,
+                                             void **slot, QtPrivate::QSlotObjectBase *slotObject,
+                                             Qt::ConnectionType type, const int *types,
+                                             const QMetaObject *senderMeta)
+{
+    static const auto f =
+        real<QMetaObject::Connection (*)(const QObject *, void **, const QObject *, void **,
+                                         QtPrivate::QSlotObjectBase *, Qt::ConnectionType, const int *,
+                                         const QMetaObject *)>(
+            "_ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject");
+    QMetaObject::Connection made = f(sender, signal, receiver, slot, slotObject, type, types, senderMeta);
+    __tsan_release(&connectionHandoff);
+    return made;
+}
+
+// Every signal of ours is emitted through one of these (moc's code calls them). The queued
+// call's event and argument copies are made inside, after the first release: the second
+// one covers them for a delivery that comes after the emission has returned.
+void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSignalIndex, void **argv)
+{
+    static const auto f = real<void (*)(QObject *, const QMetaObject *, int, void **)>(
+        "_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    __tsan_acquire(&connectionHandoff);
+    __tsan_release(&queuedHandoff);
+    f(sender, meta, localSignalIndex, argv);
+    __tsan_release(&queuedHandoff);
+}
+
+void QMetaObject::activate(QObject *sender, int signalOffset, int localSignalIndex, void **argv)
+{
+    static const auto f = real<void (*)(QObject *, int, int, void **)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    __tsan_acquire(&connectionHandoff);
+    __tsan_release(&queuedHandoff);
+    f(sender, signalOffset, localSignalIndex, argv);
+    __tsan_release(&queuedHandoff);
+}
+
+bool QMetaObject::invokeMethodImpl(QObject *object, QtPrivate::QSlotObjectBase *slot, Qt::ConnectionType type,
+                                   void *ret)
+{
+    static const auto f = real<bool (*)(QObject *, QtPrivate::QSlotObjectBase *, Qt::ConnectionType, void *)>(
+        "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    __tsan_release(&queuedHandoff);
+    const bool ok = f(object, slot, type, ret);
+    __tsan_release(&queuedHandoff);
+    return ok;
+}
+
+void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
+{
+    static const auto f = real<void (*)(QObject *, QEvent *, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(&queuedHandoff);
+    f(receiver, event, priority);
+    __tsan_release(&queuedHandoff);
+}
+
+// The delivery: our classes' tables name these, Qt's own classes keep Qt's.
+bool QObject::event(QEvent *event)
+{
+    static const auto f = real<bool (*)(QObject *, QEvent *)>("_ZN7QObject5eventEP6QEvent");
+    __tsan_acquire(&queuedHandoff);
+    return f(this, event);
+}
+
+bool QThread::event(QEvent *event)
+{
+    static const auto f = real<bool (*)(QThread *, QEvent *)>("_ZN7QThread5eventEP6QEvent");
+    __tsan_acquire(&queuedHandoff);
+    return f(this, event);
 }

@@ -12,6 +12,24 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
+namespace {
+
+// A test may end while a browse thread still lists (the network servers of a tree, say):
+// the browse task goes before the program's statics do, as the search program's own end
+// takes it down.
+class BrowseTaskEnd : public ::testing::Environment
+{
+public:
+    void TearDown() override { BrowseTask::shutdown(); }
+};
+
+[[maybe_unused]] ::testing::Environment *const browseTaskEnd =
+    ::testing::AddGlobalTestEnvironment(new BrowseTaskEnd);
+
+} // namespace
+
 void firstStartSettings()
 {
     QFile::remove(dataDirPath() + "/user.ini");

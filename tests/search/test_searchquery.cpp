@@ -11,11 +11,13 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using lucene::index::Term;
 using lucene::search::BooleanClause;
@@ -343,6 +345,28 @@ TEST(SearchQuery, TermTextsOfVisualisedQuery)
     EXPECT_TRUE(query.fieldNames().isEmpty());
     EXPECT_TRUE(query.text().isEmpty());
     EXPECT_EQ(query.parsedQuery(), nullptr);
+}
+
+// The window reads the terms of the last query while the search thread prepares the next
+// one: it sees the whole set of one of them or none, never a query being torn down.
+TEST(SearchQuery, TermTextsMayBeReadWhileAnotherThreadPrepares)
+{
+    SearchQuery query(nullptr, nullptr);
+    query.setText("\"Two Words\" alone ab*");
+    const QSet<QString> expected{"two words", "alone"};
+    std::atomic<bool> done{false};
+    std::thread preparer([&] {
+        for (int i = 0; i < 200; ++i)
+            query.prepare({"a:t", "b:t"}, {}, nullptr, false, 0.5, false);
+        done = true;
+    });
+    while (!done) {
+        const QSet<QString> terms = query.termTexts();
+        EXPECT_TRUE(terms.isEmpty() || terms == expected)
+            << QStringList(terms.begin(), terms.end()).join('|').toStdString();
+    }
+    preparer.join();
+    EXPECT_EQ(query.termTexts(), expected);
 }
 
 TEST(SearchQuery, BodyQueryOverSecondFields)

@@ -6,7 +6,6 @@
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -168,14 +167,19 @@ TEST(LocationTree, PendingRequestsOfOneOwnerAreDropped)
 {
     fakebrowse::Scope scope;
     BrowseTask *task = BrowseTask::instance();
-    QSignalSpy answers(task, &BrowseTask::children);
+    // The answers come from a lister thread: they are taken in this one.
+    QObject receiver;
+    QList<BrowseTaskItemCPtr> answers;
+    QObject::connect(
+        task, &BrowseTask::children, &receiver, [&](BrowseTaskItemCPtr item) { answers << item; },
+        Qt::QueuedConnection);
     int a = 1, b = 2;
     // Once the thread has answered, it runs its loop and a pause holds it.
     BrowseTaskItemCPtr first(new BrowseTaskItem);
     first->owner = &b;
     first->location = fakebrowse::root();
     task->browseLocation(first);
-    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 1; }));
     task->pause();
     for (void *owner : {static_cast<void *>(&a), static_cast<void *>(&b), static_cast<void *>(&a)}) {
         BrowseTaskItemCPtr item(new BrowseTaskItem);
@@ -196,8 +200,8 @@ TEST(LocationTree, PendingRequestsOfOneOwnerAreDropped)
     item->owner = &b;
     item->location = loc("nowhere");
     task->browseLocation(item);
-    ASSERT_TRUE(waitFor([&] { return answers.count() == 1; }));
-    EXPECT_TRUE(answers[0][0].value<BrowseTaskItemCPtr>()->children.isEmpty()) << "unresolved: empty answer";
+    ASSERT_TRUE(waitFor([&] { return answers.size() == 1; }));
+    EXPECT_TRUE(answers[0]->children.isEmpty()) << "unresolved: empty answer";
 }
 
 TEST(LocationTree, ABlockedListingHoldsNeitherOtherTreesNorTheExit)
