@@ -74,7 +74,8 @@ public:
     // Shows a location's item in the plug-in's own application.
     virtual void openLocation(const vfs::VFSLoc &location);
 
-    bool loaded = false;
+    // Written by the thread that makes a provider, read by the browse model and the search.
+    std::atomic<bool> loaded{false};
 
 signals:
     // An object of the plug-in's store changed.
