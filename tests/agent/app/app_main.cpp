@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <clocale>
 #include <cstdlib>
 
@@ -31,6 +33,13 @@ int main(int argc, char **argv)
         QKXApplication app(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         code = RUN_ALL_TESTS();
+        // A disk check that the last test started may still be out: its worker ends on its
+        // own and is deleted from this loop, which the leak check at exit must come after.
+        QElapsedTimer settle;
+        settle.start();
+        while (app.freeSpaceCheck()->isBusy() && settle.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     snd::SenderZorvel::releaseRef();
     snd::ReceiverAgent::releaseRef();
