@@ -3,6 +3,7 @@
 #include "core/rdstorage.h"
 #include "core/streamlist.h"
 #include "core/sysutils.h"
+#include "platform/codec.h"
 #include "platform/paths.h"
 
 #include <QDataStream>
@@ -74,14 +75,7 @@ QString keyText(const QByteArray &id)
 
 int hexValue(QChar c)
 {
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
+    return plat::hexDigitValue(c.unicode());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/settingscheck.h"
 
+#include "platform/codec.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QMetaType>
@@ -93,15 +95,7 @@ QStringList unescapedValues(const QByteArray &str, int from, int to, IniCodec co
     };
     skipSpaces();
     int chopLimit = 0;
-    const auto hexValue = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
+    const auto hexValue = [](char c) { return hexDigitValue(char32_t(uchar(c))); };
     while (i < to) {
         const char c = str.at(i);
         if (c == '\\') {

@@ -1,5 +1,7 @@
 #include "mail/thunderbird/morkreader.h"
 
+#include "platform/codec.h"
+
 #include <QFile>
 #include <limits>
 
@@ -12,13 +14,7 @@ bool isSpace(char c)
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return plat::hexDigitValue(char32_t(uchar(c)));
 }
 
 // A scope or identifier kept as a map key: its magnitude, the most negative number
