@@ -26,24 +26,32 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install build/release --prefix "$(PREFIX)"
 
+# Line tables are all a sanitizer's report needs; full debug information takes a sixth
+# longer to compile (DEBUG_INFO=-g for a debugger). The screenshot and gallery programs
+# are built by the plain tree.
+DEBUG_INFO ?= -g1
 build-test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_SANITIZE=ON -DTRX_BUILD_TESTS=ON
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_SANITIZE=ON -DTRX_BUILD_TESTS=ON \
+		-DCMAKE_CXX_FLAGS_DEBUG=$(DEBUG_INFO) -DCMAKE_C_FLAGS_DEBUG=$(DEBUG_INFO) -DTRX_BUILD_TOOLS=OFF
 	cmake --build build/test -j $(JOBS)
 
 # The same tests without sanitizers, with the real allocator (some faults show only
 # there): release optimisation with assertions kept (no -DNDEBUG).
 build-plain: deps
 	cmake -S . -B build/plain -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE=-O2 \
-		-DCMAKE_C_FLAGS_RELEASE=-O2 -DTRX_BUILD_TESTS=ON
+		-DCMAKE_C_FLAGS_RELEASE=-O2 -DTRX_BUILD_TESTS=ON -DTRX_BUILD_TOOLS=ON
 	cmake --build build/plain -j $(JOBS)
 
 # A few thread and process tests can miss a deadline on a badly overloaded machine:
 # each failing test gets one more run; the summary names every test that needed it.
-test: build-test build-plain
+# The plain tree is built (at a lower priority) while the sanitizer build's tests run,
+# which leave much of the machine idle while they wait on timers and child processes.
+test: build-test
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		QT_QPA_PLATFORM=offscreen \
-		./scripts/run-tests -j $(JOBS) build/test build/plain
+		./scripts/run-tests -j $(JOBS) --meanwhile "nice -n 10 $(MAKE) --no-print-directory build-plain" \
+		build/test build/plain
 
 # The tests of the thread-heavy folders under ThreadSanitizer, with the reports counted per
 # folder (the logs stay in build/tsan/tsan-logs). Qt and CLucene are not instrumented:

@@ -84,9 +84,11 @@ bool parseHex(const QString &text, quint64 *value)
     return ok;
 }
 
+// The tables below are never destroyed: a listing that outlives the program's end (a
+// stuck network mount) may still read them while the exit handlers run.
 const QSet<QString> &pseudoTypes()
 {
-    static const QSet<QString> types = {
+    static const QSet<QString> &types = *new QSet<QString>{
         "proc",        "sysfs",      "devtmpfs",  "devpts",      "tmpfs",
         "ramfs",       "cgroup",     "cgroup2",   "securityfs",  "pstore",
         "bpf",         "debugfs",    "tracefs",   "configfs",    "fusectl",
@@ -165,11 +167,12 @@ quint32 volumeSerialFromUuid(const QString &fsType, const QString &uuid)
 
 VolumeKind classifyVolume(const QString &fsType, const QString &device, bool removableDevice)
 {
-    static const QSet<QString> network = {"nfs",   "nfs4",       "cifs",  "smb3", "smbfs",
-                                          "sshfs", "fuse.sshfs", "ncpfs", "afs",  "9p"};
+    static const QSet<QString> &network = *new QSet<QString>{
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "ncpfs", "afs", "9p"};
     if (network.contains(fsType))
         return VolumeKind::Network;
-    static const QRegularExpression opticalDevice(QStringLiteral("^/dev/(sr|scd)[0-9]+$"));
+    static const QRegularExpression &opticalDevice =
+        *new QRegularExpression(QStringLiteral("^/dev/(sr|scd)[0-9]+$"));
     if (fsType == QLatin1String("iso9660") || fsType == QLatin1String("udf") ||
         opticalDevice.match(device).hasMatch())
         return VolumeKind::CdRom;
@@ -370,7 +373,7 @@ QList<Volume> listVolumes()
 {
     if (VolumeSource *s = g_source.load())
         return s->volumes();
-    static const SystemVolumeSource system;
+    static const SystemVolumeSource &system = *new SystemVolumeSource;
     return system.volumes();
 }
 

@@ -300,6 +300,8 @@ TEST_F(Program, TheAgentIsStartedWhenItIsNotRunning)
     QFile stop(out + "/stop");
     ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
     stop.close();
+    // The stand-in takes the file away as it ends; the home folder goes with this test.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(out + "/stop"); }, 30000));
     qunsetenv("TRX_AGENTKIT_OUT");
     QDir(kit).removeRecursively();
 }

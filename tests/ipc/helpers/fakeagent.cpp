@@ -1,7 +1,7 @@
 // A stand-in agent for the start routine's tests. It records its arguments and working
 // folder in $TRX_AGENTKIT_OUT/args, holds the agent's exists-mutex at once and its
 // started mutex after 2 s (writing "ready" just before), and ends when
-// $TRX_AGENTKIT_OUT/stop appears, or after a minute at most.
+// $TRX_AGENTKIT_OUT/stop appears (removing it), or after a minute at most.
 #include "core/namedhandle.h"
 
 #include <QByteArray>
@@ -36,7 +36,12 @@ int main(int argc, char **argv)
     NamedHandle started;
     started.createMutex(nullptr, false, "Local\\mutname_AgentStarted");
 
-    for (int i = 0; i < 3000 && !QFile::exists(out + "/stop"); ++i)
+    // The stop file is taken away when seen, so that a test can wait for the stand-in's
+    // end before it removes the folder (a folder gone first would leave it for a minute).
+    for (int i = 0; i < 3000; ++i) {
+        if (QFile::remove(out + "/stop"))
+            break;
         ::usleep(20 * 1000);
+    }
     return 0;
 }
