@@ -2,6 +2,7 @@
 // mutex only once the window is up, the agent started when it is not running.
 #include "gui/shell/applauncher.h"
 #include "gui/shell/qkxhomemainwindow.h"
+#include "gui/update/updateschedule.h"
 
 #include "core/namedhandle.h"
 #include "core/rdstorage.h"
@@ -83,6 +84,43 @@ TEST(Launcher, TheStartedMutexComesAfterTheWindow)
     }
     // The launcher's end closes it.
     EXPECT_FALSE(mutexExists(trxgui::kStartedMutex));
+}
+
+// The window's own start step (the update offer first, then the agent) belongs to the
+// event loop after the start-up: run inside it, a modal offer would hold the start-up,
+// and with it the started mutex, for as long as the dialog stays open.
+TEST(Launcher, TheWindowsStartStepRunsInTheEventLoopAfterTheStartedMutex)
+{
+    noAgent();
+    SettingsPtr user = userSettings();
+    user->remove("UPDATE/last_manual_update");
+    user->sync();
+    struct Offer
+    {
+        bool startReturned = false;
+        int count = 0;
+        bool inStart = false;
+        bool mutexAtOffer = false;
+        Offer()
+        {
+            updateschedule::setOffer([this](QWidget *, bool) {
+                ++count;
+                inStart = !startReturned;
+                mutexAtOffer = mutexExists(trxgui::kStartedMutex);
+                return false;
+            });
+        }
+        ~Offer() { updateschedule::setOffer({}); }
+    } offer;
+    trxgui::AppLauncher launcher;
+    launcher.start();
+    offer.startReturned = true;
+    ASSERT_FALSE(launcher.failure());
+    EXPECT_EQ(offer.count, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offer.count > 0; }, 10000));
+    EXPECT_EQ(offer.count, 1);
+    EXPECT_FALSE(offer.inStart);
+    EXPECT_TRUE(offer.mutexAtOffer);
 }
 
 TEST(Launcher, AStartedMutexHeldElsewhereFailsTheStartWithoutThrowing)
