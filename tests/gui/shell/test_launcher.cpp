@@ -63,9 +63,38 @@ void noAgent()
     user->sync();
 }
 
+// Stands in for the update offer, the first thing of the window's own start step, while it
+// lives. The real check reads "config/config.ini" beside the test program, which the update
+// tests of other processes point at their servers: its dialog could wait for a click.
+class OfferStandIn
+{
+public:
+    OfferStandIn()
+    {
+        SettingsPtr user = userSettings();
+        user->remove("UPDATE/last_manual_update");
+        user->sync();
+        updateschedule::setOffer([this](QWidget *, bool) {
+            ++count;
+            inStart = !startReturned;
+            mutexAtOffer = mutexExists(trxgui::kStartedMutex);
+            return false;
+        });
+    }
+    ~OfferStandIn() { updateschedule::setOffer({}); }
+    OfferStandIn(const OfferStandIn &) = delete;
+    OfferStandIn &operator=(const OfferStandIn &) = delete;
+
+    bool startReturned = false;
+    int count = 0;
+    bool inStart = false;
+    bool mutexAtOffer = false;
+};
+
 TEST(Launcher, TheStartedMutexComesAfterTheWindow)
 {
     noAgent();
+    OfferStandIn offer;
     ShowWatcher watcher;
     qApp->installEventFilter(&watcher);
     {
@@ -92,26 +121,7 @@ TEST(Launcher, TheStartedMutexComesAfterTheWindow)
 TEST(Launcher, TheWindowsStartStepRunsInTheEventLoopAfterTheStartedMutex)
 {
     noAgent();
-    SettingsPtr user = userSettings();
-    user->remove("UPDATE/last_manual_update");
-    user->sync();
-    struct Offer
-    {
-        bool startReturned = false;
-        int count = 0;
-        bool inStart = false;
-        bool mutexAtOffer = false;
-        Offer()
-        {
-            updateschedule::setOffer([this](QWidget *, bool) {
-                ++count;
-                inStart = !startReturned;
-                mutexAtOffer = mutexExists(trxgui::kStartedMutex);
-                return false;
-            });
-        }
-        ~Offer() { updateschedule::setOffer({}); }
-    } offer;
+    OfferStandIn offer;
     trxgui::AppLauncher launcher;
     launcher.start();
     offer.startReturned = true;
@@ -126,6 +136,7 @@ TEST(Launcher, TheWindowsStartStepRunsInTheEventLoopAfterTheStartedMutex)
 TEST(Launcher, AStartedMutexHeldElsewhereFailsTheStartWithoutThrowing)
 {
     noAgent();
+    OfferStandIn offer;
     NamedHandle other;
     other.createMutex(nullptr, false, trxgui::kStartedMutex);
     trxgui::AppLauncher launcher;
