@@ -149,7 +149,10 @@ void AppLauncher::startSteps()
     m_mainWindow = new QKXHomeMainWindow(m_coreComponents);
 
     m_mainWindow->winId();
-    m_splash->finish(m_mainWindow);
+    // Not QSplashScreen::finish(): it runs the event loop until the window is exposed, and
+    // with it the window's own start step (a modal update offer, the agent's start), which
+    // would then hold this step and the started mutex for as long as the dialog is open.
+    m_splash->close();
     m_splash->deleteLater();
     m_splash = nullptr;
 

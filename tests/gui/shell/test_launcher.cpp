@@ -2,6 +2,7 @@
 // mutex only once the window is up, the agent started when it is not running.
 #include "gui/shell/applauncher.h"
 #include "gui/shell/qkxhomemainwindow.h"
+#include "gui/update/updateschedule.h"
 
 #include "core/namedhandle.h"
 #include "core/rdstorage.h"
@@ -62,9 +63,38 @@ void noAgent()
     user->sync();
 }
 
+// Stands in for the update offer, the first thing of the window's own start step, while it
+// lives. The real check reads "config/config.ini" beside the test program, which the update
+// tests of other processes point at their servers: its dialog could wait for a click.
+class OfferStandIn
+{
+public:
+    OfferStandIn()
+    {
+        SettingsPtr user = userSettings();
+        user->remove("UPDATE/last_manual_update");
+        user->sync();
+        updateschedule::setOffer([this](QWidget *, bool) {
+            ++count;
+            inStart = !startReturned;
+            mutexAtOffer = mutexExists(trxgui::kStartedMutex);
+            return false;
+        });
+    }
+    ~OfferStandIn() { updateschedule::setOffer({}); }
+    OfferStandIn(const OfferStandIn &) = delete;
+    OfferStandIn &operator=(const OfferStandIn &) = delete;
+
+    bool startReturned = false;
+    int count = 0;
+    bool inStart = false;
+    bool mutexAtOffer = false;
+};
+
 TEST(Launcher, TheStartedMutexComesAfterTheWindow)
 {
     noAgent();
+    OfferStandIn offer;
     ShowWatcher watcher;
     qApp->installEventFilter(&watcher);
     {
@@ -85,9 +115,28 @@ TEST(Launcher, TheStartedMutexComesAfterTheWindow)
     EXPECT_FALSE(mutexExists(trxgui::kStartedMutex));
 }
 
+// The window's own start step (the update offer first, then the agent) belongs to the
+// event loop after the start-up: run inside it, a modal offer would hold the start-up,
+// and with it the started mutex, for as long as the dialog stays open.
+TEST(Launcher, TheWindowsStartStepRunsInTheEventLoopAfterTheStartedMutex)
+{
+    noAgent();
+    OfferStandIn offer;
+    trxgui::AppLauncher launcher;
+    launcher.start();
+    offer.startReturned = true;
+    ASSERT_FALSE(launcher.failure());
+    EXPECT_EQ(offer.count, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return offer.count > 0; }, 10000));
+    EXPECT_EQ(offer.count, 1);
+    EXPECT_FALSE(offer.inStart);
+    EXPECT_TRUE(offer.mutexAtOffer);
+}
+
 TEST(Launcher, AStartedMutexHeldElsewhereFailsTheStartWithoutThrowing)
 {
     noAgent();
+    OfferStandIn offer;
     NamedHandle other;
     other.createMutex(nullptr, false, trxgui::kStartedMutex);
     trxgui::AppLauncher launcher;
