@@ -12,6 +12,8 @@
 #include "vfs/vfsregistry.h"
 
 #include <QElapsedTimer>
+#include <QLibrary>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -159,6 +161,45 @@ TEST_F(OutlookFiles, AReplacedFileIsReadAgain)
         collectSubjects(provider->rootFolder(), subjects);
     } while (!subjects.isEmpty() && timer.elapsed() < 15000);
     EXPECT_TRUE(subjects.isEmpty());
+}
+
+// A file that is no data file is read once per change, not on every round while it
+// stays broken.
+TEST_F(OutlookFiles, ABrokenFileIsReadAgainOnlyWhenItChanges)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.path() + "/broken.pst";
+    // Replaced whole, so that a round never sees it half-written.
+    auto write = [&](const QByteArray &bytes) {
+        QSaveFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        ASSERT_TRUE(f.commit());
+    };
+    write(QByteArray(4096, 'x'));
+    setUserSetting(QStringLiteral("OUTLOOK/stores"), QStringList{path});
+    QLibrary module(ModulePath);
+    ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    auto watchRounds = reinterpret_cast<long (*)()>(module.resolve("MAPIWatchRounds"));
+    auto storeReads = reinterpret_cast<long (*)()>(module.resolve("MAPIStoreReads"));
+    ASSERT_TRUE(watchRounds && storeReads);
+
+    VFSPluginRegistry registry({createOutlookPlugin});
+    VFSProviders *set = registry.createProviders(VFS_TASK_FOREGROUND, nullptr);
+    ASSERT_NE(set->providerForScheme("outlook"), nullptr);
+    auto waitRounds = [&](long count) {
+        const long start = watchRounds();
+        QElapsedTimer wait;
+        wait.start();
+        while (watchRounds() < start + count && wait.elapsed() < 20000)
+            QThread::msleep(50);
+        return watchRounds() >= start + count;
+    };
+    ASSERT_TRUE(waitRounds(2));
+    const long afterOpen = storeReads();
+    write(QByteArray(8192, 'y'));
+    ASSERT_TRUE(waitRounds(4));
+    EXPECT_EQ(storeReads() - afterOpen, 1) << "the changed file is read once";
 }
 
 TEST_F(OutlookFiles, ProviderSetsShareOneSessionAndWalkAtOnce)

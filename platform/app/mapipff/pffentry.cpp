@@ -39,6 +39,7 @@ std::mutex g_sessionMutex;
 PffSession *g_session = nullptr;
 std::atomic<long> g_liveSessions{0};
 std::atomic<long> g_watchRounds{0};
+std::atomic<long> g_storeReads{0};
 
 struct FileState
 {
@@ -124,6 +125,8 @@ private:
     {
         FileState state = stateOf(path);
         QString error;
+        if (state.present)
+            ++g_storeReads;
         std::shared_ptr<StoreData> store = state.present ? pffstore::readStore(path, &error) : nullptr;
         if (store) {
             store->setNameBase(0x8000 + 0x400 * (m_nextBase++ % 16));
@@ -181,11 +184,14 @@ private:
             return;
         }
         QString error;
+        ++g_storeReads;
         std::shared_ptr<StoreData> fresh = pffstore::readStore(path, &error);
         if (!fresh) {
-            // Perhaps half-written: look again next round unless it stays the same.
-            if (stateOf(path) == now && old) {
-                removeStore(now.instanceKey);
+            // Perhaps half-written: look again next round unless it stays the same; a file
+            // that stays broken is read again only once it changes.
+            if (stateOf(path) == now) {
+                if (old)
+                    removeStore(now.instanceKey);
                 m_files.insert(path, now);
             }
             return;
@@ -312,4 +318,10 @@ TRX_EXPORT long MAPILiveSessions()
 TRX_EXPORT long MAPIWatchRounds()
 {
     return g_watchRounds.load();
+}
+
+// For tests: the data files read so far.
+TRX_EXPORT long MAPIStoreReads()
+{
+    return g_storeReads.load();
 }
