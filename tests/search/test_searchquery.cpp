@@ -236,7 +236,10 @@ TEST(SearchQuery, WithoutReaderWildcardsMatchNothing)
 
 // Copies of wildcard queries expand like their originals, also when the copy lands in
 // memory that held zeros (a sanitizer's allocator fills new memory, which hid a copy that
-// left CLucene's "has a wildcard" flag unset).
+// left CLucene's "has a wildcard" flag unset) or other bytes. A term without any wildcard
+// is the dangerous one: an enumeration over it stores a zero far outside the term's block
+// (CLucene takes the missing wildcard's null position as the prefix length), which showed
+// as heap damage in fuzzing while escapes could garble a wildcard away.
 TEST(QueryCopy, WildcardCopiesExpandLikeTheirOriginals)
 {
     MemoryIndex index;
@@ -246,20 +249,23 @@ TEST(QueryCopy, WildcardCopiesExpandLikeTheirOriginals)
     {
         const wchar_t *pattern;
         int hits;
-    } cases[] = {{L"x?z", 1}, {L"x*z", 2}, {L"*z", 2}, {L"nothing?", 0}};
+    } cases[] = {{L"x?z", 1}, {L"x*z", 2}, {L"*z", 2}, {L"nothing?", 0}, {L"xyz", 1}};
     for (const auto &c : cases) {
         Term *term = _CLNEW Term(L"c:text", c.pattern);
         lucene::search::WildcardQuery original(term);
         _CLDECDELETE(term);
         original.setBoost(2.5f);
-        for (int round = 0; round < 20; ++round) {
-            void *block = ::operator new(sizeof(lucene::search::WildcardQuery));
-            std::memset(block, 0, sizeof(lucene::search::WildcardQuery));
-            asm volatile("" : : "r"(block) : "memory");
-            ::operator delete(block);
-            std::unique_ptr<Query> copy(queryutil::copyQuery(&original));
-            EXPECT_FLOAT_EQ(copy->getBoost(), 2.5f);
-            EXPECT_EQ(index.search(copy.get(), L"path").size(), c.hits) << QString::fromWCharArray(c.pattern).toStdString();
+        for (const int fill : {0x00, 0xbe}) {
+            for (int round = 0; round < 20; ++round) {
+                void *block = ::operator new(sizeof(lucene::search::WildcardQuery));
+                std::memset(block, fill, sizeof(lucene::search::WildcardQuery));
+                asm volatile("" : : "r"(block) : "memory");
+                ::operator delete(block);
+                std::unique_ptr<Query> copy(queryutil::copyQuery(&original));
+                EXPECT_FLOAT_EQ(copy->getBoost(), 2.5f);
+                EXPECT_EQ(index.search(copy.get(), L"path").size(), c.hits)
+                    << QString::fromWCharArray(c.pattern).toStdString() << " fill " << fill;
+            }
         }
     }
 
