@@ -1,6 +1,8 @@
 #include "core/filefiltermask.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMutexLocker>
 #include <QSettings>
 
 namespace filterkeys {
@@ -28,7 +30,7 @@ QString escapedAt(const QString &mask, int &i)
 
 // Qt's wildcard syntax, whole name: "*" any run, "?" one character, "[...]" a set
 // ("[!" or "[^" negates). Everything else is literal.
-QRegularExpression wildcardPattern(const QString &mask)
+QRegularExpression makeWildcardPattern(const QString &mask)
 {
     QString rx;
     rx.reserve(mask.size() * 2 + 8);
@@ -85,6 +87,28 @@ QRegularExpression wildcardPattern(const QString &mask)
                                 QRegularExpression::DotMatchesEverythingOption);
     }
     re.optimize();
+    return re;
+}
+
+// Each mask is compiled once: a walk makes filters for every folder and for every name
+// it looks up, and compiling a pattern cost far more than matching it. Copies share the
+// compiled pattern and may be matched on any thread.
+QRegularExpression wildcardPattern(const QString &mask)
+{
+    static constexpr int kCachedMasks = 256;
+    static QMutex cacheMutex;
+    static QHash<QString, QRegularExpression> cache;
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto it = cache.constFind(mask);
+        if (it != cache.constEnd())
+            return it.value();
+    }
+    const QRegularExpression re = makeWildcardPattern(mask);
+    QMutexLocker lock(&cacheMutex);
+    if (cache.size() >= kCachedMasks)
+        cache.clear();
+    cache.insert(mask, re);
     return re;
 }
 
