@@ -12,7 +12,9 @@
 
 #include <CLucene.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -56,7 +58,7 @@ TCHAR *fieldValue(const QString &s, size_t *length = nullptr)
     return w;
 }
 
-// Decodes UTF-8 straight into out (room for n characters), U+0000 made a space; false at
+// Decodes UTF-8 without zero bytes straight into out (room for n characters); false at
 // the first sequence that is not valid UTF-8 and at the characters the general conversion
 // treats apart (a byte order mark, the noncharacters), which then take that path.
 bool decodePlainUtf8(const unsigned char *p, size_t n, wchar_t *out, size_t *length)
@@ -64,9 +66,22 @@ bool decodePlainUtf8(const unsigned char *p, size_t n, wchar_t *out, size_t *len
     size_t o = 0;
     size_t i = 0;
     while (i < n) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit.
+        while (n - i >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if (eight & 0x8080808080808080ull)
+                break;
+            for (size_t k = 0; k < 8; ++k)
+                out[o + k] = wchar_t(p[i + k]);
+            o += 8;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const unsigned c = p[i];
         if (c < 0x80) {
-            out[o++] = c ? wchar_t(c) : L' ';
+            out[o++] = wchar_t(c);
             ++i;
             continue;
         }

@@ -312,6 +312,8 @@ TEST(WalkDocument, FieldTextFromUtf8EqualsTheGeneralConversion)
         QByteArray("past the range \xf4\x90\x80\x80"),
         QByteArray("noncharacters \xef\xbf\xbe \xef\xb7\x90 \xf0\x9f\xbf\xbf"),
         QByteArray("lone continuation \x80 byte"),
+        // Wider characters just before, at and after eight-byte boundaries.
+        QByteArray("abcdefg\xc3\xa9hijklmno\xe2\x82\xacpqrstuvwxyz0123\xf0\x9f\x98\x80"),
     };
     // Longer texts: mostly characters of several bytes (the buffer is given back) and a
     // mix of every width.
