@@ -90,6 +90,20 @@ QRegularExpression makeWildcardPattern(const QString &mask)
     return re;
 }
 
+// "*" alone or before literal characters ("*.txt"): the name's end answers as the pattern
+// would, without running it for every name. Surrogates are left to the pattern.
+bool isStarAndLiteral(const QString &mask)
+{
+    if (mask.isEmpty() || mask.at(0) != QLatin1Char('*'))
+        return false;
+    for (int i = 1; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 // Each mask is compiled once: a walk makes filters for every folder and for every name
 // it looks up, and compiling a pattern cost far more than matching it. Copies share the
 // compiled pattern and may be matched on any thread.
@@ -278,7 +292,10 @@ bool FileFilterMask::matchesAny(const QString &lowerName, MaskList &list) const
     // Held for the whole scan: another thread may be moving a mask in this list.
     QMutexLocker lock(&mutex_);
     for (int i = 0; i < list.patterns.size(); ++i) {
-        if (!list.patterns.at(i).match(lowerName).hasMatch())
+        const QString &mask = list.masks.at(i);
+        const bool hit = isStarAndLiteral(mask) ? lowerName.endsWith(QStringView(mask).mid(1))
+                                                : list.patterns.at(i).match(lowerName).hasMatch();
+        if (!hit)
             continue;
         // The first six masks stay put; a later hit moves to the front, so the masks
         // that match most are tried first.
