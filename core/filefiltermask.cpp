@@ -1,6 +1,8 @@
 #include "core/filefiltermask.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMutexLocker>
 #include <QSettings>
 
 namespace filterkeys {
@@ -28,7 +30,7 @@ QString escapedAt(const QString &mask, int &i)
 
 // Qt's wildcard syntax, whole name: "*" any run, "?" one character, "[...]" a set
 // ("[!" or "[^" negates). Everything else is literal.
-QRegularExpression wildcardPattern(const QString &mask)
+QRegularExpression makeWildcardPattern(const QString &mask)
 {
     QString rx;
     rx.reserve(mask.size() * 2 + 8);
@@ -85,6 +87,42 @@ QRegularExpression wildcardPattern(const QString &mask)
                                 QRegularExpression::DotMatchesEverythingOption);
     }
     re.optimize();
+    return re;
+}
+
+// "*" alone or before literal characters ("*.txt"): the name's end answers as the pattern
+// would, without running it for every name. Surrogates are left to the pattern.
+bool isStarAndLiteral(const QString &mask)
+{
+    if (mask.isEmpty() || mask.at(0) != QLatin1Char('*'))
+        return false;
+    for (int i = 1; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
+// Each mask is compiled once: a walk makes filters for every folder and for every name
+// it looks up, and compiling a pattern cost far more than matching it. Copies share the
+// compiled pattern and may be matched on any thread.
+QRegularExpression wildcardPattern(const QString &mask)
+{
+    static constexpr int kCachedMasks = 256;
+    static QMutex cacheMutex;
+    static QHash<QString, QRegularExpression> cache;
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto it = cache.constFind(mask);
+        if (it != cache.constEnd())
+            return it.value();
+    }
+    const QRegularExpression re = makeWildcardPattern(mask);
+    QMutexLocker lock(&cacheMutex);
+    if (cache.size() >= kCachedMasks)
+        cache.clear();
+    cache.insert(mask, re);
     return re;
 }
 
@@ -254,7 +292,10 @@ bool FileFilterMask::matchesAny(const QString &lowerName, MaskList &list) const
     // Held for the whole scan: another thread may be moving a mask in this list.
     QMutexLocker lock(&mutex_);
     for (int i = 0; i < list.patterns.size(); ++i) {
-        if (!list.patterns.at(i).match(lowerName).hasMatch())
+        const QString &mask = list.masks.at(i);
+        const bool hit = isStarAndLiteral(mask) ? lowerName.endsWith(QStringView(mask).mid(1))
+                                                : list.patterns.at(i).match(lowerName).hasMatch();
+        if (!hit)
             continue;
         // The first six masks stay put; a later hit moves to the front, so the masks
         // that match most are tried first.

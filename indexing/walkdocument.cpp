@@ -12,7 +12,11 @@
 
 #include <CLucene.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -38,7 +42,7 @@ std::wstring wide(const QString &s)
 
 // The value as the field keeps it, made once: zero-terminated wide text in memory of
 // malloc(), which the field takes over and frees.
-TCHAR *fieldValue(const QString &s)
+TCHAR *fieldValue(const QString &s, size_t *length = nullptr)
 {
     auto *w = static_cast<TCHAR *>(std::malloc((size_t(s.size()) + 1) * sizeof(TCHAR)));
     if (!w)
@@ -49,15 +53,122 @@ TCHAR *fieldValue(const QString &s)
             w[i] = L' ';
     }
     w[n] = 0;
+    if (length)
+        *length = size_t(n);
+    return w;
+}
+
+// Decodes UTF-8 without zero bytes straight into out (room for n characters); false at
+// the first sequence that is not valid UTF-8 and at the characters the general conversion
+// treats apart (a byte order mark, the noncharacters), which then take that path.
+bool decodePlainUtf8(const unsigned char *p, size_t n, wchar_t *out, size_t *length)
+{
+    size_t o = 0;
+    size_t i = 0;
+    while (i < n) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit.
+        while (n - i >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, p + i, 8);
+            if (eight & 0x8080808080808080ull)
+                break;
+            for (size_t k = 0; k < 8; ++k)
+                out[o + k] = wchar_t(p[i + k]);
+            o += 8;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            out[o++] = wchar_t(c);
+            ++i;
+            continue;
+        }
+        unsigned cp;
+        size_t extra;
+        unsigned least;
+        if (c >= 0xC2 && c <= 0xDF) {
+            cp = c & 0x1Fu;
+            extra = 1;
+            least = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            cp = c & 0x0Fu;
+            extra = 2;
+            least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            cp = c & 0x07u;
+            extra = 3;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (n - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned b = p[i + k];
+            if ((b & 0xC0u) != 0x80u)
+                return false;
+            cp = (cp << 6) | (b & 0x3Fu);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        if (cp == 0xFEFF || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFEu) == 0xFFFEu)
+            return false;
+        out[o++] = wchar_t(cp);
+        i += extra + 1;
+    }
+    *length = o;
+    return true;
+}
+
+TCHAR *copyValue(const TCHAR *value, size_t length)
+{
+    auto *w = static_cast<TCHAR *>(std::malloc((length + 1) * sizeof(TCHAR)));
+    if (!w)
+        throw std::bad_alloc();
+    std::wmemcpy(w, value, length + 1);
     return w;
 }
 
 } // namespace
 
+wchar_t *walkfield::wideValue(const QByteArray &utf8, size_t *length)
+{
+    // The text of most objects: without the detour through UTF-16, which cost the walk a
+    // sixth of its time.
+    // Like QString::fromUtf8(), the text ends at its first zero byte.
+    const size_t n = qstrnlen(utf8.constData(), uint(utf8.size()));
+    auto *w = static_cast<wchar_t *>(std::malloc((n + 1) * sizeof(wchar_t)));
+    if (!w)
+        throw std::bad_alloc();
+    size_t m = 0;
+    if (!decodePlainUtf8(reinterpret_cast<const unsigned char *>(utf8.constData()), n, w, &m)) {
+        std::free(w);
+        return fieldValue(QString::fromUtf8(utf8), length);
+    }
+    w[m] = 0;
+    if (m + m / 4 < n) {
+        // Mostly characters of several bytes: the rest of the room is given back.
+        if (auto *shrunk = static_cast<wchar_t *>(std::realloc(w, (m + 1) * sizeof(wchar_t))))
+            w = shrunk;
+    }
+    *length = m;
+    return w;
+}
+
 // ---- fields of a link's document
 
 void WalkLink::addField(const QString &name, const QString &value, int config, bool keepExisting)
 {
+    if (document && keepExisting && hasField(name))
+        return;
+    addField(name, fieldValue(value), config, keepExisting);
+}
+
+void WalkLink::addField(const QString &name, wchar_t *value, int config, bool keepExisting)
+{
+    std::unique_ptr<TCHAR, decltype(&std::free)> text(value, &std::free);
     if (!document)
         document = _CLNEW Document();
     const std::wstring fieldName = wide(name);
@@ -66,14 +177,8 @@ void WalkLink::addField(const QString &name, const QString &value, int config, b
             return;
         document->removeFields(fieldName.c_str());
     }
-    TCHAR *text = fieldValue(value);
-    Field *field = nullptr;
-    try {
-        field = new FeedField(fieldName.c_str(), text, config);
-    } catch (...) {
-        std::free(text);
-        throw;
-    }
+    Field *field = new FeedField(fieldName.c_str(), text.get(), config);
+    text.release();
     document->add(*field);
 }
 
@@ -152,34 +257,44 @@ int WalkingTask::addTextField(WalkLink *link, const char *itemName, qint64)
         holder->addField(QStringLiteral("loc%1").arg(i), vfs::escapeLocPart(part), walkfield::Key, true);
     }
 
-    const QString content = QString::fromUtf8(buffer);
+    // The text made once as the fields keep it: the first field that takes it keeps the
+    // buffer (alive with the document), the others get copies.
+    size_t contentLength = 0;
+    std::unique_ptr<TCHAR, decltype(&std::free)> content(walkfield::wideValue(buffer, &contentLength), &std::free);
+    const TCHAR *const contentText = content.get();
+    const auto addContent = [&](const QString &name, int config) {
+        if (holder->hasField(name))
+            return; // an earlier text of that name stays
+        holder->addField(name, content ? content.release() : copyValue(contentText, contentLength), config, true);
+    };
     const QByteArray item(itemName ? itemName : "");
     const QString fieldName = QString::fromUtf8(link->pluginId() + ':' + item);
     const bool csf = caseSensitiveFields_;
     const QString csfName = fieldName + QStringLiteral("_csf");
 
     if (!vfs::hasWordToken(item.constData(), "Subject, From, To")) {
-        holder->addField(fieldName, content, walkfield::Text, true);
+        addContent(fieldName, walkfield::Text);
         if (csf)
-            holder->addField(csfName, content, walkfield::Text, true);
+            addContent(csfName, walkfield::Text);
     }
 
     if (walkkinds::is(walkkinds::MailItem, node) &&
         vfs::hasWordToken(item.constData(), "Subject, From, To, Name")) {
         const QString own = QString::fromUtf8(item);
-        holder->addField(own, content, walkfield::Text, true);
+        addContent(own, walkfield::Text);
         if (csf)
-            holder->addField(csfName, content, walkfield::Text, true);
+            addContent(csfName, walkfield::Text);
+        const QString text = QString::fromUtf8(buffer);
         if (item == "Subject")
-            link->subject = content;
+            link->subject = text;
         else if (item == "From")
-            link->sender = content;
+            link->sender = text;
         else if (item == "To")
-            link->recipients = content;
+            link->recipients = text;
     }
 
     if (mail) {
-        holder->addField(QString::fromUtf8(item), content, walkfield::Value, true);
+        addContent(QString::fromUtf8(item), walkfield::Value);
         holder->addField(QStringLiteral("From"), mail->sender, walkfield::Value, true);
         holder->addField(QStringLiteral("To"), mail->recipients, walkfield::Value, true);
         holder->addField(QStringLiteral("Subject"), mail->subject, walkfield::Value, true);

@@ -41,6 +41,11 @@ constexpr int Words = 0x22;
 constexpr int Text = 0x21;
 // Stored, not indexed.
 constexpr int Value = 0x11;
+
+// UTF-8 text as a field keeps it: zero-terminated wide text in memory of malloc(), which
+// the field takes over and frees; the same characters QString::fromUtf8() gives (up to
+// the first zero byte). length receives the characters before the terminator.
+wchar_t *wideValue(const QByteArray &utf8, size_t *length);
 } // namespace walkfield
 
 // One link of a resolved chain: an object of the walk with its node and the document
@@ -58,6 +63,8 @@ public:
     // Makes the document when there is none. keepExisting: a field of that name already
     // there stays and nothing is added; otherwise the old field is replaced.
     void addField(const QString &name, const QString &value, int config, bool keepExisting);
+    // The same with a value made by walkfield::wideValue(), taken over.
+    void addField(const QString &name, wchar_t *value, int config, bool keepExisting);
     bool hasField(const QString &name) const;
     QString fieldText(const QString &name) const;
     // The link whose document receives this link's texts: the link of the node's owner

@@ -41,6 +41,20 @@ TEST(FileFilterMask, MaskTable)
         {"\xF0\x9F\x98\x80[z-a].txt", "", "\xF0\x9F\x98\x80[z-a].txt", true},
         {"*.txt", "", "dir/a.txt", true},
         {"", "", "a.txt", false}, // no masks match nothing
+        // "*" before literal characters: the end of the name, nothing else.
+        {"*.gz", "", "a.GZ", true},
+        {"*.gz", "", "a.gz.txt", false},
+        {"*.txt", "", ".txt", true},
+        {"*.tar.gz", "", "x.tar.gz", true},
+        {"*", "*~", "notes~", false},
+        {"*", "*~", "notes", true},
+        {"*", "*", "", false},
+        {"*", "*\\x", "a\\x", false}, // a backslash is literal
+        {"*", "*+(1)", "b+(1)", false},
+        {"*", "*+(1)", "b+1", true},
+        {"*.doc", "*.doc", "a.doc", false},
+        {"*\xF0\x9F\x98\x80", "", "a\xF0\x9F\x98\x80", true},
+        {"*\xF0\x9F\x98\x80", "", "a\xF0\x9F\x98\x81", false},
     };
     for (const auto &c : cases) {
         FileFilterMask f(FileFilterMask::Custom);

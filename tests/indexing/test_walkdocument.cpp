@@ -20,6 +20,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using lucene::document::Document;
 using walktest::fileLocation;
@@ -280,4 +282,58 @@ TEST(WalkDocument, MailItemAndAttachmentFields)
 
     auto &box_ = walk.docs[vfs::VFSLoc("Thunderbird", "box").toEscapedText()];
     EXPECT_EQ(box_["folderloc"], box_["loc"]);
+}
+
+// A text becomes the field's value straight from UTF-8 when it can: every input must give
+// exactly the characters of the general conversion (through QString), also those that
+// take that path (bad sequences, a byte order mark, surrogates, noncharacters).
+TEST(WalkDocument, FieldTextFromUtf8EqualsTheGeneralConversion)
+{
+    const auto general = [](const QByteArray &utf8) {
+        std::wstring w = QString::fromUtf8(utf8).toStdWString();
+        for (wchar_t &c : w) {
+            if (c == 0)
+                c = L' ';
+        }
+        return w;
+    };
+    std::vector<QByteArray> cases = {
+        QByteArray(),
+        QByteArray("plain ascii words\nand lines"),
+        QByteArray("nul\0inside", 10),
+        QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbd"), // 2, 3, 4 bytes, U+10FFFD
+        QByteArray("\xef\xbb\xbf" "after a byte order mark"),
+        QByteArray("mid \xef\xbb\xbf mark"),
+        QByteArray("bad \xff byte"),
+        QByteArray("latin-1 caf\xe9 text"),
+        QByteArray("cut at the end \xe2\x82"),
+        QByteArray("overlong \xc0\xaf and \xe0\x80\xaf"),
+        QByteArray("surrogate \xed\xa0\x80 encoded"),
+        QByteArray("past the range \xf4\x90\x80\x80"),
+        QByteArray("noncharacters \xef\xbf\xbe \xef\xb7\x90 \xf0\x9f\xbf\xbf"),
+        QByteArray("lone continuation \x80 byte"),
+        // Wider characters just before, at and after eight-byte boundaries.
+        QByteArray("abcdefg\xc3\xa9hijklmno\xe2\x82\xacpqrstuvwxyz0123\xf0\x9f\x98\x80"),
+    };
+    // Longer texts: mostly characters of several bytes (the buffer is given back) and a
+    // mix of every width.
+    QByteArray cyrillic;
+    for (int i = 0; i < 5000; ++i)
+        cyrillic += "\xd0\xbf\xd1\x80\xd0\xb8 ";
+    cases.push_back(cyrillic);
+    QByteArray mixed;
+    for (int i = 0; i < 3000; ++i)
+        mixed += QByteArray("w") + QByteArray::number(i) + "\xc3\xbc\xe4\xb8\xad\xf0\x90\x8d\x88\n";
+    cases.push_back(mixed);
+
+    for (const QByteArray &utf8 : cases) {
+        SCOPED_TRACE(utf8.left(40).toHex().toStdString());
+        size_t length = 99;
+        std::unique_ptr<wchar_t, decltype(&std::free)> value(walkfield::wideValue(utf8, &length), &std::free);
+        ASSERT_NE(value.get(), nullptr);
+        const std::wstring expected = general(utf8);
+        EXPECT_EQ(length, expected.size());
+        EXPECT_EQ(std::wstring(value.get(), length), expected);
+        EXPECT_EQ(value.get()[length], L'\0');
+    }
 }
