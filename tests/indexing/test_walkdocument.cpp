@@ -5,6 +5,8 @@
 #include "support/walkindex.h"
 #include "walkfakes.h"
 
+#include "vfs/textsink.h"
+
 #include "tests/common/testutil.h"
 
 #include <QDir>
@@ -28,6 +30,23 @@ using walktest::fileLocation;
 
 namespace {
 
+// A field's text as it stands (fromWCharArray() drops a leading byte-order mark).
+QString exactText(const TCHAR *value)
+{
+    QString text;
+    text.reserve(int(wcslen(value)));
+    for (const TCHAR *c = value; *c; ++c) {
+        const uint cp = uint(*c);
+        if (QChar::requiresSurrogates(cp)) {
+            text += QChar(QChar::highSurrogate(cp));
+            text += QChar(QChar::lowSurrogate(cp));
+        } else {
+            text += QChar(cp);
+        }
+    }
+    return text;
+}
+
 // A walk that keeps every document it is handed, for looking at the fields.
 class CollectingWalk : public WalkingTask
 {
@@ -46,7 +65,7 @@ public:
             const QString name = QString::fromWCharArray(f->name());
             const TCHAR *v = f->stringValue();
             if (!fields.count(name))
-                fields[name] = v ? QString::fromWCharArray(v) : QString();
+                fields[name] = v ? exactText(v) : QString();
         }
         configs[fields["loc"]] = {};
         for (lucene::document::Field *f : *doc->getFields())
@@ -222,6 +241,45 @@ TEST(WalkDocument, CaseSensitiveCopiesOnlyWhenEnabled)
             }
         }
         EXPECT_EQ(copies, on ? 2 : 0);
+    }
+}
+
+// A text's field holds what decoding the collected UTF-8 as a whole gives, whatever the
+// characters and however long the text.
+TEST(WalkDocument, TextFieldsHoldTheWholeDecodedText)
+{
+    QByteArray mixed;
+    for (int i = 0; mixed.size() < 300 * 1024; ++i)
+        mixed += i % 3 == 0 ? "a\xc3\xa9" : i % 3 == 1 ? "\xe4\xb8\xad b" : "\xf0\x9f\x98\x80\n";
+    QByteArray noAscii;
+    while (noAscii.size() < 200 * 1024)
+        noAscii += "\xe4\xb8\xad\xc3\xa9\xf0\x9f\x98\x80";
+    const QByteArray bom("\xef\xbb\xbf");
+    const QByteArray texts[] = {
+        mixed,
+        "start " + noAscii + " end",
+        noAscii + "ab" + noAscii + "\xc3\xa9" + QByteArray(70 * 1024, 'x'),
+        // Byte-order marks at the start and inside, broken and overlong sequences, a
+        // surrogate, noncharacters.
+        bom + bom + "one" + bom + "two",
+        "bad \xc3 \xe4\xb8 \xff\xfe \xc0\xaf \xed\xa0\x80 \xef\xbf\xbe \xef\xb7\x90 end",
+        // Past the cap of collected text: cut where the UTF-8 is.
+        QByteArray(kTextAccumCap - 2, 'y') + "\xe4\xb8\xad\xe4\xb8\xad tail",
+    };
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.left(40).toHex().constData());
+        QByteArray collected;
+        TextAccumSink sink(&collected);
+        sink.putUtf8(text.constData(), text.size());
+        const QString expected = QString::fromUtf8(collected);
+
+        walkfakes::setRoot("long", walkfakes::makeSpec("doc", {walkfakes::text("body", text)}));
+        CollectingWalk walk;
+        walk.run({vfs::VFSLoc("Thunderbird", "long")});
+        ASSERT_EQ(walk.docs.size(), 1u);
+        const QString body = walk.docs.begin()->second["Thunderbird:body"];
+        EXPECT_EQ(body.size(), expected.size());
+        EXPECT_TRUE(body == expected);
     }
 }
 
