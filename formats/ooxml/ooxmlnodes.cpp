@@ -243,24 +243,28 @@ void ZippedExcelDocumentNode::prepare()
             handlePart(m_package.get(), i, path);
             continue;
         }
-        QDomDocument doc;
-        if (!parsePart(m_package.get(), i, doc))
+        QByteArray bytes;
+        if (!readPart(m_package.get(), i, bytes))
+            continue;
+        const QString xml = decodePart(bytes);
+        bytes.clear();
+        if (xml.isEmpty())
             continue;
         switch (what) {
         case Strings:
-            workbook.readSharedStrings(doc);
+            workbook.readSharedStrings(xml);
             break;
         case Workbook:
-            workbook.readWorkbook(doc);
+            workbook.readWorkbook(xml);
             break;
         case Rels:
-            workbook.readRelationships(doc);
+            workbook.readRelationships(xml);
             break;
         case Sheet:
-            workbook.readWorksheet(QString::fromUtf8(path), doc);
+            workbook.readWorksheet(QString::fromUtf8(path), xml);
             break;
         case Styles:
-            workbook.readStyles(doc);
+            workbook.readStyles(xml);
             break;
         case Other:
             break;

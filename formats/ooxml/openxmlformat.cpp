@@ -33,14 +33,21 @@ QString decodeCharset(const QString &charset, const QByteArray &bytes)
     return codec->toUnicode(bytes);
 }
 
-bool parseXml(const QByteArray &raw, QDomDocument &doc)
+QString decodePart(const QByteArray &raw)
 {
-    doc.clear();
     const int zero = raw.indexOf('\0');
     const QByteArray bytes = zero >= 0 ? raw.left(zero) : raw;
     if (bytes.isEmpty())
+        return QString();
+    return decodeCharset(xmlDeclaredEncoding(bytes), bytes);
+}
+
+bool parseXml(const QByteArray &raw, QDomDocument &doc)
+{
+    doc.clear();
+    const QString text = decodePart(raw);
+    if (text.isEmpty())
         return false;
-    const QString text = decodeCharset(xmlDeclaredEncoding(bytes), bytes);
     // A document type declaration can only stand before the root element.
     QXmlStreamReader probe(text);
     while (!probe.atEnd()) {
@@ -105,13 +112,17 @@ bool OpenXMLFormat::handlePart(ZipPackage *package, int index, const QByteArray 
     return true;
 }
 
+bool OpenXMLFormat::readPart(ZipPackage *package, int index, QByteArray &bytes)
+{
+    bytes.clear();
+    // The declared size is the archive's word; what was read decides.
+    return readWhole(package->open(index), maxPartBytes - 1, bytes) && !bytes.isEmpty();
+}
+
 bool OpenXMLFormat::parsePart(ZipPackage *package, int index, QDomDocument &doc)
 {
     QByteArray bytes;
-    // The declared size is the archive's word; what was read decides.
-    if (!readWhole(package->open(index), maxPartBytes - 1, bytes) || bytes.isEmpty())
-        return false;
-    return parseXml(bytes, doc);
+    return readPart(package, index, bytes) && parseXml(bytes, doc);
 }
 
 static QString propertyLines(const QDomDocument &doc, const char *const (*table)[2], int count)

@@ -20,6 +20,10 @@ QString xmlDeclaredEncoding(const QByteArray &bytes);
 // Decodes bytes from a character set; an unknown name falls back to the C-string codec.
 QString decodeCharset(const QString &charset, const QByteArray &bytes);
 
+// The bytes up to the first zero, decoded from the character set the XML declaration
+// names; empty when there are none.
+QString decodePart(const QByteArray &bytes);
+
 // Parses a part (up to its first zero byte) with namespace processing; the text is
 // decoded from the declared character set first. A document type declaration is
 // refused, so no entity of the part is ever expanded. False when it cannot be parsed.
@@ -39,6 +43,8 @@ class OpenXMLFormat
 public:
     // Reads the part when the path names the core or the application properties.
     bool handlePart(ZipPackage *package, int index, const QByteArray &path);
+    // The entry's content, or false (missing, empty, too large).
+    static bool readPart(ZipPackage *package, int index, QByteArray &bytes);
     // The entry's content parsed, or false (missing, empty, too large, not well-formed).
     static bool parsePart(ZipPackage *package, int index, QDomDocument &doc);
 

@@ -6,51 +6,156 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 
 namespace ooxml {
 
 namespace {
 
-QList<QDomElement> byLocalName(const QDomDocument &doc, const char *name)
-{
-    return elementsByLocalName(doc, QLatin1String(name));
-}
-
-QString attributeByLocalName(const QDomElement &e, const char *name)
-{
-    const QDomNamedNodeMap attrs = e.attributes();
-    for (int i = 0; i < attrs.size(); ++i) {
-        const QDomNode a = attrs.item(i);
-        const QString local = a.localName().isEmpty() ? a.nodeName() : a.localName();
-        if (local == QLatin1String(name))
-            return a.nodeValue();
-    }
-    return QString();
-}
-
-int toInt(const QString &text)
+int toInt(const QStringRef &text)
 {
     bool ok = false;
     const int v = text.toInt(&ok, 10);
     return ok ? v : 0;
 }
 
-// Text of the "t" elements below a node, phonetic runs left out.
-void collectText(const QDomNode &node, QString &out, int depth)
+// The name without its prefix, as a namespace-aware reader gives it.
+QStringRef localPart(const QStringRef &name)
 {
-    if (depth > 16)
-        return;
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.isElement())
-            continue;
-        const QString local = child.localName();
-        if (local == QLatin1String("t"))
-            out += child.toElement().text();
-        else if (local != QLatin1String("rPh"))
-            collectText(child, out, depth + 1);
-    }
+    const int colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.mid(colon + 1);
 }
+
+bool isLocal(const QXmlStreamReader &reader, const char *name)
+{
+    return localPart(reader.qualifiedName()) == QLatin1String(name);
+}
+
+// Text made only of blanks is no text node of its own.
+bool isBlankText(const QXmlStreamReader &reader)
+{
+    if (reader.isCDATA())
+        return false;
+    for (const QChar c : reader.text()) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// A reader over a decoded part that refuses a document type declaration, so no entity of
+// the part is ever expanded.
+class PartReader : public QXmlStreamReader
+{
+public:
+    explicit PartReader(const QString &text) : QXmlStreamReader(text) { setNamespaceProcessing(false); }
+
+    // The next token; false at the end or on a fault.
+    bool next()
+    {
+        if (atEnd())
+            return false;
+        const TokenType token = readNext();
+        if (token == DTD) {
+            raiseError(QStringLiteral("document type declaration"));
+            return false;
+        }
+        return token != Invalid && token != EndDocument;
+    }
+
+    // True when the whole part was well-formed.
+    bool complete() const { return !hasError(); }
+};
+
+// The text of the "t" elements below collecting elements (string items, inline strings):
+// phonetic runs are left out, a "t" counts at most 17 levels down, and a "t" inside
+// another is part of the outer one.
+class RunCollector
+{
+public:
+    enum Kind : char { Plain, Text, Phonetic };
+
+    // Call for every start element, after open() when it collects.
+    void start(const QXmlStreamReader &reader)
+    {
+        const int depth = m_kinds.size();
+        const QStringRef local = localPart(reader.qualifiedName());
+        const Kind kind = local == QLatin1String("t") ? Text
+                          : local == QLatin1String("rPh") ? Phonetic
+                                                          : Plain;
+        m_kinds.append(kind);
+        if (kind != Text || m_open.isEmpty())
+            return;
+        Capture capture{depth, {}};
+        for (int i = m_open.size() - 1; i >= 0 && m_open.at(i).depth >= depth - 17; --i) {
+            bool blocked = false;
+            for (int d = m_open.at(i).depth + 1; d < depth && !blocked; ++d)
+                blocked = m_kinds.at(d) != Plain;
+            if (!blocked && m_open.at(i).depth < depth)
+                capture.targets.append(m_open.at(i).slot);
+        }
+        if (!capture.targets.isEmpty())
+            m_captures.append(capture);
+    }
+
+    // The element about to start collects into a new slot; returns it.
+    int open()
+    {
+        m_open.append(Open{m_kinds.size(), texts.size()});
+        texts.append(QString());
+        return texts.size() - 1;
+    }
+
+    // False when the text grew beyond what a part of its size can hold.
+    bool characters(const QXmlStreamReader &reader)
+    {
+        if (m_captures.isEmpty() || isBlankText(reader))
+            return true;
+        const QStringRef text = reader.text();
+        for (const Capture &c : qAsConst(m_captures)) {
+            for (int slot : c.targets) {
+                m_total += text.size();
+                if (m_total > maxPartBytes)
+                    return false;
+                texts[slot] += text;
+            }
+        }
+        return true;
+    }
+
+    void end()
+    {
+        if (m_kinds.isEmpty())
+            return;
+        m_kinds.removeLast();
+        const int depth = m_kinds.size();
+        if (!m_captures.isEmpty() && m_captures.last().depth == depth)
+            m_captures.removeLast();
+        if (!m_open.isEmpty() && m_open.last().depth == depth)
+            m_open.removeLast();
+    }
+
+    QVector<QString> texts;
+
+private:
+    struct Open
+    {
+        int depth;
+        int slot;
+    };
+    struct Capture
+    {
+        int depth;
+        QVarLengthArray<int, 2> targets;
+    };
+    QVector<char> m_kinds;
+    QVector<Open> m_open;
+    QVector<Capture> m_captures;
+    qint64 m_total = 0;
+};
 
 QDate serialDate(double days)
 {
@@ -150,94 +255,207 @@ QString formatDateTime(const QString &value)
            locale.toString(dayTime(v - whole), QLocale::ShortFormat);
 }
 
-void XlsxWorkbook::readSharedStrings(const QDomDocument &doc)
+bool XlsxWorkbook::readSharedStrings(const QString &xml)
 {
     // One entry per string item: a string of several formatted runs stays one string,
     // so the indexes of the strings after it do not shift.
-    const QList<QDomElement> items = byLocalName(doc, "si");
-    for (int i = 0; i < items.size(); ++i) {
-        QString text;
-        collectText(items.at(i), text, 0);
-        sharedStrings.append(text);
+    PartReader reader(xml);
+    RunCollector runs;
+    while (reader.next()) {
+        if (reader.isStartElement()) {
+            if (isLocal(reader, "si"))
+                runs.open();
+            runs.start(reader);
+        } else if (reader.isEndElement()) {
+            runs.end();
+        } else if (reader.isCharacters() && !runs.characters(reader)) {
+            return false;
+        }
     }
+    if (!reader.complete())
+        return false;
+    for (QString &text : runs.texts)
+        sharedStrings.append(std::move(text));
+    return true;
 }
 
-void XlsxWorkbook::readWorkbook(const QDomDocument &doc)
+bool XlsxWorkbook::readWorkbook(const QString &xml)
 {
-    const QList<QDomElement> sheets = byLocalName(doc, "sheet");
-    for (int i = 0; i < sheets.size(); ++i) {
-        const QDomElement sheet = sheets.at(i);
-        const QString id = attributeByLocalName(sheet, "id");
-        sheetMap[id].name = sheet.attribute(QStringLiteral("name"));
-        sheetQueue.append(id);
+    PartReader reader(xml);
+    QVector<QPair<QString, QString>> sheets;
+    while (reader.next()) {
+        if (!reader.isStartElement() || !isLocal(reader, "sheet"))
+            continue;
+        QString id;
+        const QXmlStreamAttributes attrs = reader.attributes();
+        for (const QXmlStreamAttribute &a : attrs) {
+            const QStringRef name = a.qualifiedName();
+            // Namespace declarations are no attributes.
+            if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:")))
+                continue;
+            if (localPart(name) == QLatin1String("id")) {
+                id = a.value().toString();
+                break;
+            }
+        }
+        sheets.append(qMakePair(id, attrs.value(QLatin1String("name")).toString()));
     }
+    if (!reader.complete())
+        return false;
+    for (const auto &sheet : qAsConst(sheets)) {
+        sheetMap[sheet.first].name = sheet.second;
+        sheetQueue.append(sheet.first);
+    }
+    return true;
 }
 
-void XlsxWorkbook::readRelationships(const QDomDocument &doc)
+bool XlsxWorkbook::readRelationships(const QString &xml)
 {
-    const QList<QDomElement> rels = byLocalName(doc, "Relationship");
-    for (int i = 0; i < rels.size(); ++i) {
-        const QDomElement rel = rels.at(i);
-        const QString target = rel.attribute(QStringLiteral("Target"));
+    PartReader reader(xml);
+    QVector<QPair<QString, QString>> targets;
+    while (reader.next()) {
+        if (!reader.isStartElement() || !isLocal(reader, "Relationship"))
+            continue;
+        const QXmlStreamAttributes attrs = reader.attributes();
+        const QStringRef target = attrs.value(QLatin1String("Target"));
         if (!target.contains(QLatin1String("sheet"), Qt::CaseInsensitive))
             continue;
         // An absolute target names the part from the package root.
-        sheetMap[rel.attribute(QStringLiteral("Id"))].target =
-            target.startsWith(QLatin1Char('/')) ? target.mid(1) : QStringLiteral("xl/") + target;
+        targets.append(qMakePair(attrs.value(QLatin1String("Id")).toString(),
+                                 target.startsWith(QLatin1Char('/')) ? target.mid(1).toString()
+                                                                     : QStringLiteral("xl/") + target));
     }
+    if (!reader.complete())
+        return false;
+    for (const auto &t : qAsConst(targets))
+        sheetMap[t.first].target = t.second;
+    return true;
 }
 
-void XlsxWorkbook::readWorksheet(const QString &path, const QDomDocument &doc)
+bool XlsxWorkbook::readWorksheet(const QString &path, const QString &xml)
 {
+    struct Cell
+    {
+        int owner; // which "c" element, in document order
+        CellValue value;
+        int inlineSlot; // the collected text of an inline string, else -1
+    };
+    struct Open
+    {
+        int depth;
+        int owner;
+        bool shared;
+        int style;
+    };
+    PartReader reader(xml);
+    RunCollector runs;
+    QVector<Cell> found;
+    QVector<Open> open;
+    int depth = 0;
+    int owners = 0;
+    bool nested = false;
+    int pending = -1; // the value whose text the next node gives
+    while (reader.next()) {
+        const QXmlStreamReader::TokenType token = reader.tokenType();
+        if (pending >= 0) {
+            // The value is the first node below "v": text, a comment's or an instruction's data.
+            if (token == QXmlStreamReader::Characters) {
+                if (isBlankText(reader))
+                    continue;
+                found[pending].value.value = reader.text().toString();
+            } else if (token == QXmlStreamReader::Comment) {
+                found[pending].value.value = reader.text().toString();
+            } else if (token == QXmlStreamReader::ProcessingInstruction) {
+                found[pending].value.value = reader.processingInstructionData().toString();
+            }
+            pending = -1;
+        }
+        if (token == QXmlStreamReader::StartElement) {
+            const bool child = !open.isEmpty() && open.last().depth == depth - 1;
+            if (child && reader.qualifiedName().compare(QLatin1String("v"), Qt::CaseInsensitive) == 0) {
+                const Open &c = open.last();
+                found.append(Cell{c.owner, CellValue{c.shared ? 1 : 0, QString(), c.style}, -1});
+                pending = found.size() - 1;
+            } else if (child && isLocal(reader, "is")) {
+                // An inline string is text as it stands.
+                found.append(Cell{open.last().owner, CellValue{0, QString(), -1}, runs.open()});
+            }
+            if (isLocal(reader, "c")) {
+                const QXmlStreamAttributes attrs = reader.attributes();
+                const bool shared = attrs.hasAttribute(QLatin1String("t")) &&
+                                    attrs.value(QLatin1String("t")).compare(QLatin1String("s"),
+                                                                            Qt::CaseInsensitive) == 0;
+                nested = nested || !open.isEmpty();
+                open.append(Open{depth, owners++, shared, toInt(attrs.value(QLatin1String("s")))});
+            }
+            runs.start(reader);
+            ++depth;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            runs.end();
+            if (!open.isEmpty() && open.last().depth == depth)
+                open.removeLast();
+        } else if (token == QXmlStreamReader::Characters && !runs.characters(reader)) {
+            return false;
+        }
+    }
+    if (!reader.complete())
+        return false;
+    // The values of a cell stand together even when another cell stood inside it.
+    if (nested)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Cell &a, const Cell &b) { return a.owner < b.owner; });
     QString key = path;
     key.replace(QLatin1Char('/'), QLatin1Char('\\'));
     QVector<CellValue> &cells = cellLists[key];
     cells.clear();
-    const QList<QDomElement> list = byLocalName(doc, "c");
-    for (int i = 0; i < list.size(); ++i) {
-        const QDomElement c = list.at(i);
-        const bool typed = c.hasAttribute(QStringLiteral("t"));
-        const QString type = c.attribute(QStringLiteral("t"));
-        for (QDomNode child = c.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (child.nodeName().compare(QLatin1String("v"), Qt::CaseInsensitive) == 0) {
-                CellValue cell;
-                cell.value = child.firstChild().nodeValue();
-                cell.style = toInt(c.attribute(QStringLiteral("s")));
-                cell.kind = typed && type.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ? 1 : 0;
-                cells.append(cell);
-            } else if (child.localName() == QLatin1String("is")) {
-                // An inline string is text as it stands.
-                CellValue cell;
-                collectText(child, cell.value, 0);
-                cell.style = -1;
-                cells.append(cell);
-            }
-        }
+    cells.reserve(found.size());
+    for (Cell &cell : found) {
+        if (cell.inlineSlot >= 0)
+            cell.value.value = std::move(runs.texts[cell.inlineSlot]);
+        cells.append(std::move(cell.value));
     }
+    return true;
 }
 
-void XlsxWorkbook::readStyles(const QDomDocument &doc)
+bool XlsxWorkbook::readStyles(const QString &xml)
 {
-    customFormats.clear();
-    const QList<QDomElement> numFmts = byLocalName(doc, "numFmts");
-    if (numFmts.size() == 1) {
-        for (QDomNode n = numFmts.at(0).firstChild(); !n.isNull(); n = n.nextSibling()) {
-            if (n.nodeName() != QLatin1String("numFmt"))
-                continue;
-            const QDomElement e = n.toElement();
-            const int id = toInt(e.attribute(QStringLiteral("numFmtId")));
-            if (id != 0)
-                customFormats.insert(id, classifyNumberFormat(e.attribute(QStringLiteral("formatCode"))));
+    // Each list counts only when the part has exactly one of it.
+    PartReader reader(xml);
+    QHash<int, int> custom;
+    QVector<int> formats;
+    int numFmtsSeen = 0, cellXfsSeen = 0;
+    int depth = 0;
+    int numFmtsDepth = -1, cellXfsDepth = -1;
+    while (reader.next()) {
+        if (reader.isStartElement()) {
+            const QXmlStreamAttributes attrs = reader.attributes();
+            const QStringRef name = reader.qualifiedName();
+            if (depth == numFmtsDepth + 1 && numFmtsDepth >= 0 && name == QLatin1String("numFmt")) {
+                const int id = toInt(attrs.value(QLatin1String("numFmtId")));
+                if (id != 0)
+                    custom.insert(id, classifyNumberFormat(attrs.value(QLatin1String("formatCode")).toString()));
+            } else if (depth == cellXfsDepth + 1 && cellXfsDepth >= 0 && name == QLatin1String("xf")) {
+                formats.append(toInt(attrs.value(QLatin1String("numFmtId"))));
+            }
+            if (isLocal(reader, "numFmts") && numFmtsSeen++ == 0)
+                numFmtsDepth = depth;
+            if (isLocal(reader, "cellXfs") && cellXfsSeen++ == 0)
+                cellXfsDepth = depth;
+            ++depth;
+        } else if (reader.isEndElement()) {
+            --depth;
+            if (depth == numFmtsDepth)
+                numFmtsDepth = -1;
+            if (depth == cellXfsDepth)
+                cellXfsDepth = -1;
         }
     }
-    cellFormats.clear();
-    const QList<QDomElement> xfs = byLocalName(doc, "cellXfs");
-    if (xfs.size() == 1) {
-        for (QDomNode n = xfs.at(0).firstChild(); !n.isNull(); n = n.nextSibling()) {
-            if (n.nodeName() == QLatin1String("xf"))
-                cellFormats.append(toInt(n.toElement().attribute(QStringLiteral("numFmtId"))));
-        }
-    }
+    if (!reader.complete())
+        return false;
+    customFormats = numFmtsSeen == 1 ? custom : QHash<int, int>();
+    cellFormats = cellXfsSeen == 1 ? formats : QVector<int>();
+    return true;
 }
 
 QString XlsxWorkbook::formatCell(const QString &text, int style) const
@@ -295,15 +513,24 @@ QString XlsxWorkbook::sheetContent(const QString &relationshipId) const
     }
     if (it == cellLists.constEnd())
         return QString();
-    QString content;
-    for (const CellValue &cell : it.value()) {
+    const QVector<CellValue> &cells = it.value();
+    QVector<QString> texts;
+    texts.reserve(cells.size());
+    int length = 0;
+    for (const CellValue &cell : cells) {
         QString text = cell.value;
         if (cell.kind == 1) {
             bool ok = false;
             const int index = cell.value.toInt(&ok, 10);
             text = ok && index >= 0 && index < sharedStrings.size() ? sharedStrings.at(index) : QString();
         }
-        content += formatCell(text, cell.style);
+        texts.append(formatCell(text, cell.style));
+        length += texts.last().size() + 1;
+    }
+    QString content;
+    content.reserve(length);
+    for (const QString &text : qAsConst(texts)) {
+        content += text;
         content += QLatin1Char('\n');
     }
     return content;

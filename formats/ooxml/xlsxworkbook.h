@@ -3,7 +3,6 @@
 // worksheet parts, shared strings, cell values and the number formats that say how a
 // value is written.
 
-#include <QDomDocument>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -39,12 +38,14 @@ struct CellValue
 class XlsxWorkbook
 {
 public:
-    void readSharedStrings(const QDomDocument &doc);
-    void readWorkbook(const QDomDocument &doc);
-    void readRelationships(const QDomDocument &doc);
+    // Each reads one decoded part; false, with nothing taken from it, when the part is
+    // not well-formed or holds a document type declaration.
+    bool readSharedStrings(const QString &xml);
+    bool readWorkbook(const QString &xml);
+    bool readRelationships(const QString &xml);
     // The path as the archive gives it; the key uses "\" separators.
-    void readWorksheet(const QString &path, const QDomDocument &doc);
-    void readStyles(const QDomDocument &doc);
+    bool readWorksheet(const QString &path, const QString &xml);
+    bool readStyles(const QString &xml);
 
     QString formatCell(const QString &text, int style) const;
     // One line per cell value of the sheet; empty when its part is unknown or missing.

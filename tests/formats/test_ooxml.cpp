@@ -374,3 +374,60 @@ TEST(OdfSpreadsheet, ContentAboveTheLimitIsNotRead)
     EXPECT_FALSE(ok.tooLarge());
     EXPECT_EQ(itemsOf(&ok).size(), 2);
 }
+
+TEST(OoxmlWorkbook, CellsOfCraftedSheets)
+{
+    const QByteArray strings = "<x:sst xmlns:x=\"urn:s\"><x:si><x:t>plain</x:t></x:si>"
+                               "<x:si><x:r><x:t xml:space=\"preserve\">two </x:t></x:r><x:r><x:t>runs</x:t></x:r>"
+                               "<x:rPh><x:t>phonetic</x:t></x:rPh></x:si><x:si><x:t>a &amp; b</x:t></x:si></x:sst>";
+    const auto workbook = [&](const QByteArray &sheet, const QByteArray &shared) {
+        return QList<Entry>{
+            {"xl/workbook.xml", "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets>"
+                                "</workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+             "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {"xl/sharedStrings.xml", shared},
+            {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>" + sheet + "</row></sheetData></worksheet>"}};
+    };
+    const struct
+    {
+        const char *sheet;
+        const char *content;
+    } cases[] = {
+        // Cells stay in document order; a string item of several runs is one string, its
+        // phonetic run left out; indexes outside the strings read give nothing.
+        {"<c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"A1\" t=\"s\"><v>0</v></c><c t=\"s\"><v>2</v></c>"
+         "<c t=\"s\"><v>3</v></c><c t=\"s\"><v>-1</v></c><c t=\"s\"><v>x</v></c>",
+         "two runs\nplain\na & b\n\n\n\n"},
+        // An inline string gathers its runs; a cell with both gives both in order.
+        {"<c t=\"inlineStr\"><is><r><t>in</t></r><r><t xml:space=\"preserve\">line </t></r>"
+         "<rPh><t>no</t></rPh></is></c><c><is><t>q</t></is><v>7</v></c>",
+         "inline \nq\n7\n"},
+        // Prefixed names are found by their local part.
+        {"<x:c xmlns:x=\"urn:x\" t=\"inlineStr\"><x:is><x:t>prefixed</x:t></x:is></x:c>", "prefixed\n"},
+        // The values of a cell stand together, before a cell written inside it.
+        {"<c><v>1</v><c><v>2</v></c><v>3</v></c><c><v><![CDATA[4]]></v></c>", "1\n3\n2\n4\n"},
+        // A part that is not well-formed, or declares a document type, gives nothing.
+        {"<c><v>1</v></row>", ""},
+        {"</row></sheetData></worksheet><!DOCTYPE w [<!ENTITY e \"x\">]><worksheet><sheetData><row>"
+         "<c><v>&e;</v></c>",
+         ""},
+    };
+    HostNode host;
+    for (const auto &c : cases) {
+        ooxml::ZippedExcelDocumentNode node(zipfixture::package(workbook(c.sheet, strings)), nullptr, &host, &host,
+                                            nullptr);
+        const auto items = itemsOf(&node);
+        ASSERT_EQ(items.size(), 2) << c.sheet;
+        EXPECT_EQ(items[1], qMakePair(QByteArray("Sheet_1_Content"), QString::fromUtf8(c.content))) << c.sheet;
+    }
+
+    // Damaged shared strings fail alone: the inline string is still read.
+    ooxml::ZippedExcelDocumentNode damaged(
+        zipfixture::package(workbook("<c t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><t>kept</t></is></c>",
+                                     strings.left(strings.size() - 3))),
+        nullptr, &host, &host, nullptr);
+    const auto items = itemsOf(&damaged);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].second, QStringLiteral("\nkept\n"));
+}
