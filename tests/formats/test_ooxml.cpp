@@ -430,4 +430,15 @@ TEST(OoxmlWorkbook, CellsOfCraftedSheets)
     const auto items = itemsOf(&damaged);
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1].second, QStringLiteral("\nkept\n"));
+
+    // Deep nesting costs no stack; a run further down than runs are looked for is left out.
+    const int depth = 200000;
+    const QByteArray deep = "<sst><si>" + QByteArray("<r>").repeated(depth) + "<t>deep</t>" +
+                            QByteArray("</r>").repeated(depth) + "</si><si><t>kept</t></si></sst>";
+    ooxml::ZippedExcelDocumentNode nested(
+        zipfixture::package(workbook("<c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c>", deep)), nullptr, &host,
+        &host, nullptr);
+    const auto nestedItems = itemsOf(&nested);
+    ASSERT_EQ(nestedItems.size(), 2);
+    EXPECT_EQ(nestedItems[1].second, QStringLiteral("\nkept\n"));
 }
