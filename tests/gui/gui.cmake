@@ -8,7 +8,8 @@ add_custom_command(TARGET test_gui POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${test_qm_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/bin/Lang/zorvel/zorvel_en.qm ${PROJECT_BINARY_DIR}/bin/Lang/zorvel/zorvel_ru.qm ${test_qm_dir}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/bin/Lang/zorvel/zorvel_ru.qm ${test_qm_dir}/zorvel_pt_BR.qm)
-add_dependencies(test_gui trovarex_translations trovarex trx_skins trovarex-bench)
+# The window tests that start the real agent find it beside the search program.
+add_dependencies(test_gui trovarex_translations trovarex trovarexagent trx_skins trovarex-bench)
 
 # The stand-in agent for the start-up test, from the ipc tests.
 if(TARGET fakeagent)

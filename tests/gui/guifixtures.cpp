@@ -3,16 +3,22 @@
 #include "gui/browse/browsetask.h"
 
 #include "core/settingsfiles.h"
+#include "platform/paths.h"
 #include "indexing/indexdata.h"
 #include "indexing/indexpool.h"
 #include "tests/common/testutil.h"
 #include "tests/indexing/support/workingindex.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,4 +123,21 @@ void HomePanelFixture::makePanel(const QString &dataDir)
         components_ = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dataDir);
     engine_ = std::make_unique<QKXSearchEngine>(components_.get());
     panel_ = std::make_unique<QKXHomeMainWindowSkinnedPart>(&config_, engine_.get());
+}
+
+UpdateConfigLock::UpdateConfigLock()
+{
+    QDir().mkpath(plat::programDir() + "/config");
+    fd_ = ::open(QFile::encodeName(plat::programDir() + "/config/.update-tests.lock").constData(),
+                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+UpdateConfigLock::~UpdateConfigLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }

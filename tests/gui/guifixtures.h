@@ -18,6 +18,22 @@
 // A first start: no user.ini, and no agent or update offer started by the window.
 void firstStartSettings();
 
+// "config/config.ini" lies beside the test program, shared by every test process that
+// ctest runs at once: a test that writes its update settings holds this for as long as
+// they differ from the file's own.
+class UpdateConfigLock
+{
+public:
+    UpdateConfigLock();
+    ~UpdateConfigLock();
+    UpdateConfigLock(const UpdateConfigLock &) = delete;
+    UpdateConfigLock &operator=(const UpdateConfigLock &) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 // The main window over components of a temporary data folder, at a first start.
 class MainWindowFixture : public ::testing::Test
 {

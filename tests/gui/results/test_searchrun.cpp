@@ -663,6 +663,9 @@ protected:
 
 TEST_F(SearchRunWindowTest, UpdateScheduleWithAClock)
 {
+    // The case of "-1" below is written into the shared config.ini.
+    UpdateConfigLock configLock;
+    ASSERT_TRUE(configLock.held());
     const QDateTime now(QDate(2026, 12, 17), QTime(9, 30));
     updateschedule::setClock([now] { return now; });
     const struct

@@ -7,6 +7,7 @@
 #include "core/settingsfiles.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "tests/gui/guifixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,6 @@
 #include <openssl/evp.h>
 
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -194,13 +191,9 @@ class OnlineUpdateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // "config/config.ini" lies beside the test program, shared by every test process
-        // that ctest runs at once: one update test at a time writes and reads it.
-        QDir().mkpath(plat::programDir() + "/config");
-        lockFd_ = ::open(QFile::encodeName(plat::programDir() + "/config/.update-tests.lock").constData(),
-                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(lockFd_, 0);
-        ASSERT_EQ(::flock(lockFd_, LOCK_EX), 0);
+        // One update test at a time writes and reads the shared config.ini.
+        configLock_ = std::make_unique<UpdateConfigLock>();
+        ASSERT_TRUE(configLock_->held());
         ASSERT_TRUE(server_.isListening());
         ASSERT_TRUE(dir_.isValid());
         marker_ = dir_.path() + "/installed";
@@ -221,8 +214,7 @@ protected:
              {"UPDATE/update", "UPDATE/update_manual", "UPDATE/public_key", "UPDATE/timeout_get_info"})
             config->remove(key);
         config->sync();
-        if (lockFd_ >= 0)
-            ::close(lockFd_);
+        configLock_.reset();
     }
     // Serves a release whose description names the installer's size and hash; served
     // are the given installer bytes.
@@ -264,7 +256,7 @@ protected:
         return QFile::exists(marker_);
     }
 
-    int lockFd_ = -1;
+    std::unique_ptr<UpdateConfigLock> configLock_;
     LoopbackServer server_;
     KeyPair keys_;
     QTemporaryDir dir_;
