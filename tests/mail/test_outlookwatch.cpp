@@ -212,14 +212,19 @@ TEST_F(OutlookWatch, StoresChangeWhileAWalkReadsThem)
 {
     open();
     std::atomic<bool> stop{false};
+    std::atomic<bool> walking{false};
     std::atomic<int> walks{0};
     std::thread walker([&] {
-        while (!stop.load()) {
+        walking = true;
+        do {
             walk();
             ++walks;
-        }
+        } while (!stop.load());
     });
     std::thread notifier([&] {
+        // The changes begin once the walker runs (a loaded machine may start it late).
+        for (int w = 0; w < 10000 && !walking.load(); ++w)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         for (int i = 0; i < 40; ++i) {
             auto extra = store(2 + i % 3, QStringLiteral("Extra %1").arg(i));
             extra->root->folders.push_back(folder(2 + i % 3, 0x8082, QStringLiteral("Inbox")));

@@ -142,6 +142,9 @@ protected:
     // Lets the file page's existence answers arrive and the refill they cause run.
     void settle()
     {
+        // Queued refills ask first; then their answers come back from the worker.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         ASSERT_TRUE(testutil::waitUntil([&] { return existence()->pendingCount() == 0; }, 30000));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
