@@ -145,13 +145,26 @@ QString settingText(const QVariant &v)
 
 } // namespace
 
+bool FileFilterMask::Matcher::matches(const QString &lowerName) const
+{
+    return byTail ? lowerName.endsWith(tail) : pattern.match(lowerName).hasMatch();
+}
+
 void FileFilterMask::MaskList::set(const QStringList &list)
 {
     masks = lowered(list);
-    patterns.clear();
-    patterns.reserve(masks.size());
-    for (const QString &m : masks)
-        patterns.append(wildcardPattern(m));
+    matchers.clear();
+    matchers.reserve(masks.size());
+    for (const QString &m : masks) {
+        Matcher matcher;
+        if (isStarAndLiteral(m)) {
+            matcher.byTail = true;
+            matcher.tail = m.mid(1);
+        } else {
+            matcher.pattern = wildcardPattern(m);
+        }
+        matchers.append(matcher);
+    }
 }
 
 FileFilterMask::FileFilterMask(int kind) : kind_(kind) {}
@@ -291,17 +304,14 @@ bool FileFilterMask::matchesAny(const QString &lowerName, MaskList &list) const
 {
     // Held for the whole scan: another thread may be moving a mask in this list.
     QMutexLocker lock(&mutex_);
-    for (int i = 0; i < list.patterns.size(); ++i) {
-        const QString &mask = list.masks.at(i);
-        const bool hit = isStarAndLiteral(mask) ? lowerName.endsWith(QStringView(mask).mid(1))
-                                                : list.patterns.at(i).match(lowerName).hasMatch();
-        if (!hit)
+    for (int i = 0; i < list.matchers.size(); ++i) {
+        if (!list.matchers.at(i).matches(lowerName))
             continue;
         // The first six masks stay put; a later hit moves to the front, so the masks
         // that match most are tried first.
         if (i > 5) {
             list.masks.move(i, 0);
-            list.patterns.move(i, 0);
+            list.matchers.move(i, 0);
         }
         return true;
     }

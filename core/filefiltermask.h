@@ -93,10 +93,19 @@ public:
     static QList<FileFilterMask> loadAll(QSettings &settings);
 
 private:
+    // How one mask is matched: "*" before literal characters ("*.txt") by the name's end,
+    // any other by its compiled pattern.
+    struct Matcher
+    {
+        QRegularExpression pattern;
+        QString tail;
+        bool byTail = false;
+        bool matches(const QString &lowerName) const;
+    };
     struct MaskList
     {
         QStringList masks;
-        QList<QRegularExpression> patterns;
+        QList<Matcher> matchers;
         void set(const QStringList &list);
     };
     bool matchesAny(const QString &lowerName, MaskList &list) const;

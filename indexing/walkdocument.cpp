@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -161,14 +162,12 @@ wchar_t *walkfield::wideValue(const QByteArray &utf8, size_t *length)
 
 void WalkLink::addField(const QString &name, const QString &value, int config, bool keepExisting)
 {
-    if (document && keepExisting && hasField(name))
-        return;
-    addField(name, fieldValue(value), config, keepExisting);
+    addField(name, [&value] { return fieldValue(value); }, config, keepExisting);
 }
 
-void WalkLink::addField(const QString &name, wchar_t *value, int config, bool keepExisting)
+void WalkLink::addField(const QString &name, const std::function<wchar_t *()> &value, int config,
+                        bool keepExisting)
 {
-    std::unique_ptr<TCHAR, decltype(&std::free)> text(value, &std::free);
     if (!document)
         document = _CLNEW Document();
     const std::wstring fieldName = wide(name);
@@ -177,6 +176,7 @@ void WalkLink::addField(const QString &name, wchar_t *value, int config, bool ke
             return;
         document->removeFields(fieldName.c_str());
     }
+    std::unique_ptr<TCHAR, decltype(&std::free)> text(value(), &std::free);
     Field *field = new FeedField(fieldName.c_str(), text.get(), config);
     text.release();
     document->add(*field);
@@ -262,10 +262,10 @@ int WalkingTask::addTextField(WalkLink *link, const char *itemName, qint64)
     size_t contentLength = 0;
     std::unique_ptr<TCHAR, decltype(&std::free)> content(walkfield::wideValue(buffer, &contentLength), &std::free);
     const TCHAR *const contentText = content.get();
+    // An earlier text of that name stays.
     const auto addContent = [&](const QString &name, int config) {
-        if (holder->hasField(name))
-            return; // an earlier text of that name stays
-        holder->addField(name, content ? content.release() : copyValue(contentText, contentLength), config, true);
+        holder->addField(
+            name, [&] { return content ? content.release() : copyValue(contentText, contentLength); }, config, true);
     };
     const QByteArray item(itemName ? itemName : "");
     const QString fieldName = QString::fromUtf8(link->pluginId() + ':' + item);

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace lucene {
 namespace document {
@@ -63,8 +64,9 @@ public:
     // Makes the document when there is none. keepExisting: a field of that name already
     // there stays and nothing is added; otherwise the old field is replaced.
     void addField(const QString &name, const QString &value, int config, bool keepExisting);
-    // The same with a value made by walkfield::wideValue(), taken over.
-    void addField(const QString &name, wchar_t *value, int config, bool keepExisting);
+    // The same with a value that value() makes (as walkfield::wideValue() does), taken
+    // over; made only when the field is added.
+    void addField(const QString &name, const std::function<wchar_t *()> &value, int config, bool keepExisting);
     bool hasField(const QString &name) const;
     QString fieldText(const QString &name) const;
     // The link whose document receives this link's texts: the link of the node's owner

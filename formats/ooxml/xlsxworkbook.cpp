@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ooxml {
 
@@ -516,7 +517,7 @@ QString XlsxWorkbook::sheetContent(const QString &relationshipId) const
     const QVector<CellValue> &cells = it.value();
     QVector<QString> texts;
     texts.reserve(cells.size());
-    int length = 0;
+    qint64 length = 0;
     for (const CellValue &cell : cells) {
         QString text = cell.value;
         if (cell.kind == 1) {
@@ -528,7 +529,10 @@ QString XlsxWorkbook::sheetContent(const QString &relationshipId) const
         length += texts.last().size() + 1;
     }
     QString content;
-    content.reserve(length);
+    // A sheet of many references to long shared strings may not fit: it then grows as
+    // far as it can.
+    if (length < std::numeric_limits<int>::max() / 2)
+        content.reserve(int(length));
     for (const QString &text : qAsConst(texts)) {
         content += text;
         content += QLatin1Char('\n');

@@ -121,13 +121,17 @@ protected:
     }
 
 private:
+    static std::shared_ptr<StoreData> readStore(const QString &path, QString *error)
+    {
+        ++g_storeReads;
+        return pffstore::readStore(path, error);
+    }
+
     void openFile(const QString &path, bool notify)
     {
         FileState state = stateOf(path);
         QString error;
-        if (state.present)
-            ++g_storeReads;
-        std::shared_ptr<StoreData> store = state.present ? pffstore::readStore(path, &error) : nullptr;
+        std::shared_ptr<StoreData> store = state.present ? readStore(path, &error) : nullptr;
         if (store) {
             store->setNameBase(0x8000 + 0x400 * (m_nextBase++ % 16));
             addStore(store, notify);
@@ -184,8 +188,7 @@ private:
             return;
         }
         QString error;
-        ++g_storeReads;
-        std::shared_ptr<StoreData> fresh = pffstore::readStore(path, &error);
+        std::shared_ptr<StoreData> fresh = readStore(path, &error);
         if (!fresh) {
             // Perhaps half-written: look again next round unless it stays the same; a file
             // that stays broken is read again only once it changes.
