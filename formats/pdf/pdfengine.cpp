@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -42,30 +44,129 @@ void journalError(ErrorCategory category, Goffset pos, const char *msg)
     journal->write(line);
 }
 
-// Reads a document out of one of our byte streams. Sub-streams share the holder and
-// each keeps its own position, so the underlying stream is sought before every read.
+// The document's bytes, read from one of our byte streams in blocks that stay in memory
+// (a bounded number of them): poppler makes a sub-stream for every object it fetches, and
+// each used to seek the stream and refill the file's buffer. A block that came back
+// short (a stream that grew, a read error) is read again when asked for past its end.
+class PdfSource
+{
+public:
+    explicit PdfSource(const SBStreamHolder &stream) : m_stream(stream) {}
+
+    Goffset size()
+    {
+        const qint64 size = m_stream->size();
+        return size < 0 ? 0 : size;
+    }
+
+    // Copies up to n bytes at pos into out: the number copied, 0 at the end, -1 on error.
+    qint64 read(Goffset pos, char *out, qint64 n)
+    {
+        if (pos < 0 || n <= 0)
+            return 0;
+        const Goffset start = pos - pos % blockSize;
+        Block *block = find(start);
+        if (!block || pos - start >= block->length) {
+            block = load(start, block);
+            if (!block)
+                return -1;
+        }
+        const qint64 offset = pos - start;
+        const qint64 taken = qMin<qint64>(n, block->length - offset);
+        if (taken <= 0)
+            return 0;
+        std::memcpy(out, block->bytes.get() + offset, size_t(taken));
+        return taken;
+    }
+
+private:
+    // At most a megabyte per open document.
+    static constexpr qint64 blockSize = 32768;
+    static constexpr int maxBlocks = 32;
+
+    struct Block
+    {
+        Goffset start = -1;
+        qint64 length = 0;
+        quint64 lastUse = 0;
+        std::unique_ptr<char[]> bytes;
+    };
+
+    Block *find(Goffset start)
+    {
+        for (Block &block : m_blocks) {
+            if (block.start == start) {
+                block.lastUse = ++m_clock;
+                return &block;
+            }
+        }
+        return nullptr;
+    }
+
+    // Reads the block at start into the given slot, or into a free or the least used one.
+    Block *load(Goffset start, Block *slot)
+    {
+        if (!slot) {
+            if (m_blocks.size() < maxBlocks) {
+                m_blocks.emplace_back();
+                slot = &m_blocks.back();
+                slot->bytes.reset(new char[blockSize]);
+            } else {
+                slot = &m_blocks.front();
+                for (Block &block : m_blocks) {
+                    if (block.lastUse < slot->lastUse)
+                        slot = &block;
+                }
+            }
+        }
+        slot->start = -1;
+        slot->length = 0;
+        if (m_stream->pos() != start && !m_stream->seek(start, 0))
+            return nullptr;
+        qint64 filled = 0;
+        while (filled < blockSize) {
+            const qint64 got = m_stream->read(slot->bytes.get() + filled, blockSize - filled);
+            if (got < 0)
+                return nullptr;
+            if (got == 0)
+                break;
+            filled += got;
+        }
+        slot->start = start;
+        slot->length = filled;
+        slot->lastUse = ++m_clock;
+        return slot;
+    }
+
+    SBStreamHolder m_stream;
+    std::deque<Block> m_blocks;
+    quint64 m_clock = 0;
+};
+
+using PdfSourcePtr = std::shared_ptr<PdfSource>;
+
+// A stream of the document as poppler reads it; sub-streams share the source and each
+// keeps its own position.
 class PdfInputBaseStream : public BaseStream
 {
 public:
     static constexpr int bufferSize = 256;
 
-    PdfInputBaseStream(const SBStreamHolder &stream, Goffset start, bool limited, Goffset length,
+    PdfInputBaseStream(const PdfSourcePtr &source, Goffset start, bool limited, Goffset length,
                        Object &&dict)
-        : BaseStream(std::move(dict), length), m_stream(stream), m_start(start), m_limited(limited),
+        : BaseStream(std::move(dict), length), m_source(source), m_start(start), m_limited(limited),
           m_bufPos(start)
     {
     }
 
-    ~PdfInputBaseStream() override { close(); }
-
     BaseStream *copy() override
     {
-        return new PdfInputBaseStream(m_stream, m_start, m_limited, length, dict.copy());
+        return new PdfInputBaseStream(m_source, m_start, m_limited, length, dict.copy());
     }
 
     Stream *makeSubStream(Goffset start, bool limited, Goffset lengthA, Object &&dictA) override
     {
-        return new PdfInputBaseStream(m_stream, start, limited, lengthA, std::move(dictA));
+        return new PdfInputBaseStream(m_source, start, limited, lengthA, std::move(dictA));
     }
 
     // poppler's own seekable input streams report this kind too; the file kind
@@ -74,20 +175,11 @@ public:
 
     void reset() override
     {
-        m_savedPos = m_stream->pos();
-        m_saved = true;
-        m_stream->seek(m_start, 0);
         m_bufPtr = m_bufEnd = m_buf;
         m_bufPos = m_start;
     }
 
-    void close() override
-    {
-        if (m_saved) {
-            m_stream->seek(m_savedPos, 0);
-            m_saved = false;
-        }
-    }
+    void close() override {}
 
     int getChar() override { return (m_bufPtr >= m_bufEnd && !fillBuf()) ? EOF : (*m_bufPtr++ & 0xff); }
     int lookChar() override { return (m_bufPtr >= m_bufEnd && !fillBuf()) ? EOF : (*m_bufPtr & 0xff); }
@@ -101,12 +193,11 @@ public:
         if (dir >= 0) {
             m_bufPos = qMax<Goffset>(pos, 0);
         } else {
-            const Goffset size = streamSize();
+            const Goffset size = m_source->size();
             if (pos > size)
                 pos = size;
             m_bufPos = size - qMax<Goffset>(pos, 0);
         }
-        m_stream->seek(m_bufPos, 0);
         m_bufPtr = m_bufEnd = m_buf;
     }
 
@@ -120,12 +211,6 @@ public:
     }
 
 private:
-    Goffset streamSize()
-    {
-        const qint64 size = m_stream->size();
-        return size < 0 ? 0 : size;
-    }
-
     bool fillBuf()
     {
         m_bufPos += m_bufEnd - m_buf;
@@ -138,20 +223,16 @@ private:
             if (m_bufPos + n > end)
                 n = end - m_bufPos;
         }
-        if (m_stream->pos() != m_bufPos && !m_stream->seek(m_bufPos, 0))
-            return false;
-        const qint64 got = m_stream->read(m_buf, n);
+        const qint64 got = m_source->read(m_bufPos, m_buf, n);
         if (got <= 0)
             return false;
         m_bufEnd = m_buf + got;
         return true;
     }
 
-    SBStreamHolder m_stream;
+    PdfSourcePtr m_source;
     Goffset m_start;
     bool m_limited;
-    Goffset m_savedPos = 0;
-    bool m_saved = false;
     char m_buf[bufferSize];
     char *m_bufPtr = m_buf;
     char *m_bufEnd = m_buf;
@@ -211,7 +292,8 @@ DocumentPtr open(const SBStreamHolder &stream)
         return nullptr;
     DocumentPtr document(new Document);
     const qint64 size = stream->size();
-    auto *base = new PdfInputBaseStream(stream, 0, false, size < 0 ? 0 : size, Object(objNull));
+    auto *base = new PdfInputBaseStream(std::make_shared<PdfSource>(stream), 0, false, size < 0 ? 0 : size,
+                                        Object(objNull));
     // The document owns the stream from here on, also when it fails to open.
     document->doc = std::make_unique<PDFDoc>(base);
     return document;
