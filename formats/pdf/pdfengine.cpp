@@ -44,10 +44,11 @@ void journalError(ErrorCategory category, Goffset pos, const char *msg)
     journal->write(line);
 }
 
-// The document's bytes, read from one of our byte streams in blocks that stay in memory
-// (a bounded number of them): poppler makes a sub-stream for every object it fetches, and
-// each used to seek the stream and refill the file's buffer. A block that came back
-// short (a stream that grew, a read error) is read again when asked for past its end.
+// The document's bytes, read from one of our byte streams in blocks kept in memory (a
+// bounded number of them): poppler makes a sub-stream for every object it fetches, and a
+// seek and a buffered read of the stream for each cost more than the text. A block that
+// came back short (a stream that grew, a read error) is read again when asked for past
+// its end.
 class PdfSource
 {
 public:
@@ -83,6 +84,7 @@ private:
     // At most a megabyte per open document.
     static constexpr qint64 blockSize = 32768;
     static constexpr int maxBlocks = 32;
+    static constexpr qint64 smallPiece = 256;
 
     struct Block
     {
@@ -124,11 +126,19 @@ private:
         if (m_stream->pos() != start && !m_stream->seek(start, 0))
             return nullptr;
         qint64 filled = 0;
+        qint64 piece = blockSize;
         while (filled < blockSize) {
-            const qint64 got = m_stream->read(slot->bytes.get() + filled, blockSize - filled);
-            if (got < 0)
+            const qint64 got = m_stream->read(slot->bytes.get() + filled, qMin(piece, blockSize - filled));
+            if (got < 0 && piece > smallPiece) {
+                // A stream that fails within the block: what comes before the failure stays
+                // readable, read in small pieces.
+                piece = smallPiece;
+                if (m_stream->seek(start + filled, 0))
+                    continue;
+            }
+            if (got < 0 && filled == 0)
                 return nullptr;
-            if (got == 0)
+            if (got <= 0)
                 break;
             filled += got;
         }

@@ -25,6 +25,41 @@ QByteArray pdfFixture(const char *name)
     return testutil::readFile(testutil::fixture(QStringLiteral("pdf/") + QLatin1String(name)));
 }
 
+// A document of the given pages, each with its word and a long comment before it in
+// its content stream (content streams skip comments), the cross-reference table at
+// its true offsets.
+QByteArray padded(int pages, int padding)
+{
+    QList<QByteArray> objects{QByteArray(), QByteArray(),
+                              "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page) {
+        const QByteArray content = "% " + QByteArray(padding, 'x') + "\nBT /F1 12 Tf 72 720 Td (pageword" +
+                                   QByteArray::number(page) + ") Tj ET";
+        objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                       "\nendstream";
+        const int stream = objects.size();
+        objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                       QByteArray::number(stream) + " 0 R /Resources << /Font << /F1 3 0 R >> >> >>";
+        kids += QByteArray::number(objects.size()) + " 0 R ";
+    }
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    QByteArray out = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << out.size();
+        out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = out.size();
+    out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
+}
+
 struct PdfTest : ::testing::Test
 {
     PdfTest() : registry(QVector<VFSPluginFactory>{&createPdfPlugin})
@@ -185,6 +220,38 @@ TEST_F(PdfTest, StreamsOfUnknownSizeAreReadWholeFirst)
     auto *file = new QFileSBStream_(testutil::fixture(QStringLiteral("pdf/script_pages.pdf")));
     ASSERT_TRUE(file->open());
     EXPECT_TRUE(text(file).contains(QStringLiteral("kumquat")));
+}
+
+TEST_F(PdfTest, DocumentsLargerThanWhatIsKeptReadWhole)
+{
+    // Over a megabyte: its parts are read, dropped and read again, and objects straddle
+    // the pieces it is read in.
+    const QByteArray bytes = padded(48, 30000);
+    ASSERT_GT(bytes.size(), 1400000);
+    QStringList words;
+    for (int page = 0; page < 48; ++page)
+        words << QStringLiteral("pageword%1").arg(page);
+    const QString expected = words.join(QLatin1Char('\n'));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.pdf"));
+    ASSERT_TRUE(testutil::writeFile(path, bytes));
+    auto *file = new QFileSBStream_(path);
+    ASSERT_TRUE(file->open());
+    const QList<SBStream_ *> streams{new SBMemoryStream_(bytes), file};
+    for (SBStream_ *stream : streams) {
+        int result = -1;
+        const QString text = this->text(stream, &result);
+        EXPECT_EQ(result, VFS_OK);
+        EXPECT_EQ(text.simplified().remove(QChar(0x200B)), expected.simplified()) << text.left(200);
+    }
+
+    // A stream that fails two thirds in, before the cross-reference table: that document
+    // fails, and the program goes on.
+    int result = -1;
+    const QString cut = text(new ScriptedStream(bytes, bytes.size() * 2 / 3), &result);
+    EXPECT_EQ(result, VFS_READ_ERROR);
+    EXPECT_TRUE(cut.isEmpty()) << cut.left(200);
 }
 
 TEST_F(PdfTest, TwoThreadsExtractAtOnce)
