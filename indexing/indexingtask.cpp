@@ -36,8 +36,10 @@ bool isFileScheme(const QByteArray &scheme)
 constexpr qint64 kLargeObjectBytes = 4 * 1024 * 1024;
 
 // A location's flush put off while more is queued behind it waits for no more documents
-// than the queue holds and no longer than this.
-constexpr int kMaxPutOffDocs = int(DocumentFeeder::kMaxQueuedDocs);
+// than this and no longer than this. Ten of the writer's own buffers of 100: each early
+// commit leaves a small segment that later merges copy again, which cost the walk of a
+// folder of many put-off archives a tenth of its time.
+constexpr int kMaxPutOffDocs = 1000;
 constexpr qint64 kMaxPutOffMs = 1000;
 
 // Threads that make terms ahead of the writer: the walk and the writer keep two cores,
