@@ -180,6 +180,10 @@ def summary(values):
     return text
 
 
+def found_count(values):
+    return "%d of %d" % (len([v for v in values if v is not None]), len(values))
+
+
 def main():
     bindir = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release", "bin")
     for program in ("trovarexagent", "trovarex-pipe", "trovarex-bench"):
@@ -203,6 +207,7 @@ def main():
         "| %-24s | %22s | %22s |" % ("", "trovarexagent", "recollindex -m"),
         "|%s|%s|%s|" % ("-" * 26, "-" * 24, "-" * 24),
         "| %-24s | %22s | %22s |" % ("new file searchable (s)", summary(ours), summary(theirs)),
+        "| %-24s | %22s | %22s |" % ("new files found", found_count(ours), found_count(theirs)),
     ]
     report = "\n".join(lines)
     with open(os.path.join(ROOT, "build", "bench", "watch-results.txt"), "w") as f:
