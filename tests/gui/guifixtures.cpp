@@ -10,15 +10,14 @@
 #include "tests/indexing/support/workingindex.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -128,16 +127,9 @@ void HomePanelFixture::makePanel(const QString &dataDir)
 UpdateConfigLock::UpdateConfigLock()
 {
     QDir().mkpath(plat::programDir() + "/config");
-    fd_ = ::open(QFile::encodeName(plat::programDir() + "/config/.update-tests.lock").constData(),
-                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-UpdateConfigLock::~UpdateConfigLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    const QString path = plat::programDir() + "/config/.update-tests.lock";
+    // Another test process holds it for the length of its test.
+    QDeadlineTimer deadline(300000);
+    while (!lock_.tryLock(path) && !deadline.hasExpired())
+        QThread::msleep(20);
 }

@@ -4,6 +4,7 @@
 
 #include "gui/homepanel/qkxhomemainwindowskinnedpart.h"
 #include "gui/shell/qkxhomemainwindow.h"
+#include "platform/filelock.h"
 
 #include "search/corecomponents.h"
 #include "search/searchengine.h"
@@ -24,14 +25,12 @@ void firstStartSettings();
 class UpdateConfigLock
 {
 public:
+    // Waits for the lock (at most five minutes).
     UpdateConfigLock();
-    ~UpdateConfigLock();
-    UpdateConfigLock(const UpdateConfigLock &) = delete;
-    UpdateConfigLock &operator=(const UpdateConfigLock &) = delete;
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return lock_.isLocked(); }
 
 private:
-    int fd_ = -1;
+    plat::FileLock lock_;
 };
 
 // The main window over components of a temporary data folder, at a first start.
