@@ -254,6 +254,11 @@ struct TextTarget
     TextSink *sink;
 };
 
+bool askStop(void *data)
+{
+    return (*static_cast<const std::function<bool()> *>(data))();
+}
+
 void writeTextPiece(void *stream, const char *text, int len)
 {
     // A zero length would end the item in the sink.
@@ -324,7 +329,7 @@ int pageCount(Document *document)
     return isOk(document) ? document->doc->getNumPages() : 0;
 }
 
-bool writeText(Document *document, TextSink *sink)
+bool writeText(Document *document, TextSink *sink, const std::function<bool()> &mustStop)
 {
     if (!isOk(document) || !sink)
         return false;
@@ -334,8 +339,15 @@ bool writeText(Document *document, TextSink *sink)
         return false;
     device.setTextPageBreaks(false);
     const int pages = document->doc->getNumPages();
-    for (int page = 1; page <= pages; ++page)
-        document->doc->displayPage(&device, page, 72, 72, 0, false, true, false);
+    // A page can take minutes (a broken or hostile document): a stop or the object's time
+    // limit is also heard inside one, through the library's abort check.
+    const bool checked = bool(mustStop);
+    for (int page = 1; page <= pages; ++page) {
+        if (checked && mustStop())
+            break;
+        document->doc->displayPage(&device, page, 72, 72, 0, false, true, false, checked ? &askStop : nullptr,
+                                   checked ? const_cast<std::function<bool()> *>(&mustStop) : nullptr);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "vfs/sbstream.h"
 
+#include <functional>
 #include <memory>
 
 class ErrorJournal;
@@ -34,7 +35,8 @@ bool isOk(const Document *document);
 bool needsPassword(const Document *document);
 int pageCount(Document *document);
 // Writes the text of every page in reading order, as UTF-8, without page breaks.
-// False when the text device could not be made.
-bool writeText(Document *document, TextSink *sink);
+// mustStop is asked between pages and while a page is read: once it answers true the
+// reading ends with the text so far. False when the text device could not be made.
+bool writeText(Document *document, TextSink *sink, const std::function<bool()> &mustStop = {});
 
 } // namespace pdfengine

@@ -93,7 +93,7 @@ int PdfNode::readText(TextSink *sink)
         return VFS_UNSUPPORTED;
     if (!isOk())
         return VFS_READ_ERROR;
-    pdfengine::writeText(m_document.get(), sink);
+    pdfengine::writeText(m_document.get(), sink, [this] { return mustAbort(); });
     m_state = 3;
     sink->separator();
     return VFS_OK;

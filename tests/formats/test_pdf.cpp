@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -288,6 +289,59 @@ TEST_F(PdfTest, TwoThreadsExtractAtOnce)
         ASSERT_EQ(got[size_t(t)].size(), 16);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(got[size_t(t)][i], expected[i % 4]) << t << " " << i;
+    }
+}
+
+// A task state that asks for a stop, or reports the object's time as used up, from its
+// given call on.
+struct StoppingState final : TaskState
+{
+    StoppingState(bool timeOut, int quietCalls) : timeOut(timeOut), quietCalls(quietCalls) {}
+    bool isStopped() override { return !timeOut && ++calls > quietCalls; }
+    bool isTimedOut() override { return timeOut && ++calls > quietCalls; }
+
+    const bool timeOut;
+    const int quietCalls;
+    std::atomic<int> calls{0};
+};
+
+TEST_F(PdfTest, AStopOrTheTimeLimitEndsTheReadingWithTheTextSoFar)
+{
+    const int pages = 300;
+    const QByteArray bytes = padded(pages, 10);
+    struct Case
+    {
+        const char *name;
+        bool timeOut;
+        int quietCalls;
+    } cases[] = {{"stop at once", false, 0},
+                 {"stop after some pages", false, 40},
+                 {"time out at once", true, 0},
+                 {"time out after some pages", true, 40},
+                 {"never", false, 1 << 30}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoppingState state(c.timeOut, c.quietCalls);
+        VFSProviders *own = registry.createProviders(VFS_TASK_FOREGROUND, &state);
+        SBStreamHolder h(new SBMemoryStream_(bytes));
+        VFSNode *raw = nullptr;
+        ASSERT_EQ(own->providerForScheme("pdf")->recognise(h, &host, &host, "doc.pdf", &raw), VFS_OK);
+        std::unique_ptr<VFSNode> node(raw);
+        int result = -1;
+        const QString text = formathelp::firstText(node.get(), &result);
+        EXPECT_EQ(result, VFS_OK);
+        const int read = text.count(QStringLiteral("pageword"));
+        if (c.quietCalls == 0) {
+            EXPECT_EQ(read, 0) << text.left(200);
+        } else if (c.quietCalls < pages) {
+            // What was read before the stop is kept, in order.
+            EXPECT_GT(read, 0);
+            EXPECT_LT(read, pages);
+            EXPECT_TRUE(text.contains(QStringLiteral("pageword0")));
+            EXPECT_FALSE(text.contains(QStringLiteral("pageword%1").arg(pages - 1)));
+        } else {
+            EXPECT_EQ(read, pages);
+        }
     }
 }
 

@@ -168,6 +168,10 @@ TEST(IndexData, WorkingIndexList)
 {
     QTemporaryDir dir;
     SettingsPtr user = userSettings();
+    // The process's own settings: tests run before this one in the same process may have
+    // left indexes there.
+    user->clear();
+    user->sync();
     EXPECT_TRUE(cmnt::loadWorkingIndices().isEmpty());
 
     // Only the legacy path: one active entry, whose file gets its version and id.
