@@ -124,7 +124,7 @@ public:
     bool isStopped() override { return false; }
 
 private:
-    int m_value;
+    [[maybe_unused]] int m_value; // kept, read by nothing
 };
 
 class VFSNode;

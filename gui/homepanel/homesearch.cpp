@@ -396,7 +396,7 @@ void QKXHomeMainWindowSkinnedPart::directSearchLoc(const QString &folder)
     m_statusBar->directSearchLocation(folder);
 }
 
-void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString &text, int code)
+void QKXHomeMainWindowSkinnedPart::searchdone(bool failed, const QString & /*text*/, int code)
 {
     m_pendingKeywordAction = 0;
     m_pendingKeyword.clear();

@@ -192,8 +192,9 @@ TEST_F(DisksNotifyTest, ASoftExclusionLetsThroughOnlyTheLocationsInsideIt)
         NotifyInfo out;
         const bool accepted = watcher.accept(c.info, out);
         EXPECT_EQ(accepted, !c.expected.isEmpty()) << c.what;
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(pairs(out), c.expected) << c.what;
+        }
     }
 }
 

@@ -117,8 +117,9 @@ TEST(DirWatch, PathsKeepTheirBytesThroughText)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
         const QString text = plat::decodePath(c.bytes);
-        if (!c.text.isNull())
+        if (!c.text.isNull()) {
             EXPECT_EQ(text, c.text);
+        }
         EXPECT_EQ(plat::encodePath(text), c.bytes);
     }
 }

@@ -130,8 +130,9 @@ TEST(FsDirIterator, OneEntryLookupAgreesWithTheListing)
             const QStringList found = drain(one, &paths);
             const bool expected = !name.isEmpty() && listed.contains(name);
             EXPECT_EQ(found, expected ? QStringList{name} : QStringList()) << name.toStdString();
-            if (expected)
+            if (expected) {
                 EXPECT_TRUE(allPaths.contains(paths.value(0))) << name.toStdString();
+            }
         }
     }
     int calls = 0;

@@ -241,8 +241,9 @@ TEST(ProgressWindow, OutsideTextsAreShownAsTheyAre)
         const QString shownPath = textOf(w, "lbIndexNameText");
         EXPECT_TRUE(shownPath.endsWith(QString::fromUtf8(name).replace('/', '_') + "/x.dat")) << name;
         const QString tip = w.findChild<QLabel *>("lbIndexNameText")->toolTip();
-        if (shownPath.startsWith("..."))
+        if (shownPath.startsWith("...")) {
             EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), entry.path) << name;
+        }
         EXPECT_EQ(textOf(w, "lbFilterNameText"), filter.displayName() + " (*.txt)") << name;
         EXPECT_TRUE(textOf(w, "txtLocation").endsWith(folder + "/a.txt")) << name;
         setState(IndexState::Stopped, QStringLiteral("Stopped at ") + QString::fromUtf8(name));

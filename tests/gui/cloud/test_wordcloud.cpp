@@ -38,7 +38,7 @@ struct Cloud
     {
         widget.resize(w, h);
         widget.show();
-        QTest::qWaitForWindowExposed(&widget);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
     }
     void ticks(int n)
     {
@@ -263,6 +263,7 @@ TEST(WordCloud, LinkStrengthsFollowTheWordsWhenTheListIsSortedOrShortened)
         << "the query word took position 0, not apple's links";
     EXPECT_DOUBLE_EQ(c.widget.strength(at("apple"), at("apple")), 1.0);
     for (int i = 0; i < c.widget.items().size(); ++i)
-        if (i != at("plum") && i != at("pear"))
+        if (i != at("plum") && i != at("pear")) {
             EXPECT_DOUBLE_EQ(c.widget.strength(at("plum"), i), 0.0) << i;
+        }
 }

@@ -22,8 +22,9 @@ TEST(Registrations, EveryTypeIsKnownUnderBothNames)
         const int id = QMetaType::type(n);
         EXPECT_NE(id, QMetaType::UnknownType) << n.constData();
         const int at = n.indexOf("::");
-        if (at >= 0)
+        if (at >= 0) {
             EXPECT_EQ(QMetaType::type(n.mid(at + 2)), id) << n.constData();
+        }
     }
     EXPECT_EQ(QMetaType::type("IndexIdList"), qMetaTypeId<cmnt::IndexIdList>());
     EXPECT_EQ(QMetaType::type("cmnt::IndexIdList"), qMetaTypeId<cmnt::IndexIdList>());

@@ -290,8 +290,9 @@ TEST_F(HomePanelTest, PagesShowTheirBarsAndRewireThePrintButton)
         EXPECT_EQ(p->currentPage(), r.page);
         EXPECT_EQ(!p->panelFilterBar()->isHidden(), r.filterBar) << r.page;
         EXPECT_TRUE(p->panelWebBar()->isHidden()) << r.page;
-        if (r.page != 2)
+        if (r.page != 2) {
             EXPECT_EQ(!p->buttonPreview()->isHidden(), r.preview) << r.page;
+        }
         EXPECT_EQ(!p->buttonPrint()->isHidden(), r.print) << r.page;
         if (r.print) {
             EXPECT_EQ(p->buttonPrint()->isEnabledState(), r.printEnabled) << r.page;

@@ -499,9 +499,9 @@ TEST(NetLocationForm, TheTickedNetworkRootIsNoShare)
     } table[] = {
         {{root}, "", {}},
         {{vfs::VFSLoc()}, "", {}},
-        {{root}, "\\typed\share", {"typed\share"}},
+        {{root}, "\\\\typed\\share", {"typed\\share"}},
         {{root, share}, "", {"srv"}},
-        {{share, root}, "\\typed\share", {"srv"}},
+        {{share, root}, "\\\\typed\\share", {"srv"}},
     };
     for (const auto &row : table) {
         vfs::VFSLocQList result;

@@ -380,8 +380,9 @@ TEST_F(PreviewDialogTest, PrintRightAfterOpeningWaitsForTheWholeTextWithoutHoldi
     EXPECT_EQ(done.size(), 1);
     EXPECT_TRUE(wholeWhenAsked);
     // A wait of two beats or more saw the timer fire (a fast machine may not wait that long).
-    if (waitedMs >= 100)
+    if (waitedMs >= 100) {
         EXPECT_GT(ticksWhenAsked, 0) << "the timer fired while the print waited " << waitedMs << " ms";
+    }
     // The body line of the text field ends with its own line feed.
     EXPECT_TRUE(dlg->printText() == QString::fromUtf8(big + "\n")) << dlg->printText().size();
     // On paper: as many pages as the whole text printed the same way takes.

@@ -79,7 +79,8 @@ public:
             ++seen;
             // Key presses need the dialog active, as a user's would be.
             w->activateWindow();
-            QTest::qWaitForWindowActive(w, 2000);
+            // A dialog that never becomes active fails the key presses that follow.
+            (void)QTest::qWaitForWindowActive(w, 2000);
             if (action_)
                 action_(w);
         });
