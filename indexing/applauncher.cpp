@@ -80,6 +80,7 @@ void AppLauncher::tryRun()
             auto *foreground = new IndexingTask(VFS_TASK_FOREGROUND);
             auto *background = new BackgroundIndexingTask;
             deleteTasks();
+            QMutexLocker changes(&m_changeMutex);
             QMutexLocker lock(&m_taskMutex);
             m_foreground = foreground;
             m_background = background;
@@ -194,6 +195,7 @@ void AppLauncher::deleteTasks()
     IndexingTask *fg;
     BackgroundIndexingTask *bg;
     {
+        QMutexLocker changes(&m_changeMutex);
         QMutexLocker lock(&m_taskMutex);
         fg = m_foreground;
         bg = m_background;
@@ -557,7 +559,7 @@ void AppLauncher::locationChanged(const fnotif::NotifyInfoCPtr &info)
     if (info.isNull() || info->action == fnotif::NotifyInfo::Removed ||
         (info->action == fnotif::NotifyInfo::Modified && info->kind == fnotif::NotifyInfo::Folder))
         return;
-    QMutexLocker lock(&m_taskMutex);
+    QMutexLocker lock(&m_changeMutex);
     if (!m_background)
         return;
     for (const fnotif::ProtocolEntry &entry : info->entries)
@@ -566,7 +568,7 @@ void AppLauncher::locationChanged(const fnotif::NotifyInfoCPtr &info)
 
 void AppLauncher::locationChanged(const cmnt::IndexId &id, const vfs::VFSLocCPtr &location)
 {
-    QMutexLocker lock(&m_taskMutex);
+    QMutexLocker lock(&m_changeMutex);
     if (m_background && location)
         m_background->addChangedLocation(id, *location);
 }

@@ -147,6 +147,10 @@ private:
     fnotif::DisksNotify m_watcher;
     // Written by the body under the mutex; read by slots of other threads under it.
     mutable QMutex m_taskMutex;
+    // Held, instead of the one above, while a change is handed to the background task:
+    // that may wait for the task's ending walk, whose end takes m_taskMutex. The body
+    // writes the task pointers under both.
+    QMutex m_changeMutex;
     IndexingTask *m_foreground = nullptr;
     BackgroundIndexingTask *m_background = nullptr;
     NamedHandle m_started;

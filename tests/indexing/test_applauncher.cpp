@@ -22,7 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <future>
 
 namespace {
 
@@ -354,6 +358,54 @@ TEST_F(AppLauncherTest, ANewFileIsFoundWithoutANewRun)
     EXPECT_TRUE(found);
     EXPECT_EQ(fg.seen().count(int(IndexState::Indexing)), runs); // no new foreground run
     EXPECT_GE(bg.seen().count(int(IndexState::Indexing)), 1);
+}
+
+TEST_F(AppLauncherTest, AChangeThatComesAsTheBackgroundWalkEndsIsWalkedToo)
+{
+    touch(docs + "/old.txt", "existing");
+    const Made index = makeIndex("ending", {docs});
+    startLauncher();
+    launcher->startIndexing({});
+    ASSERT_TRUE(fg.waitFor(int(IndexState::Completed)));
+
+    // The first background walk is held in its end, on its own thread, while the watcher's
+    // thread hands over the next change; that one must wait for the end and start the
+    // walk again, which the end must not wait for in turn.
+    touch(docs + "/first.txt", "kingfisher");
+    touch(docs + "/second.txt", "woodpecker");
+    std::future<void> handover;
+    std::atomic<bool> held{false};
+    bg.setHook([&](IndexState state) {
+        if (state != IndexState::Completed || held.exchange(true))
+            return;
+        handover = std::async(std::launch::async, [&] {
+            launcher->locationChanged(index.id,
+                                      vfs::VFSLocCPtr(new vfs::VFSLoc(walktest::fileLocation(docs + "/second.txt"))));
+        });
+        QThread::msleep(300); // the handover is in its wait for this end by now
+    });
+    launcher->locationChanged(index.id, vfs::VFSLocCPtr(new vfs::VFSLoc(walktest::fileLocation(docs + "/first.txt"))));
+
+    QElapsedTimer clock;
+    clock.start();
+    while (!held && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(held);
+    bool found = false;
+    while (!found && clock.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        found = handover.valid() && handover.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready &&
+                walktest::searchIndex(index.folder, QStringLiteral("woodpecker")).size() == 1;
+    }
+    if (!handover.valid() || handover.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        // Two threads wait for each other: nothing can be joined or torn down.
+        std::fprintf(stderr, "the change's handover and the walk's end wait for each other\n");
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    bg.setHook(nullptr);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(walktest::searchIndex(index.folder, QStringLiteral("kingfisher")).size(), 1);
 }
 
 TEST_F(AppLauncherTest, TimeOutQuestionsAreAnsweredFromTheListOrPutToTheUser)
