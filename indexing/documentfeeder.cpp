@@ -476,7 +476,7 @@ void DocumentFeeder::start()
         threads_.emplace_back([this] { analyserLoop(); });
 }
 
-void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLeftMs)
+void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLeftMs, bool replace)
 {
     const size_t length = tokenizedChars(doc);
     const bool large = length > kMaxQueuedChars;
@@ -485,6 +485,7 @@ void DocumentFeeder::push(Document *doc, const IndexDataCPtr &index, int timeLef
     slot->item.doc = doc;
     slot->item.index = index;
     slot->item.timeLeftMs = timeLeftMs;
+    slot->item.replace = replace;
     slot->item.chars = chars;
     slot->item.large = large;
     if (large && analysers_ == 0)

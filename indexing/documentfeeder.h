@@ -126,6 +126,8 @@ public:
         bool large = false;
         // For a mark: more was queued behind it when the writer took it (or soon after).
         bool followed = false;
+        // Replaces a stored copy of the same time and size too.
+        bool replace = false;
     };
     // Writes one document (owned by the feeder) on the writer thread, in push order;
     // an analysis there obeys state (the stop flag and the document's time limit).
@@ -153,7 +155,7 @@ public:
 
     // Queues doc (taken over) for index, waiting while the queue is full or, for a large
     // document, while another large one is queued or being written.
-    void push(lucene::document::Document *doc, const IndexDataCPtr &index, int timeLeftMs);
+    void push(lucene::document::Document *doc, const IndexDataCPtr &index, int timeLeftMs, bool replace = false);
     // Waits until no large document is queued or being written.
     void waitForLarge();
     // Queues a mark that reaches the writer, with a null document, after everything

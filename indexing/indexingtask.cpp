@@ -8,7 +8,10 @@
 #include "platform/memory.h"
 #include "vfs/walknodekinds.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QMutexLocker>
 
@@ -49,6 +52,37 @@ int analyserThreads()
     return qBound(1, QThread::idealThreadCount() - 2, 4);
 }
 
+// The objects (index and location) whose stored copy was read within the second of
+// their file's time, for every task of the process: the start-up walk may read a file
+// whose change in the same second the background walk is then told of.
+class UnsureCopies
+{
+public:
+    void add(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        // Bounded: forgetting one costs at most a missed change within one second.
+        if (m_keys.size() >= 10000)
+            m_keys.clear();
+        m_keys.insert(key);
+    }
+    bool take(const QString &key)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_keys.remove(key);
+    }
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_keys;
+};
+
+UnsureCopies &unsureCopies()
+{
+    static UnsureCopies copies;
+    return copies;
+}
+
 } // namespace
 
 IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, parent)
@@ -79,7 +113,7 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
                     module->releaseWriterMemory();
                 plat::returnFreeMemory();
             }
-            writeDocument(item.index, item.doc, state, item.result);
+            writeDocument(item.index, item.doc, state, item.result, item.replace);
         },
         [this] { return stopRequested(); }, [this] { return isPaused(); }, analyserThreads()));
     const auto direct = Qt::DirectConnection;
@@ -329,8 +363,10 @@ int IndexingTask::addDocument(Document *doc)
     // Bounded: past that, the queue is synced and the set starts anew.
     if (unsynced_.size() >= 65536)
         syncDocuments(index);
-    const uint locHash = qHash(LuceneModule::storedText(*doc, L"loc"));
-    feeder_->push(owned.release(), index, remainingTime());
+    const QString loc = LuceneModule::storedText(*doc, L"loc");
+    const uint locHash = qHash(loc);
+    const bool replace = !replaceNext_.isEmpty() && replaceNext_.remove(loc);
+    feeder_->push(owned.release(), index, remainingTime(), replace);
     unsynced_.insert(locHash);
     return LuceneModule::Added;
 }
@@ -340,13 +376,15 @@ void IndexingTask::drainDocuments()
     feeder_->drain();
 }
 
-int IndexingTask::writeDocument(const IndexDataCPtr &index, Document *doc, TaskState *state, int result)
+int IndexingTask::writeDocument(const IndexDataCPtr &index, Document *doc, TaskState *state, int result,
+                                bool replace)
 {
     int r = LuceneModule::NotAdded;
     try {
         bool add = true;
+        // Without a time every stored copy is outdated.
         index->module()->deleteOutdated(LuceneModule::storedText(*doc, L"loc"),
-                                        LuceneModule::storedText(*doc, L"mtime"), &add,
+                                        replace ? QString() : LuceneModule::storedText(*doc, L"mtime"), &add,
                                         LuceneModule::storedText(*doc, L"size"));
         if (add)
             r = result >= 0 ? result : index->module()->addDocument(doc, state);
@@ -373,9 +411,19 @@ bool IndexingTask::isUnchanged(WalkLink *link)
     // A copy of this very object may still be on its way to the index.
     if (unsynced_.contains(qHash(loc)))
         syncDocuments(index);
-    if (!index->module()->storedState(loc, &mtime, &size, &crc))
-        return false;
-    return link->node->compareState(size, mtime, quint32(crc)) == 0;
+    bool unchanged = index->module()->storedState(loc, &mtime, &size, &crc) &&
+                     link->node->compareState(size, mtime, quint32(crc)) == 0;
+    // Times are kept in whole seconds: a copy read within the second of its file's time
+    // cannot tell a change later in that second that kept the size. The watcher's changes
+    // read such a copy again.
+    const QString key = index->id().toString() + QLatin1Char('\n') + loc;
+    if (unchanged && readsUnsureCopiesAgain() && unsureCopies().take(key)) {
+        unchanged = false;
+        replaceNext_.insert(loc);
+    }
+    if (!unchanged && link->node->mtime() / 1000 >= QDateTime::currentSecsSinceEpoch())
+        unsureCopies().add(key);
+    return unchanged;
 }
 
 bool IndexingTask::isPlainFile(WalkLink *link)

@@ -90,6 +90,10 @@ protected:
     // own destructor.
     virtual void documentWritten(lucene::document::Document *doc, int result);
 
+    // Whether an object whose stored copy was read within the second of its file's time
+    // is read again although its time and size are as stored.
+    virtual bool readsUnsureCopiesAgain() const { return false; }
+
     // The end of an index: commit its module and announce it.
     void commitCurrent();
     void setCurrentIndex(const IndexDataCPtr &index);
@@ -105,7 +109,7 @@ protected:
 private:
     // Deletes the outdated copies of the document and adds it (kept by the caller).
     int writeDocument(const IndexDataCPtr &index, lucene::document::Document *doc, TaskState *state,
-                      int result);
+                      int result, bool replace);
 
     // Makes the documents queued so far visible to lookups: waits for the queue, then
     // flushes the index.
@@ -122,6 +126,9 @@ private:
     // Hashes of the locations of documents queued since the last sync (walk thread only):
     // a lookup of one of them waits for the queue.
     QSet<uint> unsynced_;
+    // Locations to be written over a stored copy of the same time and size (walk thread
+    // only): that copy was read within the second of its file's time.
+    QSet<QString> replaceNext_;
     IndexDataCPtr current_;
     mutable QRecursiveMutex taskMutex_;
     std::atomic<qint32> delayedFileSize_{kDelayedFileSize};
@@ -143,6 +150,8 @@ public:
 
 protected:
     bool selectNextIndex() override;
+    // Each change comes from the watcher: the file was written.
+    bool readsUnsureCopiesAgain() const override { return true; }
     void writeIndexingLoc(const QString &) override {}
     void writeStartIndexing(const cmnt::IndexId &) override {}
     void writeStopIndexing(const ProgressNodeInfo &) override {}

@@ -505,8 +505,15 @@ TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)
 
 TEST_F(IndexingTaskTest, BackgroundWalksOnlyTheChangedLocation)
 {
-    for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(testutil::writeFile(docs + QString("/f%1.txt").arg(i), "background words"));
+    // Written an hour ago: a file read within the second of its time is read again when
+    // told of a change, whatever its time and size.
+    for (int i = 0; i < 10; ++i) {
+        const QString path = docs + QString("/f%1.txt").arg(i);
+        ASSERT_TRUE(testutil::writeFile(path, "background words"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     IndexDataCPtr index = makeIndex("bgr", {docs});
     Events ev;
     Background task(ev);
@@ -581,6 +588,42 @@ TEST_F(IndexingTaskTest, BackgroundFileWrittenWithinTheSecondOfItsCreation)
     task.addChangedLocation(index->id(), fileLocation(path));
     ASSERT_TRUE(ev.waitFinished(2));
     EXPECT_EQ(hits(index, "wombatferry"), QStringList{loc(path)});
+    EXPECT_EQ(index->module()->numDocs(), 1);
+}
+
+// Times are kept in whole seconds: a file read within the second of its time and then
+// written again in that second, to the same size, must still be read again.
+TEST_F(IndexingTaskTest, BackgroundFileRewrittenToTheSameSizeWithinTheSecondItWasRead)
+{
+    const QString path = docs + "/ferry.txt";
+    // A time a minute ahead stands for "this very second", however slow the machine.
+    const QDateTime time = QDateTime::currentDateTime().addSecs(60);
+    const auto write = [&](const QByteArray &text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    write("the wombatferry timetable\n");
+    IndexDataCPtr index = makeIndex("same", {docs});
+    Events ev;
+    Background task(ev);
+    task.addChangedLocation(index->id(), fileLocation(path));
+    ASSERT_TRUE(ev.waitFinished(1));
+    ASSERT_EQ(hits(index, "wombatferry"), QStringList{loc(path)});
+
+    write("the koalabus000 timetable\n");
+    task.addChangedLocation(index->id(), fileLocation(path));
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
+    EXPECT_TRUE(hits(index, "wombatferry").isEmpty());
+    EXPECT_EQ(index->module()->numDocs(), 1);
+
+    // Told again with nothing written: read again (it cannot be told apart), still one copy.
+    task.addChangedLocation(index->id(), fileLocation(path));
+    ASSERT_TRUE(ev.waitFinished(3));
+    EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
     EXPECT_EQ(index->module()->numDocs(), 1);
 }
 
