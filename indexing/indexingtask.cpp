@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QThread>
@@ -18,6 +19,8 @@
 #include <CLucene.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using lucene::document::Document;
 
@@ -52,29 +55,66 @@ int analyserThreads()
     return qBound(1, QThread::idealThreadCount() - 2, 4);
 }
 
+// What the file system says of a file, to the nanosecond: 0 when it cannot tell.
+struct FileStamp
+{
+    qint64 mtimeNs = 0;
+    qint64 changeNs = 0;
+    qint64 size = -1;
+    bool operator==(const FileStamp &o) const
+    {
+        return mtimeNs != 0 && mtimeNs == o.mtimeNs && changeNs == o.changeNs && size == o.size;
+    }
+};
+
+FileStamp stampOf(const vfs::VFSLoc &location)
+{
+    FileStamp stamp;
+    if (location.isEmpty() || !isFileScheme(location.at(0).scheme))
+        return stamp;
+    for (int i = 1; i < location.count(); ++i) {
+        if (!location.at(i).scheme.isEmpty())
+            return stamp; // inside another file
+    }
+    const QByteArray path = location.toFilePath();
+    struct stat st;
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return stamp;
+    stamp.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    stamp.size = qint64(st.st_size);
+    return stamp;
+}
+
 // The objects (index and location) whose stored copy was read within the second of
-// their file's time, for every task of the process: the start-up walk may read a file
-// whose change in the same second the background walk is then told of.
+// their file's time, with what the file system said of the file then, for every task of
+// the process: the start-up walk may read a file whose change in that second the
+// background walk is then told of.
 class UnsureCopies
 {
 public:
-    void add(const QString &key)
+    void add(const QString &key, const FileStamp &stamp)
     {
         QMutexLocker lock(&m_mutex);
-        // Bounded: forgetting one costs at most a missed change within one second.
-        if (m_keys.size() >= 10000)
-            m_keys.clear();
-        m_keys.insert(key);
+        // Bounded: forgetting one costs at most a change within one second missed.
+        if (m_stamps.size() >= 10000)
+            m_stamps.clear();
+        m_stamps.insert(key, stamp);
     }
-    bool take(const QString &key)
+    bool take(const QString &key, FileStamp *stamp)
     {
         QMutexLocker lock(&m_mutex);
-        return m_keys.remove(key);
+        const auto it = m_stamps.find(key);
+        if (it == m_stamps.end())
+            return false;
+        *stamp = it.value();
+        m_stamps.erase(it);
+        return true;
     }
 
 private:
     QMutex m_mutex;
-    QSet<QString> m_keys;
+    QHash<QString, FileStamp> m_stamps;
 };
 
 UnsureCopies &unsureCopies()
@@ -414,15 +454,23 @@ bool IndexingTask::isUnchanged(WalkLink *link)
     bool unchanged = index->module()->storedState(loc, &mtime, &size, &crc) &&
                      link->node->compareState(size, mtime, quint32(crc)) == 0;
     // Times are kept in whole seconds: a copy read within the second of its file's time
-    // cannot tell a change later in that second that kept the size. The watcher's changes
-    // read such a copy again.
+    // cannot tell a change later in that second that kept the size. What the file system
+    // said of such a file when it was read tells; the file is read again when that
+    // differs now or cannot be had.
     const QString key = index->id().toString() + QLatin1Char('\n') + loc;
-    if (unchanged && readsUnsureCopiesAgain() && unsureCopies().take(key)) {
-        unchanged = false;
-        replaceNext_.insert(loc);
+    const bool thisSecond = link->node->mtime() / 1000 >= QDateTime::currentSecsSinceEpoch();
+    FileStamp seen;
+    if (unchanged && unsureCopies().take(key, &seen)) {
+        if (stampOf(link->location) == seen) {
+            if (thisSecond)
+                unsureCopies().add(key, seen);
+        } else {
+            unchanged = false;
+            replaceNext_.insert(loc);
+        }
     }
-    if (!unchanged && link->node->mtime() / 1000 >= QDateTime::currentSecsSinceEpoch())
-        unsureCopies().add(key);
+    if (!unchanged && thisSecond)
+        unsureCopies().add(key, stampOf(link->location));
     return unchanged;
 }
 

@@ -90,10 +90,6 @@ protected:
     // own destructor.
     virtual void documentWritten(lucene::document::Document *doc, int result);
 
-    // Whether an object whose stored copy was read within the second of its file's time
-    // is read again although its time and size are as stored.
-    virtual bool readsUnsureCopiesAgain() const { return false; }
-
     // The end of an index: commit its module and announce it.
     void commitCurrent();
     void setCurrentIndex(const IndexDataCPtr &index);
@@ -150,8 +146,6 @@ public:
 
 protected:
     bool selectNextIndex() override;
-    // Each change comes from the watcher: the file was written.
-    bool readsUnsureCopiesAgain() const override { return true; }
     void writeIndexingLoc(const QString &) override {}
     void writeStartIndexing(const cmnt::IndexId &) override {}
     void writeStopIndexing(const ProgressNodeInfo &) override {}

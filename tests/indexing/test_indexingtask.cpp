@@ -505,15 +505,8 @@ TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)
 
 TEST_F(IndexingTaskTest, BackgroundWalksOnlyTheChangedLocation)
 {
-    // Written an hour ago: a file read within the second of its time is read again when
-    // told of a change, whatever its time and size.
-    for (int i = 0; i < 10; ++i) {
-        const QString path = docs + QString("/f%1.txt").arg(i);
-        ASSERT_TRUE(testutil::writeFile(path, "background words"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-    }
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QString("/f%1.txt").arg(i), "background words"));
     IndexDataCPtr index = makeIndex("bgr", {docs});
     Events ev;
     Background task(ev);
@@ -620,9 +613,18 @@ TEST_F(IndexingTaskTest, BackgroundFileRewrittenToTheSameSizeWithinTheSecondItWa
     EXPECT_TRUE(hits(index, "wombatferry").isEmpty());
     EXPECT_EQ(index->module()->numDocs(), 1);
 
-    // Told again with nothing written: read again (it cannot be told apart), still one copy.
+    // Told again with nothing written: the file system's own times tell, and the file is
+    // passed over (a line for the object alone, none for its content).
+    const auto visits = [&] {
+        int n = 0;
+        for (const QString &v : ev.visited)
+            n += v.endsWith("ferry.txt") ? 1 : 0;
+        return n;
+    };
+    const int before = visits();
     task.addChangedLocation(index->id(), fileLocation(path));
     ASSERT_TRUE(ev.waitFinished(3));
+    EXPECT_EQ(visits(), before + 1);
     EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
     EXPECT_EQ(index->module()->numDocs(), 1);
 }
