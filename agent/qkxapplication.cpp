@@ -313,6 +313,9 @@ void QKXApplication::on_actExitProgram_triggered()
     QPushButton *exitButton = box.addButton(tr("Exit"), QMessageBox::AcceptRole);
     box.addButton(tr("Cancel"), QMessageBox::RejectRole);
     box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    // The program tests end the agent while it may still be walking a change they made.
+    if (testhooks::answers("exit"))
+        QTimer::singleShot(0, exitButton, &QPushButton::click);
     box.exec();
     const bool exit = box.clickedButton() == exitButton;
     m_exitGuard.unlock();

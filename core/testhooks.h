@@ -1,7 +1,7 @@
 #pragma once
-// Switches that make a program fail or show a window on purpose, for the end-to-end tests
-// and the screenshots: TROVAREX_TEST_HOOKS=1 with TROVAREX_TEST_FAIL, TROVAREX_TEST_SHOW or
-// a number such as TROVAREX_TEST_LOTUS_CHECK_MS.
+// Switches that make a program fail, show a window or answer a question on purpose, for the
+// end-to-end tests and the screenshots: TROVAREX_TEST_HOOKS=1 with TROVAREX_TEST_FAIL,
+// TROVAREX_TEST_SHOW, TROVAREX_TEST_ANSWER or a number such as TROVAREX_TEST_LOTUS_CHECK_MS.
 // Only files built with TRX_TEST_HOOKS defined (test builds, see the top CMakeLists.txt)
 // read them; elsewhere they are constant false and the code behind them drops out.
 
@@ -23,6 +23,11 @@ inline bool shows(const char *what)
 {
     return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_SHOW") == what;
 }
+// True when the program is to answer the named question itself, as the user would.
+inline bool answers(const char *what)
+{
+    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_ANSWER") == what;
+}
 // The number the named switch gives; -1 when it is not set.
 inline int number(const char *name)
 {
@@ -36,6 +41,10 @@ constexpr bool fails(const char *)
     return false;
 }
 constexpr bool shows(const char *)
+{
+    return false;
+}
+constexpr bool answers(const char *)
 {
     return false;
 }

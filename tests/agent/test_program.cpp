@@ -73,7 +73,12 @@ protected:
     }
     QProcess &startAgent(const QStringList &args = {"-no-update-index"})
     {
-        agents.push_back(start("trovarexagent", args));
+        // A finish request that meets a walk still running (the watcher's, after a change
+        // the test made) asks whether to cancel it: the agent answers "Exit" itself.
+        QProcessEnvironment env = programEnvironment();
+        env.insert("TROVAREX_TEST_HOOKS", "1");
+        env.insert("TROVAREX_TEST_ANSWER", "exit");
+        agents.push_back(start("trovarexagent", args, env));
         return *agents.back();
     }
 
