@@ -138,15 +138,18 @@ wchar_t *walkfield::wideValue(const QByteArray &utf8, size_t *length)
 {
     // The text of most objects: without the detour through UTF-16, which cost the walk a
     // sixth of its time.
-    // Like QString::fromUtf8(), the text ends at its first zero byte.
     const size_t n = qstrnlen(utf8.constData(), uint(utf8.size()));
+    // A zero byte is no end of the text: the general conversion of every byte makes it a
+    // space. (QString::fromUtf8 of a QByteArray would stop there.)
+    if (n < size_t(utf8.size()))
+        return fieldValue(QString::fromUtf8(utf8.constData(), utf8.size()), length);
     auto *w = static_cast<wchar_t *>(std::malloc((n + 1) * sizeof(wchar_t)));
     if (!w)
         throw std::bad_alloc();
     size_t m = 0;
     if (!decodePlainUtf8(reinterpret_cast<const unsigned char *>(utf8.constData()), n, w, &m)) {
         std::free(w);
-        return fieldValue(QString::fromUtf8(utf8), length);
+        return fieldValue(QString::fromUtf8(utf8.constData(), int(n)), length);
     }
     w[m] = 0;
     if (m + m / 4 < n) {
@@ -284,7 +287,7 @@ int WalkingTask::addTextField(WalkLink *link, const char *itemName, qint64)
         addContent(own, walkfield::Text);
         if (csf)
             addContent(csfName, walkfield::Text);
-        const QString text = QString::fromUtf8(buffer);
+        const QString text = QString::fromUtf8(buffer.constData(), buffer.size());
         if (item == "Subject")
             link->subject = text;
         else if (item == "From")

@@ -198,8 +198,16 @@ QString variantDateToText(const OleDate &date, bool withTime)
     return dateText(f, withTime);
 }
 
+bool isNoFileTime(quint64 fileTime)
+{
+    return fileTime == 0 || fileTime == ~quint64(0);
+}
+
 QString fileTimeToText(quint64 fileTime, bool withTime)
 {
+    // Not the year 1601 nor a text of -1 fields: a date line without a date.
+    if (isNoFileTime(fileTime))
+        return QString();
     Fields f;
     // FILETIME values above the signed range are rejected, as Windows does.
     if (fileTime <= quint64(std::numeric_limits<qint64>::max())) {

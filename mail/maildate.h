@@ -35,7 +35,10 @@ struct OleDate
 // "dd/mm/yyyy" or "dd/mm/yyyy hh:mm:ss"; every field of a date that cannot be converted
 // is -1.
 QString variantDateToText(const OleDate &date, bool withTime);
-// The same for a Windows FILETIME (100 ns units since 1601 UTC), shown in local time.
+// Zero and all ones: what stores write for a FILETIME that holds no date ("never").
+bool isNoFileTime(quint64 fileTime);
+// The same for a Windows FILETIME (100 ns units since 1601 UTC), shown in local time;
+// empty for no date.
 QString fileTimeToText(quint64 fileTime, bool withTime);
 
 // A double as a standard stream writes it by default (six significant digits).

@@ -16,7 +16,7 @@ class TextSink
 {
 public:
     virtual ~TextSink();
-    // Hands the code point on without any check.
+    // Hands the code point on without any check, but for a zero, which becomes a space.
     virtual void putChar(uint codePoint) = 0;
     virtual void putUtf8(const char *bytes, int count) = 0;
     // Units in the machine's (little-endian) order.
@@ -47,7 +47,9 @@ protected:
 template <class Derived> class TextSinkTmpl : public TextSink
 {
 public:
-    void putChar(uint codePoint) override { out(codePoint); }
+    // A zero would end the text wherever it is read as a C string (the index, the preview):
+    // it separates words like the other control characters instead.
+    void putChar(uint codePoint) override { out(codePoint ? codePoint : ' '); }
 
     void putUtf8(const char *bytes, int count) override
     {

@@ -101,8 +101,7 @@ AVInfoProvider::AVInfoProvider(VFSPlugin *plugin) : VFSProvider(plugin), m_lib(m
 
 AVInfoProvider::~AVInfoProvider()
 {
-    if (m_handle)
-        m_lib->destroy(m_handle);
+    mediainfo::destroy(m_lib, m_handle);
 }
 
 int AVInfoProvider::recognise(SBStreamHolder &stream, VFSNode *parent, VFSNode *owner, const char *name,

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,12 @@ namespace {
 std::mutex g_mutex;
 std::string g_name = "libmediainfo.so.0";
 std::map<std::string, std::unique_ptr<Library>> g_loaded; // by name; kept for the process, null when missing
+std::atomic<bool> g_exiting{false};
+
+void markExiting()
+{
+    g_exiting = true;
+}
 
 std::unique_ptr<Library> load(const std::string &name)
 {
@@ -38,6 +46,9 @@ std::unique_ptr<Library> load(const std::string &name)
         dlclose(so);
         return nullptr;
     }
+    // Registered after the library's static objects were made, so it runs before they
+    // are destroyed.
+    std::atexit(&markExiting);
     return lib;
 }
 
@@ -50,6 +61,13 @@ const Library *library()
     if (it == g_loaded.end())
         it = g_loaded.emplace(g_name, load(g_name)).first;
     return it->second.get();
+}
+
+void destroy(const Library *lib, void *handle)
+{
+    // At exit the process takes the handle's memory with it.
+    if (lib && handle && !g_exiting)
+        lib->destroy(handle);
 }
 
 void setLibraryName(const char *soname)

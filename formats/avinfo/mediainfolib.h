@@ -22,6 +22,10 @@ struct Library
 // The library, loaded on first use by its shared-object name; null when it cannot be
 // loaded or lacks a call.
 const Library *library();
+// Deletes a handle of the library, except once the process has begun to exit: the
+// library's own static objects, made when it was loaded, may already be gone then (a
+// provider the registry still holds goes in the static destruction after them).
+void destroy(const Library *lib, void *handle);
 // Tests name a library that does not exist to see the plug-in without one.
 void setLibraryName(const char *soname);
 

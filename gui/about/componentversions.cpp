@@ -37,7 +37,7 @@ QString mediaInfoVersion()
         return QString();
     const wchar_t *answer = lib->option(handle, L"Info_Version", L"");
     QString text = answer ? QString::fromWCharArray(answer) : QString();
-    lib->destroy(handle);
+    mediainfo::destroy(lib, handle);
     // "MediaInfoLib - v22.12": the number after the last "v".
     const int v = text.lastIndexOf(QLatin1String(" - v"));
     if (v >= 0)

@@ -1,6 +1,7 @@
 #include "mail/outlook/mapifolderdata.h"
 
 #include "core/errorjournal.h"
+#include "mail/maildate.h"
 #include "mail/outlook/mapiitemdata.h"
 
 #include <atomic>
@@ -40,8 +41,8 @@ qint64 filetimeToMs(const FILETIME &time)
 {
     // Whole arithmetic in UTC: no local-time round trip, milliseconds kept.
     const quint64 ticks = quint64(time.dwHighDateTime) << 32 | time.dwLowDateTime;
-    // Stores write a zero time for "never"; it is no date, not the year 1601.
-    if (ticks == 0)
+    // Stores write a zero time (or all ones) for "never"; it is no date, not the year 1601.
+    if (isNoFileTime(ticks))
         return 0;
     return qint64(ticks / 10000ULL) - 11644473600000LL;
 }

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QMultiMap>
+#include <QProcess>
 
 #include <memory>
 
@@ -247,3 +248,18 @@ TEST_F(AVInfoTest, WithoutTheLibraryLaterProvidersStillSeeOtherStreams)
 }
 
 } // namespace
+
+// A program whose registry still holds a MediaInfo provider when it ends: the provider
+// goes in the static destruction after the library's own objects (the library is loaded
+// after the registry is made) and must not call into the library then.
+TEST(AVInfoExit, AProviderLeftToTheProcessEndEndsCleanly)
+{
+    ASSERT_NE(mediainfo::library(), nullptr);
+    QProcess p;
+    p.start(QStringLiteral(TRX_MEDIAINFOEXIT), QStringList());
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), "providers made") << errors.toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
+}

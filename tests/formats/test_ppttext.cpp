@@ -61,6 +61,21 @@ TEST(PptText, LibreOfficePresentationGivesItsSlideTexts)
     EXPECT_LT(r.text.indexOf("Pruning"), r.text.indexOf("Grafting"));
 }
 
+// A zero byte in a text-bytes atom separates words like other control characters; the
+// words after it are text too.
+TEST(PptText, ZeroByteInTextBytesAtomIsASeparator)
+{
+    const QByteArray chars("alpha\0beta\0\0gamma", 17);
+    QByteArray atom("\x00\x00\xa8\x0f", 4);
+    const quint32 length = quint32(chars.size());
+    atom.append(reinterpret_cast<const char *>(&length), 4); // little-endian, as the file keeps it
+    atom += chars;
+    QByteArray utf8;
+    TextAccumSink sink(&utf8);
+    EXPECT_TRUE(PptReader(SBStreamHolder(new SBMemoryStream_(atom))).run(&sink, nullptr));
+    EXPECT_EQ(utf8, QByteArray("alpha beta  gamma\n"));
+}
+
 TEST(PptText, ProviderAnswersZeroWhateverTheReaderFinds)
 {
     QByteArray utf8;

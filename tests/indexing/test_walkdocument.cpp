@@ -343,12 +343,13 @@ TEST(WalkDocument, MailItemAndAttachmentFields)
 }
 
 // A text becomes the field's value straight from UTF-8 when it can: every input must give
-// exactly the characters of the general conversion (through QString), also those that
-// take that path (bad sequences, a byte order mark, surrogates, noncharacters).
+// exactly the characters of the general conversion (through QString, of every byte), also
+// those that take that path (bad sequences, a byte order mark, surrogates,
+// noncharacters, a zero byte, which is a space and no end).
 TEST(WalkDocument, FieldTextFromUtf8EqualsTheGeneralConversion)
 {
     const auto general = [](const QByteArray &utf8) {
-        std::wstring w = QString::fromUtf8(utf8).toStdWString();
+        std::wstring w = QString::fromUtf8(utf8.constData(), utf8.size()).toStdWString();
         for (wchar_t &c : w) {
             if (c == 0)
                 c = L' ';
@@ -394,4 +395,9 @@ TEST(WalkDocument, FieldTextFromUtf8EqualsTheGeneralConversion)
         EXPECT_EQ(std::wstring(value.get(), length), expected);
         EXPECT_EQ(value.get()[length], L'\0');
     }
+
+    size_t length = 0;
+    std::unique_ptr<wchar_t, decltype(&std::free)> value(
+        walkfield::wideValue(QByteArray("before\0after \xc3\xa9\0", 16), &length), &std::free);
+    EXPECT_EQ(std::wstring(value.get(), length), L"before after \u00e9 ");
 }

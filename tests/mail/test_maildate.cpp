@@ -142,8 +142,13 @@ TEST(MailDate, DateTexts)
     const quint64 ft = (quint64(utc(2001, 9, 11, 4, 5, 5) / 1000) + 11644473600ULL) * 10000000ULL;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc(2001, 9, 11, 4, 5, 5)).toLocalTime();
     EXPECT_EQ(fileTimeToText(ft, true), local.toString("dd/MM/yyyy hh:mm:ss"));
-    EXPECT_EQ(fileTimeToText(~0ULL, true), "-1/-1/-001 -1:-1:-1");
     EXPECT_EQ(fileTimeToText(0x7fffffffffffffffULL, false), "-1/-1/-001"); // year 30828
+    // Zero and all ones are what stores write for no date or "never": no text, not 1601.
+    EXPECT_EQ(fileTimeToText(0, true), "");
+    EXPECT_EQ(fileTimeToText(0, false), "");
+    EXPECT_EQ(fileTimeToText(~0ULL, true), "");
+    // The year 1601 itself is still a date.
+    EXPECT_EQ(fileTimeToText(10000000ULL * 86400, false).right(5), "/1601");
 
     EXPECT_EQ(doubleToText(0.1), "0.1");
     EXPECT_EQ(doubleToText(1234567.0), "1.23457e+06");

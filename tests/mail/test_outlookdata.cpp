@@ -367,6 +367,9 @@ TEST(OutlookFileTime, ArithmeticInUtcKeepsMilliseconds)
     EXPECT_EQ(filetimeToMs(mapi::mem::fileTimeFromMs(1700000000123LL)), 1700000000123LL);
     mapi::FILETIME zero;
     EXPECT_EQ(filetimeToMs(zero), 0) << "a zero time is no date";
+    mapi::FILETIME never;
+    never.dwLowDateTime = never.dwHighDateTime = 0xFFFFFFFFu;
+    EXPECT_EQ(filetimeToMs(never), 0) << "all ones is \"never\", no date";
     mapi::FILETIME tick;
     tick.dwLowDateTime = 10000;
     EXPECT_EQ(filetimeToMs(tick), -11644473600000LL + 1) << "the year 1601 itself is still a date";
@@ -378,12 +381,39 @@ TEST_F(OutlookData, ZeroTimesGiveNoDate)
     mail->set(PropValue::time(PR_MESSAGE_DELIVERY_TIME, mapi::FILETIME()));
     auto contact = message(0, 0x601, QStringLiteral("IPM.Contact"));
     contact->set(PropValue::time(PR_LAST_MODIFICATION_TIME, mapi::FILETIME()));
-    inbox->messages = {mail, contact};
+    mapi::FILETIME never;
+    never.dwLowDateTime = never.dwHighDateTime = 0xFFFFFFFFu;
+    contact->set(PropValue::time(PR_CREATION_TIME, never));
+    auto note = message(0, 0x602, QStringLiteral("IPM.StickyNote"));
+    note->set(PropValue::time(PR_CREATION_TIME, mapi::FILETIME()));
+    note->set(PropValue::time(PR_LAST_MODIFICATION_TIME, fileTimeFromMs(86400000LL * 10)));
+    auto task = message(0, 0x603, QStringLiteral("IPM.Task"));
+    task->set(PropValue::time(PR_CREATION_TIME, mapi::FILETIME()));
+    task->setNamed(lid(PSETID_Common, 0x8516), PropValue::time(PT_SYSTIME, never));
+    auto appointment = message(0, 0x604, QStringLiteral("IPM.Appointment"));
+    appointment->setNamed(lid(PSETID_Appointment, 0x820D), PropValue::time(PT_SYSTIME, mapi::FILETIME()));
+    appointment->setNamed(lid(PSETID_Appointment, 0x820E), PropValue::time(PT_SYSTIME, never));
+    inbox->messages = {mail, contact, note, task, appointment};
     auto f = openInbox();
     ASSERT_TRUE(f);
     const auto items = itemsOf(f);
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0]->time(), 0);
     EXPECT_EQ(valueOf(pairsOf(*items[0]), "Date"), "0");
     EXPECT_EQ(items[1]->time(), 0);
+
+    // Such a time is an empty date line in the item's text, never the year 1601.
+    const struct
+    {
+        size_t item;
+        const char *label;
+    } empty[] = {{1, "CreationTime"},  {1, "Last Modification Time"}, {2, "CreationTime"}, {3, "Creation Time"},
+                 {3, "Start Date"},    {4, "Start"},                  {4, "End"}};
+    for (const auto &e : empty) {
+        const auto pairs = pairsOf(*items[e.item]);
+        EXPECT_TRUE(labelsOf(pairs).contains(QString::fromLatin1(e.label))) << e.item << " " << e.label;
+        EXPECT_EQ(valueOf(pairs, e.label), "") << e.item << " " << e.label;
+    }
+    EXPECT_EQ(valueOf(pairsOf(*items[2]), "Last Modification Time"),
+              QDateTime::fromMSecsSinceEpoch(86400000LL * 10).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }

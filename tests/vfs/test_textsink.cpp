@@ -154,6 +154,14 @@ TEST(TextSink, DecodersTable)
          },
          {0x200B, 0x200B}},
         {"putChar unchecked", [](TextSink &s) { s.putChar(0xFFFF); }, {0xFFFF}},
+        // A zero would end the text for every reader of the collected UTF-8.
+        {"putChar zero is a space",
+         [](TextSink &s) {
+             s.putChar('a');
+             s.putChar(0);
+             s.putChar('b');
+         },
+         {'a', ' ', 'b'}},
     };
     for (const Case &c : cases) {
         CodePoints sink;
