@@ -397,9 +397,12 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
                 break;
             }
         }
-        if (writer_ || writerDirty_) {
-            // Deleting needs the writer closed; the reader that replaces the old one may
-            // number the documents anew, so start over on it.
+        // A reader kept across commits may only look up: CLucene refuses a deletion
+        // through it and leaves it to crash when it is closed. One holding deletions has
+        // the index's write lock, so nothing was committed since.
+        if (writer_ || writerDirty_ || readerStale_ || (!readerDirty_ && !reader_->isCurrent())) {
+            // Deleting needs the writer closed and a current reader; the reader that
+            // replaces the old one may number the documents anew, so start over on it.
             prepareDeletion();
             numbers = documentsOf(loc);
             i = size_t(-1);

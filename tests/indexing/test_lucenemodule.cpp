@@ -266,6 +266,41 @@ TEST_F(LuceneModuleTest, DeletionWhileTheWriterHoldsDocuments)
         EXPECT_EQ(hits(indexDir, w), 1);
 }
 
+// Before a large document the writer is closed to give its memory back: the reader kept
+// across the commits before that no longer matches the index, and a deletion through it
+// would fail (leaving CLucene's reader to crash when it is closed). The outdated copy is
+// still replaced, and the module closes cleanly.
+TEST_F(LuceneModuleTest, ReplacementAfterTheWriterGaveBackItsMemory)
+{
+    LuceneModule module;
+    ASSERT_TRUE(module.open(indexDir));
+    const QString t1 = LuceneModule::timeText(1000000), t2 = LuceneModule::timeText(2000000);
+    auto large = makeDoc("file:/large", "firstdraft", t1);
+    ASSERT_EQ(module.addDocument(large.get(), nullptr), LuceneModule::Added);
+    module.reopen();
+    qint64 time = 0;
+    ASSERT_TRUE(module.storedState("file:/large", &time, nullptr, nullptr)); // the reader is opened
+    for (int i = 0; i < 3; ++i) {
+        auto small = makeDoc(QString("file:/small%1").arg(i), "small", t1);
+        ASSERT_EQ(module.addDocument(small.get(), nullptr), LuceneModule::Added);
+        module.reopen();
+    }
+    module.releaseWriterMemory();
+
+    bool add = false;
+    EXPECT_TRUE(module.deleteOutdated("file:/large", t2, &add));
+    EXPECT_TRUE(add);
+    auto again = makeDoc("file:/large", "finaldraft", t2);
+    ASSERT_EQ(module.addDocument(again.get(), nullptr), LuceneModule::Added);
+    module.reopen();
+    ASSERT_TRUE(module.storedState("file:/large", &time, nullptr, nullptr));
+    EXPECT_EQ(time, 2000000);
+    module.releaseIndex();
+    EXPECT_EQ(module.numDocs(), 4);
+    EXPECT_EQ(hits(indexDir, L"finaldraft"), 1);
+    EXPECT_EQ(hits(indexDir, L"firstdraft"), 0);
+}
+
 // Lookups between many small commits (one per put-off object): what a commit added is
 // seen at once, what came before stays seen, and a copy that a reader from before the
 // last commits finds is still replaced.
