@@ -29,12 +29,6 @@ namespace {
 std::mutex g_openerMutex;
 KXIndexProgress::FileOpener g_opener;
 
-bool isActive(IndexState s)
-{
-    return s == IndexState::Active || s == IndexState::Indexing || s == IndexState::Resumed ||
-           s == IndexState::Paused || s == IndexState::Packing;
-}
-
 bool isOneOf(IndexState s, std::initializer_list<IndexState> states)
 {
     for (IndexState x : states)
@@ -357,7 +351,7 @@ void KXIndexProgress::applyState(IndexState s, bool isChange)
         btnShowLog->setEnabled(true);
         return;
     }
-    const bool active = isActive(s);
+    const bool active = isRunState(s);
     btnPause->setEnabled(active);
     btnPause->setText(s == IndexState::Paused ? tr("Continue") : tr("Pause"));
     btnShowLog->setEnabled(true);
@@ -557,7 +551,7 @@ void KXIndexProgress::btnPause_onClicked(bool)
 void KXIndexProgress::btnStop_onClicked(bool)
 {
     const IndexState s = foregroundIndexingState()->state();
-    if (isActive(s))
+    if (isRunState(s))
         emit stopIndexing(cmnt::IndexIdList());
     else if (isOneOf(s, {IndexState::None, IndexState::Idle, IndexState::Stopped, IndexState::Aborted,
                          IndexState::Completed, IndexState::Failed}))

@@ -36,12 +36,6 @@ const char kZorvelExistsMutex[] = "Local\\mutname_ZorvelExists";
 // MUTEX_ALL_ACCESS: the shape of the call; the lock files know no access rights.
 constexpr quint32 kMutexAllAccess = 0x1F0001;
 
-bool isRunning(IndexState s)
-{
-    return s == IndexState::Active || s == IndexState::Indexing || s == IndexState::Resumed ||
-           s == IndexState::Paused || s == IndexState::Packing;
-}
-
 } // namespace
 
 const char QKXApplication::kExitQuestionName[] = "exitQuestion";
@@ -224,7 +218,7 @@ void QKXApplication::on_actPauseIndexing_trigged(bool)
 void QKXApplication::on_actStopIndexing_trigged(bool)
 {
     const IndexState s = foregroundIndexingState()->state();
-    if (isRunning(s)) {
+    if (isRunState(s)) {
         emit stopIndexing(cmnt::IndexIdList());
     } else if (s == IndexState::None || s == IndexState::Stopped || s == IndexState::Aborted ||
                s == IndexState::Completed || s == IndexState::Failed) {
@@ -292,7 +286,7 @@ void QKXApplication::on_actExitProgram_triggered()
         return;
     const IndexState fg = foregroundIndexingState()->state();
     const IndexState bg = backgroundIndexingState()->state();
-    if (!isRunning(fg) && !isRunning(bg)) {
+    if (!isRunState(fg) && !isRunState(bg)) {
         m_exitGuard.unlock();
         emit quitAgent();
         return;
@@ -393,7 +387,7 @@ void QKXApplication::winMsgSender2(const WinMsgCPtr &message)
 
 void QKXApplication::checkDiskFreeSpace()
 {
-    if (!isRunning(foregroundIndexingState()->state()) && !isRunning(backgroundIndexingState()->state()))
+    if (!isRunState(foregroundIndexingState()->state()) && !isRunState(backgroundIndexingState()->state()))
         return;
     // The watcher's volume list: ten checks a second read no mount table.
     QList<plat::Volume> volumes = m_volumes.knownVolumes();
@@ -406,7 +400,7 @@ void QKXApplication::freeSpaceAnswered(bool enough)
 {
     // The indexing may have ended while the check ran.
     if (enough ||
-        (!isRunning(foregroundIndexingState()->state()) && !isRunning(backgroundIndexingState()->state())))
+        (!isRunState(foregroundIndexingState()->state()) && !isRunState(backgroundIndexingState()->state())))
         return;
     emit stopAllTasks(QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk"));
 }

@@ -12,12 +12,6 @@ QString trayText(const char *text)
     return QCoreApplication::translate("QKXApplication", text);
 }
 
-bool isRunning(IndexState s)
-{
-    return s == IndexState::Active || s == IndexState::Indexing || s == IndexState::Resumed ||
-           s == IndexState::Paused || s == IndexState::Packing;
-}
-
 } // namespace
 
 QString trayAnimationFile(IndexState state)
@@ -42,7 +36,7 @@ TrayStateView trayStateView(IndexState state, const QString &stateText)
     TrayStateView v;
     v.animation = trayAnimationFile(state);
     v.pauseText = state == IndexState::Paused ? trayText("Continue indexing") : trayText("Pause indexing");
-    v.stopText = isRunning(state) ? trayText("Stop indexing") : trayText("Update indexing");
+    v.stopText = isRunState(state) ? trayText("Stop indexing") : trayText("Update indexing");
     switch (state) {
     case IndexState::Disabled:
         v.menuEnabled = false;

@@ -32,6 +32,14 @@ enum class IndexState : qint32 {
     Disabled = 16,
 };
 
+// Whether a run is going on (paused and packing included): the agent's exit question, its
+// tray and its progress window decide by it.
+inline bool isRunState(IndexState s)
+{
+    return s == IndexState::Active || s == IndexState::Indexing || s == IndexState::Resumed ||
+           s == IndexState::Paused || s == IndexState::Packing;
+}
+
 // How a walk ended.
 enum class WalkFinishStatus : qint32 {
     Completed = 0,
