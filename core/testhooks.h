@@ -13,20 +13,25 @@
 namespace testhooks {
 
 #ifdef TRX_TEST_HOOKS
+// True when the hooks are on and the switch names this value.
+inline bool switchIs(const char *name, const char *value)
+{
+    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv(name) == value;
+}
 // True when the program is asked to fail at the named step.
 inline bool fails(const char *where)
 {
-    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_FAIL") == where;
+    return switchIs("TROVAREX_TEST_FAIL", where);
 }
 // True when the program is asked to show the named window.
 inline bool shows(const char *what)
 {
-    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_SHOW") == what;
+    return switchIs("TROVAREX_TEST_SHOW", what);
 }
 // True when the program is to answer the named question itself, as the user would.
 inline bool answers(const char *what)
 {
-    return qEnvironmentVariableIntValue("TROVAREX_TEST_HOOKS") == 1 && qgetenv("TROVAREX_TEST_ANSWER") == what;
+    return switchIs("TROVAREX_TEST_ANSWER", what);
 }
 // The number the named switch gives; -1 when it is not set.
 inline int number(const char *name)

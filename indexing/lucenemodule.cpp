@@ -283,15 +283,23 @@ void LuceneModule::ensureWriter()
         createWriter(false);
 }
 
+bool LuceneModule::readerMayDelete() const
+{
+    // CLucene refuses a deletion through a reader older than the index and leaves it to
+    // crash when it is closed. One holding deletions has the index's write lock, so
+    // nothing was committed since.
+    return reader_ && !writerDirty_ && !readerStale_ && (readerDirty_ || reader_->isCurrent());
+}
+
 void LuceneModule::prepareDeletion()
 {
     closeWriter();
     if (!reader_) {
         ensureReader();
         readerDirty_ = false;
-    } else if (writerDirty_ || readerStale_ || !reader_->isCurrent()) {
+    } else if (!readerMayDelete()) {
         // A fresh reader sees the documents just written and whatever else was
-        // committed since it was opened (only a current reader may delete).
+        // committed since it was opened.
         writerDirty_ = false;
         renewReader();
     }
@@ -397,10 +405,7 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
                 break;
             }
         }
-        // A reader kept across commits may only look up: CLucene refuses a deletion
-        // through it and leaves it to crash when it is closed. One holding deletions has
-        // the index's write lock, so nothing was committed since.
-        if (writer_ || writerDirty_ || readerStale_ || (!readerDirty_ && !reader_->isCurrent())) {
+        if (writer_ || !readerMayDelete()) {
             // Deleting needs the writer closed and a current reader; the reader that
             // replaces the old one may number the documents anew, so start over on it.
             prepareDeletion();

@@ -101,6 +101,8 @@ private:
     void noteFlushed();
     void renewReader();
     void ensureWriter();
+    // Whether the reader is as current as the index and may delete (the writer closed).
+    bool readerMayDelete() const;
     void prepareDeletion();
     void recreate(bool create);
     void closeWriter();

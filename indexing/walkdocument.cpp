@@ -138,10 +138,10 @@ wchar_t *walkfield::wideValue(const QByteArray &utf8, size_t *length)
 {
     // The text of most objects: without the detour through UTF-16, which cost the walk a
     // sixth of its time.
-    const size_t n = qstrnlen(utf8.constData(), uint(utf8.size()));
     // A zero byte is no end of the text: the general conversion of every byte makes it a
     // space. (QString::fromUtf8 of a QByteArray would stop there.)
-    if (n < size_t(utf8.size()))
+    const size_t n = size_t(utf8.size());
+    if (std::memchr(utf8.constData(), 0, n))
         return fieldValue(QString::fromUtf8(utf8.constData(), utf8.size()), length);
     auto *w = static_cast<wchar_t *>(std::malloc((n + 1) * sizeof(wchar_t)));
     if (!w)
@@ -149,7 +149,7 @@ wchar_t *walkfield::wideValue(const QByteArray &utf8, size_t *length)
     size_t m = 0;
     if (!decodePlainUtf8(reinterpret_cast<const unsigned char *>(utf8.constData()), n, w, &m)) {
         std::free(w);
-        return fieldValue(QString::fromUtf8(utf8.constData(), int(n)), length);
+        return fieldValue(QString::fromUtf8(utf8.constData(), utf8.size()), length);
     }
     w[m] = 0;
     if (m + m / 4 < n) {
