@@ -55,18 +55,16 @@ test: build-test
 
 # The tests of the thread-heavy folders under ThreadSanitizer, with the reports counted per
 # folder (the logs stay in build/tsan/tsan-logs). Qt and CLucene are not instrumented:
-# tests/tsan.supp names what of theirs is suppressed and why. Run by hand, not in CI.
-# Last count (TSAN_JOBS=2), reports per folder: ipc, indexing, mail 0; search 0; skin 7,
-# agent 16 and gui 154: threads whose end Qt announces itself (finished emitted inside Qt,
-# or with signals blocked), queued arguments whose copying stack was lost, Qt's own xcb
-# thread, and one of ours left in gui: VFSPlugin::loaded written by a browse thread's
-# createProvider.
+# tests/tsan.supp names what of theirs is suppressed and why, tests/common/tsanlocks.cpp
+# what of their ordering is made visible. Run by hand, not in CI. The morphology plug-in is
+# built for the search program's end-to-end test. Last count (TSAN_JOBS=5): no report in
+# any folder.
 TSAN_FOLDERS = skin gui search indexing mail ipc agent
 TSAN_JOBS ?= 3
 test-tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRX_TSAN=ON -DTRX_BUILD_TESTS=ON
 	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp exitcode=0" cmake --build build/tsan -j $(TSAN_JOBS) \
-		--target $(foreach f,$(TSAN_FOLDERS),tests/$(f)/all) trovarex trovarexagent faultmail trovarex-pipe
+		--target $(foreach f,$(TSAN_FOLDERS),tests/$(f)/all) trovarex trovarexagent faultmail trovarex-pipe wendrin
 	./scripts/tsan-tests -j $(TSAN_JOBS) build/tsan $(TSAN_FOLDERS)
 
 # Installs Recoll and builds the release itself; never part of make test.

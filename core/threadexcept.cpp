@@ -8,6 +8,16 @@
 #include <cxxabi.h>
 #include <exception>
 
+// QThread::wait() learns of the end inside Qt, which ThreadSanitizer cannot see into, and
+// a thread whose signals were blocked (a reader being replaced) gives no finished() for
+// the tests' build to mark it by: the body's end is told here. Nothing elsewhere.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_release(void *addr);
+#define TRX_BODY_ENDED(p) __tsan_release(p)
+#else
+#define TRX_BODY_ENDED(p) ((void)(p))
+#endif
+
 namespace trdexcept {
 
 namespace {
@@ -33,6 +43,7 @@ void ThreadExceptBase::run()
         reportFailure();
     }
     plat::crash::releaseThread();
+    TRX_BODY_ENDED(static_cast<QThread *>(this));
 }
 
 bool ThreadExceptBase::run_()

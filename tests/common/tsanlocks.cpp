@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QThread>
+#include <QThreadStorage>
 #include <QWaitCondition>
 
 #include <dlfcn.h>
@@ -160,15 +161,70 @@ void QWaitCondition::wakeAll()
     f(this);
 }
 
-// A thread's end and QThread::wait() meet inside Qt: the thread tells its end just before
-// Qt marks it finished (finished() is emitted in the thread), the waiter takes it after.
-void QThread::start(Priority priority)
+// A thread's end and QThread::wait() meet inside Qt. The thread tells its end twice: when
+// Qt emits finished() in it, through a connection made before any other, so that the
+// queued calls finished() makes to other threads (a worker's answer, its deleteLater) come
+// after it; and when Qt ends the thread's storage, after that emission (which reads the
+// thread object for its queued calls) and before the thread counts as finished. Both need
+// signals that are not blocked (threadexcept.cpp marks its body's end for a thread whose
+// signals are). Every QThread made in our code comes through the constructor or
+// QThread::create().
+namespace {
+
+struct ThreadEnd
 {
-    static const auto f = real<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
+    QThread *thread;
+    ~ThreadEnd() { __tsan_release(thread); }
+};
+
+QThreadStorage<ThreadEnd *> &threadEnds()
+{
+    static QThreadStorage<ThreadEnd *> ends;
+    return ends;
+}
+
+void watchEnd(QThread *thread)
+{
+    threadEnds();
     QObject::connect(
-        this, &QThread::finished, this, [this] { __tsan_release(this); },
-        Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
-    f(this, priority);
+        thread, &QThread::started, thread, [thread] { threadEnds().setLocalData(new ThreadEnd{thread}); },
+        Qt::DirectConnection);
+    QObject::connect(
+        thread, &QThread::finished, thread,
+        [thread] {
+            __tsan_release(thread);
+            __tsan_release(&queuedHandoff);
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
+// QThread::QThread(QObject *), both constructor symbols (one body in Qt).
+extern "C" void trxThreadConstruct1(QThread *self, QObject *parent) __asm__("_ZN7QThreadC1EP7QObject");
+extern "C" void trxThreadConstruct2(QThread *self, QObject *parent) __asm__("_ZN7QThreadC2EP7QObject");
+
+void trxThreadConstruct1(QThread *self, QObject *parent)
+{
+    static const auto f = real<void (*)(QThread *, QObject *)>("_ZN7QThreadC1EP7QObject");
+    f(self, parent);
+    watchEnd(self);
+}
+
+void trxThreadConstruct2(QThread *self, QObject *parent)
+{
+    static const auto f = real<void (*)(QThread *, QObject *)>("_ZN7QThreadC2EP7QObject");
+    f(self, parent);
+    watchEnd(self);
+}
+
+// QThread::create() makes its thread inside Qt; our connections to it come after this.
+QThread *QThread::createThreadImpl(std::future<void> &&future)
+{
+    static const auto f = real<QThread *(*)(std::future<void> &&)>("_ZN7QThread16createThreadImplEOSt6futureIvE");
+    QThread *thread = f(std::move(future));
+    watchEnd(thread);
+    return thread;
 }
 
 bool QThread::wait(QDeadlineTimer deadline)

@@ -374,14 +374,17 @@ TEST_F(AppLauncherTest, AChangeThatComesAsTheBackgroundWalkEndsIsWalkedToo)
     touch(docs + "/first.txt", "kingfisher");
     touch(docs + "/second.txt", "woodpecker");
     std::future<void> handover;
+    std::atomic<bool> entered{false};
+    // Set once the future is stored: the test thread reads it from then on.
     std::atomic<bool> held{false};
     bg.setHook([&](IndexState state) {
-        if (state != IndexState::Completed || held.exchange(true))
+        if (state != IndexState::Completed || entered.exchange(true))
             return;
         handover = std::async(std::launch::async, [&] {
             launcher->locationChanged(index.id,
                                       vfs::VFSLocCPtr(new vfs::VFSLoc(walktest::fileLocation(docs + "/second.txt"))));
         });
+        held = true;
         QThread::msleep(300); // the handover is in its wait for this end by now
     });
     launcher->locationChanged(index.id, vfs::VFSLocCPtr(new vfs::VFSLoc(walktest::fileLocation(docs + "/first.txt"))));

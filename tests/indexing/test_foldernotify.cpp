@@ -32,7 +32,7 @@ void touch(const QString &path)
 class Collector
 {
 public:
-    explicit Collector(FolderNotify &watcher)
+    explicit Collector(FolderNotify &watcher) : m_watcher(watcher)
     {
         QObject::connect(
             &watcher, &FolderNotify::notify, &watcher,
@@ -42,6 +42,9 @@ public:
             },
             Qt::DirectConnection);
     }
+    // The watcher's thread appends here, and a test's own handlers made after the watcher
+    // use its locals: it ends before they go, not when the watcher itself goes after them.
+    ~Collector() { m_watcher.stop(); }
     QList<NotifyInfo> seen()
     {
         QMutexLocker lock(&m_mutex);
@@ -84,6 +87,7 @@ public:
     }
 
 private:
+    FolderNotify &m_watcher;
     QMutex m_mutex;
     QList<NotifyInfo> m_seen;
 };

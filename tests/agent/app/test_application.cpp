@@ -386,10 +386,14 @@ TEST(AgentShowMainWindow, ARunningSearchProgramIsAskedToShowItsWindow)
     snd::ReceiverZorvel *receiver = snd::ReceiverZorvel::instanceRef();
     NamedHandle started;
     started.createMutex(nullptr, false, snd::kZorvelStartedMutex);
-    QSignalSpy shown(receiver, &snd::ReceiverZorvel::showMainWindow);
+    // The receiver emits in its own thread: counted here, queued (a spy would count there).
+    int shown = 0;
+    QObject here;
+    QObject::connect(
+        receiver, &snd::ReceiverZorvel::showMainWindow, &here, [&shown] { ++shown; }, Qt::QueuedConnection);
 
     app()->tray()->actShowMainWindow()->trigger();
-    EXPECT_TRUE(shown.count() == 1 || shown.wait(10000));
+    EXPECT_TRUE(testutil::waitUntil([&] { return shown == 1; }, 10000));
 
     started.close();
     snd::ReceiverZorvel::releaseRef();
