@@ -191,6 +191,8 @@ void SearchTask::stop()
         QMutexLocker control(&controlMutex_);
         stopThread();
         stopRequest_ = false;
+        // Nothing resumes a stopped run: its readers go now, not at the next search.
+        reset();
         setState(Idle);
     }
     if (before != Idle)

@@ -403,6 +403,49 @@ TEST_F(ManyHitsTest, PauseAndResumeContinue)
     EXPECT_EQ(task.state(), SearchTask::Idle);
 }
 
+// Files of the index the process has open, by their paths.
+int openFilesUnder(const QStringList &folders)
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        for (const QString &folder : folders)
+            n += target.startsWith(QFileInfo(folder).absoluteFilePath() + '/') ? 1 : 0;
+    }
+    return n;
+}
+
+// A search program stays open for days while the agent merges segments away: a stopped
+// run gives its readers back at once (a paused one keeps them for the resume), so the
+// files of old segments are not held open until the next search.
+TEST_F(ManyHitsTest, AStoppedRunGivesItsReadersBack)
+{
+    SearchTask task(&query_, paths_);
+    Recorder rec(task);
+    std::atomic<bool> reached{false};
+    rec.onResult = [&](int done) {
+        if (done % 100 != 99)
+            return;
+        reached = true;
+        while (!task.stopRequested())
+            QThread::yieldCurrentThread();
+    };
+    for (const bool pause : {true, false}) {
+        SCOPED_TRACE(pause ? "paused" : "stopped");
+        reached = false;
+        task.startSearch({}, QStringLiteral("common"), true, false, 0.0, false);
+        while (!reached)
+            QThread::yieldCurrentThread();
+        if (pause)
+            task.pause();
+        else
+            task.stop();
+        rec.waitEnd(pause ? 1 : 2);
+        EXPECT_EQ(openFilesUnder(paths_) > 0, pause);
+    }
+}
+
 class ClauseLimitTest : public SearchTaskTest
 {
 protected:
