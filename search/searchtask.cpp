@@ -258,14 +258,10 @@ void SearchTask::reset()
     }
     maskFilter_.setReader(nullptr);
     if (reader_) {
-        try {
-            reader_->close();
-        } catch (...) {
-        }
+        reader_->close();
         delete reader_;
         reader_ = nullptr;
     }
-    closeDirectories();
     bodyHits_.clear();
     freeLocation();
     {
@@ -277,14 +273,6 @@ void SearchTask::reset()
     hitIndex_ = -1;
 }
 
-void SearchTask::closeDirectories()
-{
-    // After the readers over them.
-    for (lucene::store::Directory *dir : qAsConst(directories_))
-        dir->close();
-    directories_.clear();
-}
-
 SearchTask::Step SearchTask::openSearchers()
 {
     if (indexPaths_.isEmpty())
@@ -293,20 +281,17 @@ SearchTask::Step SearchTask::openSearchers()
     int opened = 0;
     try {
         for (const QString &path : indexPaths_) {
-            // The agent commits while we open: LuceneModule tries again.
-            lucene::store::Directory *dir = nullptr;
-            IndexReader *reader = LuceneModule::openReader(path.toUtf8().constData(), &dir);
-            if (!reader)
+            const QByteArray native = path.toUtf8();
+            // Opening a folder that holds no index leaks CLucene's directory object.
+            if (!IndexReader::indexExists(native.constData()))
                 throw std::runtime_error("no index");
-            readers[opened++] = reader;
-            directories_.append(dir);
+            readers[opened++] = IndexReader::open(native.constData());
         }
     } catch (...) {
         for (int i = 0; i < opened; ++i) {
             readers[i]->close();
             delete readers[i];
         }
-        closeDirectories();
         return Step::Failed;
     }
     try {
