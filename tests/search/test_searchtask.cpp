@@ -22,6 +22,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -514,3 +515,54 @@ TEST(SearchTaskFields, BodyAndSearchFields)
 }
 
 } // namespace
+
+// A search program stays open while the agent commits and merges: a run that opens the
+// index just as a commit removes the files of the one before still finishes, and each
+// finds what the index held when it opened it.
+TEST_F(SearchTaskTest, RunsFinishWhileAnotherWriterCommitsAndMerges)
+{
+    const QByteArray dir = QFile::encodeName(path("busy.index"));
+    lucene::analysis::standard::StandardAnalyzer analyzer;
+    using lucene::document::Field;
+    auto document = [](int n, const wchar_t *text) {
+        auto *doc = new lucene::document::Document;
+        const std::wstring loc =
+            walktest::fileLocation(QStringLiteral("/busy/f%1.txt").arg(n)).toEscapedText().toStdWString();
+        doc->add(*_CLNEW Field(L"loc", loc.c_str(), Field::STORE_YES | Field::INDEX_UNTOKENIZED));
+        doc->add(*_CLNEW Field(L"text:", text, Field::STORE_YES | Field::INDEX_TOKENIZED));
+        return doc;
+    };
+    {
+        lucene::index::IndexWriter seed(dir.constData(), &analyzer, true);
+        std::unique_ptr<lucene::document::Document> doc(document(0, L"steady seed"));
+        seed.addDocument(doc.get());
+        seed.close();
+    }
+    const int kCommits = 400;
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+        lucene::index::IndexWriter w(dir.constData(), &analyzer, false);
+        w.setMaxBufferedDocs(2);
+        w.setMergeFactor(2);
+        for (int n = 1; n <= kCommits; ++n) {
+            std::unique_ptr<lucene::document::Document> doc(document(n, L"steady words"));
+            w.addDocument(doc.get());
+            w.flush();
+            ++commits;
+        }
+        w.close();
+    });
+    SearchTask task(&query_, {QFile::decodeName(dir)});
+    Recorder rec(task);
+    int runs = 0;
+    QStringList ends;
+    while (commits < kCommits) {
+        task.startSearch({}, QStringLiteral("seed"), true, false, 0.0, false);
+        ends = rec.waitEnd(++runs);
+        if (ends.last() != QLatin1String("finished"))
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(ends.count(QStringLiteral("finished")), runs) << "after " << commits << " commits";
+    EXPECT_EQ(rec.count(), size_t(ends.count(QStringLiteral("finished"))));
+}
