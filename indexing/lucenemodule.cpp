@@ -313,6 +313,9 @@ IndexReader *LuceneModule::openReader(const char *path, lucene::store::Directory
         }
         if (exists) {
             lucene::store::FSDirectory *dir = lucene::store::FSDirectory::getDirectory(path);
+            // It counts our hold twice; its own open by path gives one back the same way,
+            // else the object outlives its last close.
+            _CL_LDECREF(dir);
             try {
                 IndexReader *reader = IndexReader::open(dir, false);
                 *directory = dir;

@@ -524,17 +524,19 @@ TEST_F(SearchTaskTest, RunsFinishWhileAnotherWriterCommitsAndMerges)
     const QByteArray dir = QFile::encodeName(path("busy.index"));
     lucene::analysis::standard::StandardAnalyzer analyzer;
     using lucene::document::Field;
-    auto document = [](int n, const wchar_t *text) {
+    // The writer's thread adds its text as one term: CLucene keeps an analyzer's reusable
+    // stream per thread and never frees that of a thread that ended.
+    auto document = [](int n, const wchar_t *text, int index) {
         auto *doc = new lucene::document::Document;
         const std::wstring loc =
             walktest::fileLocation(QStringLiteral("/busy/f%1.txt").arg(n)).toEscapedText().toStdWString();
         doc->add(*_CLNEW Field(L"loc", loc.c_str(), Field::STORE_YES | Field::INDEX_UNTOKENIZED));
-        doc->add(*_CLNEW Field(L"text:", text, Field::STORE_YES | Field::INDEX_TOKENIZED));
+        doc->add(*_CLNEW Field(L"text:", text, Field::STORE_YES | index));
         return doc;
     };
     {
         lucene::index::IndexWriter seed(dir.constData(), &analyzer, true);
-        std::unique_ptr<lucene::document::Document> doc(document(0, L"steady seed"));
+        std::unique_ptr<lucene::document::Document> doc(document(0, L"steady seed", Field::INDEX_TOKENIZED));
         seed.addDocument(doc.get());
         seed.close();
     }
@@ -545,7 +547,7 @@ TEST_F(SearchTaskTest, RunsFinishWhileAnotherWriterCommitsAndMerges)
         w.setMaxBufferedDocs(2);
         w.setMergeFactor(2);
         for (int n = 1; n <= kCommits; ++n) {
-            std::unique_ptr<lucene::document::Document> doc(document(n, L"steady words"));
+            std::unique_ptr<lucene::document::Document> doc(document(n, L"steady words", Field::INDEX_UNTOKENIZED));
             w.addDocument(doc.get());
             w.flush();
             ++commits;
