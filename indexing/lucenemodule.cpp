@@ -194,7 +194,15 @@ void LuceneModule::closeReader()
     // Likewise, only close() writes a reader's deletions.
     std::unique_ptr<IndexReader> r(reader_);
     reader_ = nullptr;
-    r->close();
+    lucene::store::Directory *dir = readerDir_;
+    readerDir_ = nullptr;
+    try {
+        r->close();
+    } catch (...) {
+        dir->close();
+        throw;
+    }
+    dir->close();
 }
 
 void LuceneModule::closeSearcher()
@@ -202,8 +210,29 @@ void LuceneModule::closeSearcher()
     if (!searcher_)
         return;
     std::unique_ptr<lucene::search::IndexSearcher> s(searcher_);
+    std::unique_ptr<IndexReader> r(searcherReader_);
+    lucene::store::Directory *dir = searcherDir_;
     searcher_ = nullptr;
-    s->close();
+    searcherReader_ = nullptr;
+    searcherDir_ = nullptr;
+    try {
+        s->close();
+        r->close();
+    } catch (...) {
+    }
+    dir->close();
+}
+
+void LuceneModule::openSearcher()
+{
+    lucene::store::Directory *dir = nullptr;
+    IndexReader *reader = openReader(path_.constData(), &dir);
+    if (!reader)
+        return;
+    searcherReader_ = reader;
+    searcherDir_ = dir;
+    searcher_ = _CLNEW lucene::search::IndexSearcher(reader);
+    searcherAge_.start();
 }
 
 void LuceneModule::createWriter(bool create)
@@ -254,23 +283,53 @@ void LuceneModule::renewReader()
 {
     if (reader_ && readerDirty_)
         closeReader(); // its deletions first, for the new one to see them
-    // A commit of the writer's thread (its merges) may remove files of the commit being
-    // opened: the open fails, and the next try reads the newer commit.
-    IndexReader *fresh = nullptr;
-    for (int attempt = 1; !fresh; ++attempt) {
-        try {
-            fresh = IndexReader::open(path_.constData());
-        } catch (const CLuceneError &) {
-            if (attempt >= kOpenAttempts)
-                throw;
-        }
-    }
+    lucene::store::Directory *dir = nullptr;
+    IndexReader *fresh = openReader(path_.constData(), &dir);
+    if (!fresh)
+        _CLTHROWA(CL_ERR_IO, "no index");
     closeReader();
     reader_ = fresh;
+    readerDir_ = dir;
     readerDirty_ = readerStale_ = false;
     staleCommits_ = 0;
     QMutexLocker l(&locsMutex_);
     committedLocs_.clear();
+}
+
+IndexReader *LuceneModule::openReader(const char *path, lucene::store::Directory **directory)
+{
+    // A commit (its merges) may remove files of the commit being opened, and while one
+    // commit replaces another the folder may list neither: the next try reads the newer.
+    // CLucene's open by path then gives the folder's directory object, shared by every
+    // reader and writer of the folder in the process, back once too often, and it is
+    // freed under them: the reader is opened over a hold of our own instead. The test
+    // comes first: a folder that holds no index would leak the directory object.
+    *directory = nullptr;
+    for (int attempt = 1;; ++attempt) {
+        bool exists = false;
+        try {
+            exists = IndexReader::indexExists(path);
+        } catch (const CLuceneError &) {
+        }
+        if (exists) {
+            lucene::store::FSDirectory *dir = lucene::store::FSDirectory::getDirectory(path);
+            // It counts our hold twice; its own open by path gives one back the same way,
+            // else the object outlives its last close.
+            _CL_LDECREF(dir);
+            try {
+                IndexReader *reader = IndexReader::open(dir, false);
+                *directory = dir;
+                return reader;
+            } catch (const CLuceneError &) {
+                dir->close();
+                if (attempt >= kOpenAttempts)
+                    throw;
+                continue;
+            }
+        }
+        if (attempt >= kOpenAttempts)
+            return nullptr;
+    }
 }
 
 void LuceneModule::ensureWriter()
@@ -510,9 +569,16 @@ int LuceneModule::numDocs() const
     try {
         if (!indexExists())
             return -1;
-        std::unique_ptr<IndexReader> r(IndexReader::open(path_.constData()));
+        lucene::store::Directory *dir = nullptr;
+        std::unique_ptr<IndexReader> r(openReader(path_.constData(), &dir));
+        if (!r)
+            return -1;
         const int n = r->numDocs();
-        r->close();
+        try {
+            r->close();
+        } catch (...) {
+        }
+        dir->close();
         return n;
     } catch (...) {
         return -1;
@@ -526,16 +592,12 @@ int LuceneModule::locationState(const vfs::VFSLoc &loc)
     QMutexLocker lock(&searcherMutex_);
     int state = NotIndexed;
     try {
-        if (!searcher_) {
-            if (path_.isEmpty() || !IndexReader::indexExists(path_.constData()))
-                return NotIndexed;
-            searcher_ = _CLNEW lucene::search::IndexSearcher(path_.constData());
-            searcherAge_.start();
-        } else if (searcherAge_.elapsed() > searcherMaxAgeMs && !searcher_->getReader()->isCurrent()) {
+        if (searcher_ && searcherAge_.elapsed() > searcherMaxAgeMs && !searcher_->getReader()->isCurrent())
             closeSearcher();
-            searcher_ = _CLNEW lucene::search::IndexSearcher(path_.constData());
-            searcherAge_.start();
-        }
+        if (!searcher_ && !path_.isEmpty())
+            openSearcher();
+        if (!searcher_)
+            return NotIndexed;
         IndexReader *reader = searcher_->getReader();
         const QString text = loc.toEscapedText();
         const std::wstring t = wide(text);

@@ -80,6 +80,11 @@ public:
     static qint64 timeFromText(const QString &text);
     // The stored text of a document's field; empty when the document has none.
     static QString storedText(const lucene::document::Document &doc, const TCHAR *name);
+    // A reader of the latest commit of the index in path; null when the folder holds no
+    // index. Throws CLucene's error when the open keeps failing. The reader does not hold
+    // CLucene's directory object of the folder: *directory does, and the caller closes it
+    // (Directory::close, never delete) after closing the reader.
+    static lucene::index::IndexReader *openReader(const char *path, lucene::store::Directory **directory);
 
 signals:
     void folderState(const vfs::VFSLoc &loc, int state);
@@ -108,6 +113,8 @@ private:
     void closeWriter();
     void closeReader();
     void closeSearcher();
+    // The lookups' searcher over a reader of the latest commit; none when there is no index.
+    void openSearcher();
     bool takeOwnership();
     bool indexExists() const;
     QString ownerFile() const;
@@ -117,7 +124,10 @@ private:
     QByteArray path_;
     lucene::index::IndexWriter *writer_ = nullptr;
     lucene::index::IndexReader *reader_ = nullptr;
+    lucene::store::Directory *readerDir_ = nullptr;
     lucene::search::IndexSearcher *searcher_ = nullptr;
+    lucene::index::IndexReader *searcherReader_ = nullptr;
+    lucene::store::Directory *searcherDir_ = nullptr;
     KXAnalyzer *analyzer_;
     QElapsedTimer searcherAge_;
     // Order: writerMutex_, then readerMutex_ (reader_ and its flags), then searcherMutex_.

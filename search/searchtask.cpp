@@ -191,6 +191,8 @@ void SearchTask::stop()
         QMutexLocker control(&controlMutex_);
         stopThread();
         stopRequest_ = false;
+        // Nothing resumes a stopped run: its readers go now, not at the next search.
+        reset();
         setState(Idle);
     }
     if (before != Idle)
@@ -256,10 +258,14 @@ void SearchTask::reset()
     }
     maskFilter_.setReader(nullptr);
     if (reader_) {
-        reader_->close();
+        try {
+            reader_->close();
+        } catch (...) {
+        }
         delete reader_;
         reader_ = nullptr;
     }
+    closeDirectories();
     bodyHits_.clear();
     freeLocation();
     {
@@ -271,6 +277,14 @@ void SearchTask::reset()
     hitIndex_ = -1;
 }
 
+void SearchTask::closeDirectories()
+{
+    // After the readers over them.
+    for (lucene::store::Directory *dir : qAsConst(directories_))
+        dir->close();
+    directories_.clear();
+}
+
 SearchTask::Step SearchTask::openSearchers()
 {
     if (indexPaths_.isEmpty())
@@ -279,17 +293,20 @@ SearchTask::Step SearchTask::openSearchers()
     int opened = 0;
     try {
         for (const QString &path : indexPaths_) {
-            const QByteArray native = path.toUtf8();
-            // Opening a folder that holds no index leaks CLucene's directory object.
-            if (!IndexReader::indexExists(native.constData()))
+            // The agent commits while we open: LuceneModule tries again.
+            lucene::store::Directory *dir = nullptr;
+            IndexReader *reader = LuceneModule::openReader(path.toUtf8().constData(), &dir);
+            if (!reader)
                 throw std::runtime_error("no index");
-            readers[opened++] = IndexReader::open(native.constData());
+            readers[opened++] = reader;
+            directories_.append(dir);
         }
     } catch (...) {
         for (int i = 0; i < opened; ++i) {
             readers[i]->close();
             delete readers[i];
         }
+        closeDirectories();
         return Step::Failed;
     }
     try {

@@ -101,6 +101,7 @@ private:
     // Gives back the clause-limit lift this task holds, if any.
     void releaseLift();
     void freeLocation();
+    void closeDirectories();
 
     bool answered_ = false;
     bool proceed_ = false;
@@ -132,5 +133,6 @@ private:
     lucene::search::Filter *locationFilter_ = nullptr;
     lucene::search::IndexSearcher *searcher_ = nullptr;
     lucene::index::MultiReader *reader_ = nullptr;
+    QList<lucene::store::Directory *> directories_; // held for reader_'s index readers
     QStringList indexPaths_;
 };

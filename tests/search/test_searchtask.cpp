@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -401,6 +403,49 @@ TEST_F(ManyHitsTest, PauseAndResumeContinue)
     EXPECT_EQ(task.state(), SearchTask::Idle);
 }
 
+// Files of the index the process has open, by their paths.
+int openFilesUnder(const QStringList &folders)
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        for (const QString &folder : folders)
+            n += target.startsWith(QFileInfo(folder).absoluteFilePath() + '/') ? 1 : 0;
+    }
+    return n;
+}
+
+// A search program stays open for days while the agent merges segments away: a stopped
+// run gives its readers back at once (a paused one keeps them for the resume), so the
+// files of old segments are not held open until the next search.
+TEST_F(ManyHitsTest, AStoppedRunGivesItsReadersBack)
+{
+    SearchTask task(&query_, paths_);
+    Recorder rec(task);
+    std::atomic<bool> reached{false};
+    rec.onResult = [&](int done) {
+        if (done % 100 != 99)
+            return;
+        reached = true;
+        while (!task.stopRequested())
+            QThread::yieldCurrentThread();
+    };
+    for (const bool pause : {true, false}) {
+        SCOPED_TRACE(pause ? "paused" : "stopped");
+        reached = false;
+        task.startSearch({}, QStringLiteral("common"), true, false, 0.0, false);
+        while (!reached)
+            QThread::yieldCurrentThread();
+        if (pause)
+            task.pause();
+        else
+            task.stop();
+        rec.waitEnd(pause ? 1 : 2);
+        EXPECT_EQ(openFilesUnder(paths_) > 0, pause);
+    }
+}
+
 class ClauseLimitTest : public SearchTaskTest
 {
 protected:
@@ -470,3 +515,56 @@ TEST(SearchTaskFields, BodyAndSearchFields)
 }
 
 } // namespace
+
+// A search program stays open while the agent commits and merges: a run that opens the
+// index just as a commit removes the files of the one before still finishes, and each
+// finds what the index held when it opened it.
+TEST_F(SearchTaskTest, RunsFinishWhileAnotherWriterCommitsAndMerges)
+{
+    const QByteArray dir = QFile::encodeName(path("busy.index"));
+    lucene::analysis::standard::StandardAnalyzer analyzer;
+    using lucene::document::Field;
+    // The writer's thread adds its text as one term: CLucene keeps an analyzer's reusable
+    // stream per thread and never frees that of a thread that ended.
+    auto document = [](int n, const wchar_t *text, int index) {
+        auto *doc = new lucene::document::Document;
+        const std::wstring loc =
+            walktest::fileLocation(QStringLiteral("/busy/f%1.txt").arg(n)).toEscapedText().toStdWString();
+        doc->add(*_CLNEW Field(L"loc", loc.c_str(), Field::STORE_YES | Field::INDEX_UNTOKENIZED));
+        doc->add(*_CLNEW Field(L"text:", text, Field::STORE_YES | index));
+        return doc;
+    };
+    {
+        lucene::index::IndexWriter seed(dir.constData(), &analyzer, true);
+        std::unique_ptr<lucene::document::Document> doc(document(0, L"steady seed", Field::INDEX_TOKENIZED));
+        seed.addDocument(doc.get());
+        seed.close();
+    }
+    const int kCommits = 400;
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+        lucene::index::IndexWriter w(dir.constData(), &analyzer, false);
+        w.setMaxBufferedDocs(2);
+        w.setMergeFactor(2);
+        for (int n = 1; n <= kCommits; ++n) {
+            std::unique_ptr<lucene::document::Document> doc(document(n, L"steady words", Field::INDEX_UNTOKENIZED));
+            w.addDocument(doc.get());
+            w.flush();
+            ++commits;
+        }
+        w.close();
+    });
+    SearchTask task(&query_, {QFile::decodeName(dir)});
+    Recorder rec(task);
+    int runs = 0;
+    QStringList ends;
+    while (commits < kCommits) {
+        task.startSearch({}, QStringLiteral("seed"), true, false, 0.0, false);
+        ends = rec.waitEnd(++runs);
+        if (ends.last() != QLatin1String("finished"))
+            break;
+    }
+    writer.join();
+    EXPECT_EQ(ends.count(QStringLiteral("finished")), runs) << "after " << commits << " commits";
+    EXPECT_EQ(rec.count(), size_t(ends.count(QStringLiteral("finished"))));
+}
