@@ -274,10 +274,13 @@ void DataCloudModel::compute()
     double maxWeight = 0.0;
     const int n = m_terms.documentCount();
     for (int id = 0; id < candidateCount(); ++id) {
+        // A term's tf is 0 outside its own snippets: walking every snippet for every
+        // term made each rebuild quadratic in the snippets on the GUI thread.
+        const QSet<int> holding = documents(id);
         double maxTf = 0.0;
-        for (int d = 0; d < n; ++d)
+        for (int d : holding)
             maxTf = std::max(maxTf, tf(id, d));
-        const int df = documents(id).size();
+        const int df = holding.size();
         const double ratio = double(n) / (df + 1);
         const double w = (n >= 2 && df < 2) ? 0.0 : maxTf * ratio;
         m_weight.insert(id, w);

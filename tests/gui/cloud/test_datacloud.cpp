@@ -105,6 +105,27 @@ TEST(DataCloud, SingleDocumentWeighsTfTimesOneHalf)
     EXPECT_DOUBLE_EQ(b.entries[0]->links[0].strength, 1.0);
 }
 
+TEST(DataCloud, AWordWeighsItsHighestTfAmongTheSnippetsThatHoldIt)
+{
+    // Among many snippets, "apple" is in the first and the last only; its best tf is in
+    // the first, the last one's is lower.
+    DataCloud cloud(nullptr);
+    const Snippet first{"apple", "apple", "pear"}, middle{"pear", "plum"}, last{"apple", "plum"};
+    cloud.addSnippet(first.texts, first.types);
+    for (int i = 0; i < 198; ++i)
+        cloud.addSnippet(middle.texts, middle.types);
+    cloud.addSnippet(last.texts, last.types);
+    ASSERT_EQ(cloud.documentCount(), 200);
+    Built b{cloud.build()};
+    const DataCloudEntry *apple = b.find("apple"), *pear = b.find("pear"), *plum = b.find("plum");
+    ASSERT_TRUE(apple && pear && plum);
+    // apple: 2/4 x 200/3; pear and plum: 1/3 x 200/200; normalised by apple's.
+    const double top = 0.5 * 200.0 / 3.0;
+    EXPECT_DOUBLE_EQ(apple->weight, 1.0);
+    EXPECT_DOUBLE_EQ(pear->weight, (1.0 / 3.0) / top);
+    EXPECT_DOUBLE_EQ(plum->weight, (1.0 / 3.0) / top);
+}
+
 TEST(DataCloud, EmptySnippetsAddNoDocument)
 {
     DataCloud cloud(nullptr);
