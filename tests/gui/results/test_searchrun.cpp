@@ -935,8 +935,16 @@ TEST(SearchEndToEnd, TypedWordAndEnterBringTheHitsOfARealIndex)
     program.start(testutil::binDir() + "/trovarex", QStringList());
     ASSERT_TRUE(program.waitForStarted(10000));
 
-    const QString window =
-        run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "Kexora Home"}, env, 60000).section('\n', 0, 0);
+    // A search that meets the splash's windows as they close ends with an X error: ask again.
+    QString window;
+    QElapsedTimer shown;
+    shown.start();
+    while (window.isEmpty() && shown.elapsed() < 60000) {
+        window = run(xdotool, {"search", "--sync", "--onlyvisible", "--name", "Kexora Home"}, env, 60000)
+                     .section('\n', 0, 0);
+        if (window.isEmpty())
+            QThread::msleep(200);
+    }
     ASSERT_FALSE(window.isEmpty());
     QThread::msleep(500);
     run(xdotool, {"windowfocus", "--sync", window}, env);
