@@ -14,4 +14,10 @@ void returnFreeMemory()
     malloc_trim(0);
 }
 
+void mapLargeBlocks()
+{
+    // Setting it also keeps the library from moving it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 } // namespace plat

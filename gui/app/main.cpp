@@ -3,6 +3,7 @@
 #include "gui/shell/applauncher.h"
 
 #include "core/crashhandler.h"
+#include "platform/memory.h"
 #include "vfs/vfsregistry.h"
 
 #include <clocale>
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    plat::mapLargeBlocks();
     installCrashHandler();
     std::setlocale(LC_CTYPE, "C.UTF-8");
 
