@@ -191,36 +191,34 @@ void LuceneModule::closeReader()
 {
     if (!reader_)
         return;
-    // Likewise, only close() writes a reader's deletions.
-    std::unique_ptr<IndexReader> r(reader_);
-    reader_ = nullptr;
+    IndexReader *r = reader_;
     lucene::store::Directory *dir = readerDir_;
+    reader_ = nullptr;
     readerDir_ = nullptr;
-    try {
-        r->close();
-    } catch (...) {
-        dir->close();
-        throw;
-    }
-    dir->close();
+    // Likewise, only close() writes a reader's deletions.
+    closeOpened(r, dir);
 }
 
 void LuceneModule::closeSearcher()
 {
     if (!searcher_)
         return;
-    std::unique_ptr<lucene::search::IndexSearcher> s(searcher_);
-    std::unique_ptr<IndexReader> r(searcherReader_);
+    IndexReader *r = searcher_->getReader();
     lucene::store::Directory *dir = searcherDir_;
-    searcher_ = nullptr;
-    searcherReader_ = nullptr;
-    searcherDir_ = nullptr;
+    {
+        // A searcher made over a reader leaves that reader open.
+        std::unique_ptr<lucene::search::IndexSearcher> s(searcher_);
+        searcher_ = nullptr;
+        searcherDir_ = nullptr;
+        try {
+            s->close();
+        } catch (...) {
+        }
+    }
     try {
-        s->close();
-        r->close();
+        closeOpened(r, dir);
     } catch (...) {
     }
-    dir->close();
 }
 
 void LuceneModule::openSearcher()
@@ -229,7 +227,6 @@ void LuceneModule::openSearcher()
     IndexReader *reader = openReader(path_.constData(), &dir);
     if (!reader)
         return;
-    searcherReader_ = reader;
     searcherDir_ = dir;
     searcher_ = _CLNEW lucene::search::IndexSearcher(reader);
     searcherAge_.start();
@@ -330,6 +327,19 @@ IndexReader *LuceneModule::openReader(const char *path, lucene::store::Directory
         if (attempt >= kOpenAttempts)
             return nullptr;
     }
+}
+
+void LuceneModule::closeOpened(IndexReader *reader, lucene::store::Directory *directory)
+{
+    // The reader first, deleted also when its close fails; the hold on the directory after it.
+    try {
+        std::unique_ptr<IndexReader> r(reader);
+        r->close();
+    } catch (...) {
+        directory->close();
+        throw;
+    }
+    directory->close();
 }
 
 void LuceneModule::ensureWriter()
@@ -570,15 +580,14 @@ int LuceneModule::numDocs() const
         if (!indexExists())
             return -1;
         lucene::store::Directory *dir = nullptr;
-        std::unique_ptr<IndexReader> r(openReader(path_.constData(), &dir));
+        IndexReader *r = openReader(path_.constData(), &dir);
         if (!r)
             return -1;
         const int n = r->numDocs();
         try {
-            r->close();
+            closeOpened(r, dir);
         } catch (...) {
         }
-        dir->close();
         return n;
     } catch (...) {
         return -1;

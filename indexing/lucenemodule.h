@@ -85,6 +85,9 @@ public:
     // CLucene's directory object of the folder: *directory does, and the caller closes it
     // (Directory::close, never delete) after closing the reader.
     static lucene::index::IndexReader *openReader(const char *path, lucene::store::Directory **directory);
+    // Closes and deletes a reader of openReader, then gives back its directory hold; the
+    // reader's error from closing comes out after both.
+    static void closeOpened(lucene::index::IndexReader *reader, lucene::store::Directory *directory);
 
 signals:
     void folderState(const vfs::VFSLoc &loc, int state);
@@ -126,7 +129,6 @@ private:
     lucene::index::IndexReader *reader_ = nullptr;
     lucene::store::Directory *readerDir_ = nullptr;
     lucene::search::IndexSearcher *searcher_ = nullptr;
-    lucene::index::IndexReader *searcherReader_ = nullptr;
     lucene::store::Directory *searcherDir_ = nullptr;
     KXAnalyzer *analyzer_;
     QElapsedTimer searcherAge_;

@@ -303,10 +303,12 @@ SearchTask::Step SearchTask::openSearchers()
         }
     } catch (...) {
         for (int i = 0; i < opened; ++i) {
-            readers[i]->close();
-            delete readers[i];
+            try {
+                LuceneModule::closeOpened(readers[i], directories_.at(i));
+            } catch (...) {
+            }
         }
-        closeDirectories();
+        directories_.clear();
         return Step::Failed;
     }
     try {
