@@ -65,7 +65,8 @@ public:
     virtual bool diskShares(const QString &server, QStringList *shares) = 0;
 };
 
-// Server browsing is not available on Linux yet: mounted shares are walked as folders.
+// The system lists no server's shares (Linux has no server browsing): mounted shares are
+// walked as folders.
 class SystemShareSource : public ShareSource
 {
 public:
