@@ -4,9 +4,12 @@
 #include "core/exceptions.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <cxxabi.h>
 #include <exception>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 // QThread::wait() learns of the end inside Qt, which ThreadSanitizer cannot see into, and
 // a thread whose signals were blocked (a reader being replaced) gives no finished() for
@@ -27,12 +30,16 @@ const char kUnknownError[] = "Unknown error";
 // Thread objects owned by other process-wide objects can outlive the dispatcher.
 std::atomic<bool> g_dispatcherGone{false};
 
+// How long a process-wide thread may take to leave after its run has ended.
+constexpr int kExitWaitMs = 2000;
+
 } // namespace
 
 ThreadExceptBase::ThreadExceptBase(QObject *parent) : QThread(parent) {}
 
 void ThreadExceptBase::run()
 {
+    m_tid = int(::syscall(SYS_gettid));
     plat::crash::prepareThread();
     if (run_()) {
         // The record and the filter's line. A record that cannot be written (no private
@@ -44,6 +51,27 @@ void ThreadExceptBase::run()
     }
     plat::crash::releaseThread();
     TRX_BODY_ENDED(static_cast<QThread *>(this));
+}
+
+bool ThreadExceptBase::waitExited(int timeoutMs)
+{
+    if (QThread::currentThread() == this)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    if (!wait(timeoutMs))
+        return false;
+    const int tid = m_tid.load();
+    if (tid <= 0)
+        return true;
+    // The kernel knows the thread until it has run its exit, Qt's release of its data
+    // among it; the thread may be waiting for a processor after its last wake-up.
+    while (::syscall(SYS_tgkill, ::getpid(), tid, 0) == 0) {
+        if (clock.elapsed() >= timeoutMs)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
 }
 
 bool ThreadExceptBase::run_()
@@ -119,6 +147,9 @@ ThreadExceptDispatcher::ThreadExceptDispatcher()
 ThreadExceptDispatcher::~ThreadExceptDispatcher()
 {
     finish();
+    // Destroyed at the process's end: the thread is gone before the leak check and the
+    // libraries' own ends.
+    waitExited(kExitWaitMs);
     g_dispatcherGone = true;
 }
 

@@ -23,6 +23,12 @@ public:
     // True exactly while tryRun() runs.
     bool isBodyRunning() const { return m_bodyRunning; }
 
+    // Waits, up to timeoutMs, until the thread of the last start is gone from the
+    // process, not only done with run() as wait() tells: after wait() the thread still
+    // ends on its own and only then gives back Qt's data of it. For threads ended at
+    // the process's end; false on the timeout.
+    bool waitExited(int timeoutMs);
+
 protected:
     // The thread entry: runs the body inside a catch-all; a failure writes its text
     // and the crash record, starts the crash-report sender and calls reportFailure().
@@ -36,6 +42,7 @@ private:
     bool run_();
 
     std::atomic<bool> m_bodyRunning{false};
+    std::atomic<int> m_tid{0}; // the kernel's id of the thread of the last start
 };
 
 class ThreadExcept : public ThreadExceptBase

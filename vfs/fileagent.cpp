@@ -103,6 +103,9 @@ Agent_::~Agent_()
         terminate();
         wait();
     }
+    // Destroyed at the process's end: the thread is gone before the leak check and the
+    // libraries' own ends.
+    waitExited(2000);
 }
 
 void Agent_::addLocationSlot(vfs::VFSLoc location)

@@ -3,13 +3,17 @@
 #include "core/localtimer.h"
 #include "core/threadexcept.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <pthread.h>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -217,4 +221,54 @@ TEST(ThreadExcept, ThreadsDestroyedDuringTheStopAreNeverReachedAfterwards)
     ASSERT_TRUE(log.quits.tryAcquire(1, kGuardMs));
     EXPECT_EQ(calls.load(), 0);
     EXPECT_TRUE(failer.wait(kGuardMs));
+}
+
+namespace {
+
+pthread_key_t g_lateKey;
+
+// A thread whose end lags behind its run: a thread-specific value's destructor, which
+// runs after run() has returned and wait() has been woken, holds it there.
+class LateLeaver : public ThreadExcept
+{
+public:
+    static constexpr int kLagMs = 400;
+    std::atomic<int> tid{0};
+
+protected:
+    void tryRun() override
+    {
+        tid = int(::syscall(SYS_gettid));
+        pthread_setspecific(g_lateKey, this);
+    }
+};
+
+bool taskListed(int tid)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/self/task/%1").arg(tid));
+}
+
+} // namespace
+
+// Process-wide threads are ended at the process's end; what Qt holds for a thread is
+// given back only when the thread itself has gone, later than wait() returns.
+TEST(ThreadExcept, WaitExitedWaitsUntilTheThreadHasGone)
+{
+    static const int made =
+        pthread_key_create(&g_lateKey, [](void *) { QThread::msleep(LateLeaver::kLagMs); });
+    ASSERT_EQ(made, 0);
+
+    LateLeaver never;
+    EXPECT_TRUE(never.waitExited(0)) << "a thread never started has nothing to wait for";
+
+    LateLeaver thread;
+    thread.start();
+    ASSERT_TRUE(thread.wait(kGuardMs));
+    const int tid = thread.tid.load();
+    ASSERT_GT(tid, 0);
+    EXPECT_TRUE(taskListed(tid)) << "wait() returned only once the thread had gone";
+    EXPECT_FALSE(thread.waitExited(50)) << "the timeout holds";
+    EXPECT_TRUE(thread.waitExited(kGuardMs));
+    EXPECT_FALSE(taskListed(tid));
+    EXPECT_TRUE(thread.waitExited(0));
 }

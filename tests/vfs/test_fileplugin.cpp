@@ -758,6 +758,16 @@ TEST(FileAgent, RelayKeepsEveryNoticeInOrder)
     QObject::connect(
         relay, &Agent_::deleteLocationSignal, &guard, [&heard](vfs::VFSLoc l) { heard.add("delete", l); },
         Qt::DirectConnection);
+    // The relay hands the notices of the tests before on later, in its own thread: they
+    // are drained behind a marker first.
+    vfs::VFSLoc marker;
+    marker.append(vfs::VFSLocElement("file", ""));
+    marker.append(vfs::VFSLocElement("", "marker"));
+    relay->addLocationSlot(marker);
+    QDeadlineTimer drained(20000);
+    while (!heard.take().contains("add file,, ; ,marker,") && !drained.hasExpired())
+        QThread::msleep(10);
+    ASSERT_FALSE(drained.hasExpired());
     // Several drives at once, as when a hub with two sticks is plugged in: none is lost.
     const char *const ids[] = {"1", "2", "3"};
     for (const char *id : ids) {
