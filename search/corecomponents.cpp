@@ -12,9 +12,33 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <list>
 
 namespace {
 constexpr int kExtractKey = 1;
+// How long the end of the program waits for a direct search's walker.
+constexpr unsigned long kExitWaitMs = 3000;
+
+// A walker held in the file system at the end, with what it still reads: its query
+// context and the word providers behind it. Deleted once the walker has ended.
+struct LeftWalk
+{
+    std::unique_ptr<MorphAdapter> morphology;
+    std::unique_ptr<KXAlternateCharacterAliases> aliases;
+    std::unique_ptr<SearchQuery> query;
+    std::unique_ptr<DirectSearchTask> task;
+};
+
+QMutex g_leftLock;
+
+std::list<LeftWalk> &leftWalkList()
+{
+    static std::list<LeftWalk> *left = new std::list<LeftWalk>; // never destroyed under a walker
+    return *left;
+}
 } // namespace
 
 CoreComponents::CoreComponents(int mode)
@@ -68,7 +92,17 @@ CoreComponents::~CoreComponents()
         searchTask_->stop();
     if (directTask_) {
         directTask_->stopDirectSearch();
-        directTask_->wait();
+        // A walker inside a folder of a dead mount can be held for minutes: after a
+        // bounded wait it is left to end by itself, with what it reads.
+        if (!directTask_->wait(kExitWaitMs)) {
+            LeftWalk left;
+            left.task = std::move(directTask_);
+            left.query = std::move(directQuery_);
+            left.morphology = std::move(morphology_);
+            left.aliases = std::move(aliases_);
+            QMutexLocker lock(&g_leftLock);
+            leftWalkList().push_back(std::move(left));
+        }
     }
     textExtractor_.reset();
     searchTask_.reset();
@@ -77,6 +111,22 @@ CoreComponents::~CoreComponents()
     directQuery_.reset();
     morphology_.reset();
     aliases_.reset();
+}
+
+int CoreComponents::leftWalks()
+{
+    QMutexLocker lock(&g_leftLock);
+    std::list<LeftWalk> &left = leftWalkList();
+    for (auto it = left.begin(); it != left.end();) {
+        if (it->task->isFinished()) {
+            it->task.reset();
+            it->query.reset();
+            it = left.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return int(left.size());
 }
 
 QStringList CoreComponents::workingIndexPaths()

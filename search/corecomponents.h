@@ -38,7 +38,8 @@ public:
     // The full set over programFolder (tools and tests).
     explicit CoreComponents(const QByteArray &programFolder = QByteArray());
     // Stops the extractor and both tasks (the index search is waited for), then deletes
-    // everything.
+    // everything. A direct search's walker that does not end within 3 s (held in a
+    // folder of a dead mount) is left running with its query context: see leftWalks().
     ~CoreComponents();
     CoreComponents(const CoreComponents &) = delete;
     CoreComponents &operator=(const CoreComponents &) = delete;
@@ -54,6 +55,10 @@ public:
     DirectSearchTask *directSearchTask() const { return directTask_.get(); }
     // True when the search objects exist (mode 2 with a data folder).
     bool isComplete() const { return searchTask_ && directTask_; }
+
+    // Deletes the left walkers that have ended; the number still running. The program
+    // ends without taking the plug-ins down while one runs.
+    static int leftWalks();
 
     // The folders of the index pool's working indexes, in pool order.
     static QStringList workingIndexPaths();

@@ -4,6 +4,7 @@
 
 #include "core/crashhandler.h"
 #include "platform/memory.h"
+#include "search/corecomponents.h"
 #include "vfs/vfsregistry.h"
 
 #include <clocale>
@@ -25,9 +26,10 @@ int main(int argc, char **argv)
         startCrashReporter();
         result = -1;
     }
-    // A folder listing still blocked in the file system (a dead network mount) uses the
-    // plug-ins: the process ends without taking them down under it.
-    if (BrowseTask::leftListings() > 0) {
+    // A folder listing or a direct search's walk still blocked in the file system (a
+    // dead network mount) uses the plug-ins: the process ends without taking them down
+    // under it.
+    if (BrowseTask::leftListings() > 0 || CoreComponents::leftWalks() > 0) {
         std::fflush(nullptr);
         std::_Exit(result);
     }

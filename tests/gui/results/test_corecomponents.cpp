@@ -1,16 +1,23 @@
 // The engine objects: all made in mode 2, none without a data folder, the search
-// thread waited for at teardown.
+// thread waited for at teardown; a direct search's walker held in a folder (a dead
+// mount) never waited for on the window's thread, and only for a while at the end.
 #include "search/corecomponents.h"
 
 #include "search/directsearchtask.h"
 #include "search/searchengine.h"
 #include "search/searchtask.h"
 #include "tests/indexing/support/walkindex.h"
+#include "vfs/vfsplugin.h"
+#include "vfs/vfsregistry.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QFile>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -19,6 +26,161 @@
 #include <memory>
 
 namespace {
+
+// A location plug-in whose root does not open until released, as a stat of a dead
+// network mount; half a minute at most, so a wait for it fails the test instead of
+// hanging it.
+struct Gate
+{
+    QMutex lock;
+    QWaitCondition changed;
+    bool open = false;
+    int held = 0;
+
+    static Gate &instance()
+    {
+        static Gate g;
+        return g;
+    }
+    void pass()
+    {
+        QMutexLocker l(&lock);
+        ++held;
+        changed.wakeAll();
+        QDeadlineTimer limit(30000);
+        while (!open && changed.wait(&lock, limit))
+            ;
+        --held;
+        changed.wakeAll();
+    }
+    bool waitHeld(int n)
+    {
+        QMutexLocker l(&lock);
+        QDeadlineTimer limit(30000);
+        while (held != n && changed.wait(&lock, limit))
+            ;
+        return held == n;
+    }
+    int heldNow()
+    {
+        QMutexLocker l(&lock);
+        return held;
+    }
+    void release()
+    {
+        QMutexLocker l(&lock);
+        open = true;
+        changed.wakeAll();
+    }
+};
+
+class HeldProvider : public VFSProvider
+{
+public:
+    using VFSProvider::VFSProvider;
+    int openRoot(const char *, VFSNode **) override
+    {
+        Gate::instance().pass();
+        return VFS_CANNOT_OPEN;
+    }
+};
+
+class HeldPlugin : public VFSPlugin
+{
+public:
+    const char *identifier() const override { return "wa"; }
+    const char *displayName() const override { return "Held folders"; }
+    int interfaceVersion() const override { return 1; }
+    bool isLocationPlugin() const override { return true; }
+    VFSProvider *createProvider() override { return new HeldProvider(this); }
+};
+
+VFSPlugin *createHeldPlugin()
+{
+    return new HeldPlugin;
+}
+
+// The held plug-in in a fresh registry; the gate released and every left walker gone
+// at the end.
+class HeldFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            Gate &g = Gate::instance();
+            QMutexLocker l(&g.lock);
+            g.open = false;
+        }
+        registerPluginFactory("wa", &createHeldPlugin);
+        VFSPluginRegistry::destroyInstance();
+    }
+    void TearDown() override
+    {
+        Gate::instance().release();
+        QElapsedTimer t;
+        t.start();
+        while (CoreComponents::leftWalks() > 0 && t.elapsed() < 30000)
+            QThread::msleep(10);
+        EXPECT_EQ(CoreComponents::leftWalks(), 0);
+        registerPluginFactory("wa", nullptr);
+        VFSPluginRegistry::destroyInstance();
+    }
+    static QList<vfs::VFSLoc> heldFolder() { return {vfs::VFSLoc(QStringLiteral("wa"), QString())}; }
+    QTemporaryDir dir_;
+};
+
+TEST_F(HeldFolder, StoppingADirectSearchNeverWaitsForItsWalker)
+{
+    // The index actions and the agent's end of a run stop a direct search from the
+    // window's thread: each stop returns while the walker is still held, and the search
+    // ends once, aborted, when the folder answers.
+    auto components = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+    auto engine = std::make_unique<QKXSearchEngine>(components.get());
+    QSignalSpy aborted(engine.get(), &QKXSearchEngine::signal_searchaborted);
+    QSignalSpy done(engine.get(), &QKXSearchEngine::signal_searchdone);
+    engine->startSearch(true, false, heldFolder(), "needle", false, false, 0.0, false);
+    ASSERT_TRUE(Gate::instance().waitHeld(1));
+
+    engine->stopDirectSearch();
+    engine->stopDirectSearch();
+    EXPECT_EQ(Gate::instance().heldNow(), 1);
+    EXPECT_TRUE(components->directSearchTask()->isRunning());
+
+    Gate::instance().release();
+    ASSERT_TRUE(aborted.wait(30000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(aborted.count(), 1);
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_FALSE(engine->isSearching());
+    engine.reset();
+    components.reset();
+    EXPECT_EQ(CoreComponents::leftWalks(), 0);
+}
+
+TEST_F(HeldFolder, TheEndLeavesAHeldWalkerBehindAfterABoundedWait)
+{
+    // The window closed while the walker is held: the engine and the components go
+    // within seconds, the walker is left with what it reads, and it is reaped once the
+    // folder answers.
+    auto components = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+    auto engine = std::make_unique<QKXSearchEngine>(components.get());
+    engine->startSearch(true, false, heldFolder(), "needle", false, false, 0.0, false);
+    ASSERT_TRUE(Gate::instance().waitHeld(1));
+
+    engine.reset();
+    components.reset();
+    EXPECT_EQ(Gate::instance().heldNow(), 1);
+    EXPECT_EQ(CoreComponents::leftWalks(), 1);
+
+    Gate::instance().release();
+    ASSERT_TRUE(Gate::instance().waitHeld(0));
+    QElapsedTimer t;
+    t.start();
+    while (CoreComponents::leftWalks() > 0 && t.elapsed() < 30000)
+        QThread::msleep(10);
+    EXPECT_EQ(CoreComponents::leftWalks(), 0);
+}
 
 TEST(CoreComponents, ModeTwoMakesEveryEngineObject)
 {
