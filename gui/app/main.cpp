@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     // A folder listing or a direct search's walk still blocked in the file system (a
     // dead network mount) uses the plug-ins: the process ends without taking them down
     // under it.
-    if (BrowseTask::leftListings() > 0 || CoreComponents::leftWalks() > 0) {
+    if (BrowseTask::leftListings() > 0 || CoreComponents::leftTasks() > 0) {
         std::fflush(nullptr);
         std::_Exit(result);
     }
