@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -91,8 +92,22 @@ void PreviewExtraction::requestStop()
         m_extractor->stop();
 }
 
+namespace {
+std::atomic<int> g_runningExtractions{0};
+} // namespace
+
+int PreviewExtraction::running()
+{
+    return g_runningExtractions.load();
+}
+
 void PreviewExtraction::run()
 {
+    ++g_runningExtractions;
+    struct Counted
+    {
+        ~Counted() { --g_runningExtractions; }
+    } counted;
     TextExtractor *extractor = nullptr;
     {
         QMutexLocker lock(&m_lock);

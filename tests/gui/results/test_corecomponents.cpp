@@ -3,6 +3,9 @@
 // mount) never waited for on the window's thread, and only for a while at the end.
 #include "search/corecomponents.h"
 
+#include "gui/preview/kxpreviewdialog.h"
+#include "gui/preview/previewdocument.h"
+
 #include "search/directsearchtask.h"
 #include "search/searchengine.h"
 #include "search/searchtask.h"
@@ -186,6 +189,30 @@ TEST_F(HeldFolder, TheEndLeavesAHeldWalkerBehindAfterABoundedWait)
     while (CoreComponents::leftTasks() > 0 && t.elapsed() < 30000)
         QThread::msleep(10);
     EXPECT_EQ(CoreComponents::leftTasks(), 0);
+}
+
+TEST_F(HeldFolder, APreviewHeldInAFileHoldsNoOtherExtractorsEnd)
+{
+    // A preview of a file of a dead mount: the end of a preview stopped before it began
+    // and the program's end (the components' own extractor) go at once, neither waiting
+    // for the held one.
+    PreviewTextCallback callback(nullptr);
+    auto held = std::make_unique<PreviewExtraction>(heldFolder().first(), &callback);
+    held->start();
+    ASSERT_TRUE(Gate::instance().waitHeld(1));
+
+    { PreviewExtraction neverRun(heldFolder().first(), &callback); }
+    EXPECT_EQ(Gate::instance().heldNow(), 1) << "a preview's end waited for another one";
+    auto components = std::make_unique<CoreComponents>(CoreComponents::FullMode, QByteArray(), dir_.path());
+    components.reset();
+    EXPECT_EQ(Gate::instance().heldNow(), 1) << "the program's end waited for a preview";
+    // Counted, so the program ends without taking the plug-ins down under it.
+    EXPECT_EQ(PreviewExtraction::running(), 1);
+
+    held->requestStop();
+    Gate::instance().release();
+    EXPECT_TRUE(held->wait(30000));
+    EXPECT_EQ(PreviewExtraction::running(), 0);
 }
 
 TEST(CoreComponents, ModeTwoMakesEveryEngineObject)
