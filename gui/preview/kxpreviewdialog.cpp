@@ -32,6 +32,9 @@ namespace {
 
 constexpr const char *kContext = "KXPreviewDialogClass";
 
+// Extraction threads inside their body.
+std::atomic<int> g_runningExtractions{0};
+
 QString tr2(const char *text)
 {
     return QCoreApplication::translate(kContext, text);
@@ -91,10 +94,6 @@ void PreviewExtraction::requestStop()
     if (m_extractor)
         m_extractor->stop();
 }
-
-namespace {
-std::atomic<int> g_runningExtractions{0};
-} // namespace
 
 int PreviewExtraction::running()
 {
