@@ -37,8 +37,9 @@ public:
     CoreComponents(int mode, const QByteArray &programFolder, const QString &dataFolder);
     // The full set over programFolder (tools and tests).
     explicit CoreComponents(const QByteArray &programFolder = QByteArray());
-    // Stops the extractor and both tasks (the index search is waited for), then deletes
-    // everything.
+    // Stops the extractor and both tasks, then deletes everything. A search thread that
+    // does not end within 3 s (held in a folder or an index of a dead mount) is left
+    // running with its query context: see leftTasks().
     ~CoreComponents();
     CoreComponents(const CoreComponents &) = delete;
     CoreComponents &operator=(const CoreComponents &) = delete;
@@ -54,6 +55,10 @@ public:
     DirectSearchTask *directSearchTask() const { return directTask_.get(); }
     // True when the search objects exist (mode 2 with a data folder).
     bool isComplete() const { return searchTask_ && directTask_; }
+
+    // Deletes the left search threads that have ended; the number of records still
+    // running. The program ends without taking the plug-ins down while one runs.
+    static int leftTasks();
 
     // The folders of the index pool's working indexes, in pool order.
     static QStringList workingIndexPaths();

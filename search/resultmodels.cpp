@@ -92,6 +92,17 @@ QIcon iconForSuffix(IconCache &cache, const QString &dotSuffix)
 
 // ---- items
 
+namespace {
+
+// The types the file plug-in gives folders and drives.
+bool isFolderType(const QString &mimeType)
+{
+    return mimeType == QLatin1String("inode/directory") || mimeType == QLatin1String("inode/removable-directory") ||
+           mimeType.startsWith(QLatin1String("media/"));
+}
+
+} // namespace
+
 class FileResultItemData : public QSharedData
 {
 public:
@@ -112,9 +123,11 @@ FileResultItem::FileResultItem(const QKXSearchEngineResult &result, IconCache &i
     d->result = result;
     const QString path = locationPathText(result.location());
     if (!path.isEmpty()) {
+        // Text work only: the hit's own type says whether it is a folder, since a stat
+        // here, on the window's thread, waits as long as a dead mount holding the file.
         const QFileInfo info(path);
         d->path = info.absolutePath();
-        if (info.isDir()) {
+        if (isFolderType(result.mimeType())) {
             d->name = info.fileName();
         } else {
             d->name = info.completeBaseName();

@@ -103,10 +103,10 @@ QKXSearchEngine::QKXSearchEngine(CoreComponents *components, QObject *parent)
 
 QKXSearchEngine::~QKXSearchEngine()
 {
-    if (DirectSearchTask *direct = components_->directSearchTask()) {
+    // Not waited for: a walk held in a dead mount ends by itself, and the components
+    // give it a bounded wait at the program's end.
+    if (DirectSearchTask *direct = components_->directSearchTask())
         direct->stopDirectSearch();
-        direct->wait();
-    }
     for (SearchResultSet *set : qAsConst(sets_))
         delete set;
 }
@@ -202,10 +202,10 @@ void QKXSearchEngine::stopSearch()
 
 void QKXSearchEngine::stopDirectSearch()
 {
-    if (DirectSearchTask *direct = components_->directSearchTask()) {
+    // The walk reports its own end; waiting here would hold the window for as long as a
+    // folder of a dead mount holds the walker.
+    if (DirectSearchTask *direct = components_->directSearchTask())
         direct->stopDirectSearch();
-        direct->wait();
-    }
 }
 
 void QKXSearchEngine::clearResults()

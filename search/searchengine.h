@@ -62,7 +62,7 @@ public:
     void startSearch(bool direct, bool inResults, const QList<vfs::VFSLoc> &locations, const QString &text,
                      bool searchMetadata, bool fuzzy, double similarity, bool caseSensitive);
     void stopSearch();
-    // Stops the direct task and waits for its thread.
+    // Asks the direct task to stop, never waiting for its thread; its end comes as usual.
     void stopDirectSearch();
     bool isSearching() const;
     // The engine objects the preview and the data cloud reach through the engine.

@@ -145,6 +145,13 @@ void SearchTask::stopThread()
     wait();
 }
 
+void SearchTask::requestStop()
+{
+    stopRequest_ = true;
+    QMutexLocker lock(&stateMutex_);
+    answer_.wakeAll();
+}
+
 void SearchTask::threadStop(trdexcept::ThreadExcept *)
 {
     stopRequest_ = true;

@@ -50,6 +50,8 @@ public:
     void startSearch(const QList<vfs::VFSLoc> &locations, const QString &text, bool skipMetadata, bool fuzzy,
                      double similarity, bool caseSensitive);
     void stop();
+    // Asks a run to end and returns at once; stop() still gives it back and announces it.
+    void requestStop();
     void pause();
     void resume();
     int state() const;

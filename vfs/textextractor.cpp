@@ -154,14 +154,13 @@ TextExtractor::TextExtractor(int key, VFSPluginRegistry *registry)
 
 TextExtractor::~TextExtractor()
 {
-    {
-        QMutexLocker lock(&m_stateMutex);
-        m_closing = true;
-        if (m_state)
-            m_state->requestStop();
-    }
-    // Waits for a running extraction to let go.
-    QMutexLocker wait(&extractionMutex());
+    QMutexLocker lock(&m_stateMutex);
+    m_closing = true;
+    if (m_state)
+        m_state->requestStop();
+    // Only an extraction of this extractor uses it.
+    while (m_running)
+        m_idle.wait(&m_stateMutex);
 }
 
 void TextExtractor::stop()
@@ -176,6 +175,17 @@ void TextExtractor::extract(const vfs::VFSLoc &location, KXTextCallbacks *receiv
     if (!receiver)
         return;
     QMutexLocker run(&extractionMutex());
+    // Declared after the turn, so the end is told before the turn goes.
+    struct Running
+    {
+        TextExtractor *self;
+        ~Running()
+        {
+            QMutexLocker lock(&self->m_stateMutex);
+            self->m_running = false;
+            self->m_idle.wakeAll();
+        }
+    } running{this};
 
     // A fresh state and provider set for this extraction; the previous state goes only
     // after its set was replaced.
@@ -187,6 +197,7 @@ void TextExtractor::extract(const vfs::VFSLoc &location, KXTextCallbacks *receiv
         QMutexLocker lock(&m_stateMutex);
         previous = std::move(m_state);
         m_state = std::move(fresh);
+        m_running = true;
         if (m_closing)
             state->requestStop();
     }

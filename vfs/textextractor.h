@@ -10,6 +10,7 @@
 
 #include <QMutex>
 #include <QString>
+#include <QWaitCondition>
 
 #include <cstdint>
 #include <memory>
@@ -68,7 +69,8 @@ class TextExtractor
 public:
     // The search program passes the extraction task key (1).
     explicit TextExtractor(int key, VFSPluginRegistry *registry = nullptr);
-    // Stops a running extraction and waits for it to end.
+    // Stops its own running extraction and waits for it to end; never for another
+    // extractor's, which may be held in the file system of a dead mount.
     ~TextExtractor();
     TextExtractor(const TextExtractor &) = delete;
     TextExtractor &operator=(const TextExtractor &) = delete;
@@ -97,4 +99,6 @@ private:
     QMutex m_stateMutex;
     std::unique_ptr<ExtractTaskState> m_state;
     bool m_closing = false;
+    bool m_running = false; // an extraction of this extractor holds the process's turn
+    QWaitCondition m_idle;  // m_running went false
 };

@@ -1,9 +1,11 @@
 // trovarex: the search program.
 #include "gui/browse/browsetask.h"
+#include "gui/preview/kxpreviewdialog.h"
 #include "gui/shell/applauncher.h"
 
 #include "core/crashhandler.h"
 #include "platform/memory.h"
+#include "search/corecomponents.h"
 #include "vfs/vfsregistry.h"
 
 #include <clocale>
@@ -25,9 +27,10 @@ int main(int argc, char **argv)
         startCrashReporter();
         result = -1;
     }
-    // A folder listing still blocked in the file system (a dead network mount) uses the
-    // plug-ins: the process ends without taking them down under it.
-    if (BrowseTask::leftListings() > 0) {
+    // A folder listing, a search or a preview still blocked in the file system (a dead
+    // network mount) uses the plug-ins: the process ends without taking them down under
+    // it.
+    if (BrowseTask::leftListings() > 0 || CoreComponents::leftTasks() > 0 || PreviewExtraction::running() > 0) {
         std::fflush(nullptr);
         std::_Exit(result);
     }

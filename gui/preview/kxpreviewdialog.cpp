@@ -25,11 +25,15 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
 constexpr const char *kContext = "KXPreviewDialogClass";
+
+// Extraction threads inside their body.
+std::atomic<int> g_runningExtractions{0};
 
 QString tr2(const char *text)
 {
@@ -91,8 +95,18 @@ void PreviewExtraction::requestStop()
         m_extractor->stop();
 }
 
+int PreviewExtraction::running()
+{
+    return g_runningExtractions.load();
+}
+
 void PreviewExtraction::run()
 {
+    ++g_runningExtractions;
+    struct Counted
+    {
+        ~Counted() { --g_runningExtractions; }
+    } counted;
     TextExtractor *extractor = nullptr;
     {
         QMutexLocker lock(&m_lock);

@@ -44,6 +44,9 @@ public:
     // Ends the extraction at its next check; once it returns the callback is never
     // called again, so its owner may go. Any thread.
     void requestStop();
+    // Extractions whose thread has not left its body yet, stopped ones held in the file
+    // system among them: the program ends without taking the plug-ins down under one.
+    static int running();
 
 protected:
     void run() override;

@@ -376,8 +376,9 @@ TEST_F(IndexActions, TheIndexingReceiversEndStopsADirectSearch)
     task->pauseDirectSearch();
     ASSERT_TRUE(task->isRunning());
 
+    // The stop is asked, never waited for on the window's thread; the walk ends by itself.
     panel_->indexSignalReceiver().done();
-    EXPECT_FALSE(task->isRunning());
+    EXPECT_TRUE(task->wait(30000));
 }
 
 // A finished indexing run rebuilds the folder tree the file and mail pages share; the

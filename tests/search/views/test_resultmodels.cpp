@@ -67,15 +67,17 @@ TEST(ResultModels, HopsBeginAtEveryPluginIdentifier)
 
 TEST(ResultModels, FileRoles)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub.d")));
+    // Nothing is made on disk: a row is built from its hit alone, never from a stat on
+    // the window's thread, which a dead mount holding the file would hold.
+    const QString dir = QStringLiteral("/nonexistent/trovarex-rows");
     QKXSearchResultModelFile model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
     IconCache icons;
     const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toMSecsSinceEpoch();
-    model.appendItem(FileResultItem(fileHit(dir.path() + "/report.final.pdf", 1025, ms, 41.5, "a <B>b</B>"), icons),
-                     false);
-    model.appendItem(FileResultItem(fileHit(dir.path() + "/sub.d", -1, 0, 7), icons), true);
+    model.appendItem(FileResultItem(fileHit(dir + "/report.final.pdf", 1025, ms, 41.5, "a <B>b</B>"), icons), false);
+    QKXSearchEngineResult folder = fileHit(dir + "/sub.d", -1, 0, 7);
+    folder.setMimeType(QStringLiteral("inode/directory"));
+    model.appendItem(FileResultItem(folder, icons), true);
 
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 6);
@@ -84,7 +86,7 @@ TEST(ResultModels, FileRoles)
     EXPECT_DOUBLE_EQ(cell(0, 0).toDouble(), 41.5);
     EXPECT_EQ(cell(0, 1).toString(), "report.final");
     EXPECT_EQ(cell(0, 2).toString(), "pdf");
-    EXPECT_EQ(cell(0, 3).toString(), dir.path());
+    EXPECT_EQ(cell(0, 3).toString(), dir);
     EXPECT_EQ(cell(0, 4).toString(), "1.00 KB");
     EXPECT_EQ(cell(0, 5).toString(), "05.03.2024 14:07:09");
     // A folder shows its name and no type; no size and no time give empty cells.
