@@ -2,10 +2,11 @@
 // expansion passes the clause limit, and the 0.9-era parser leaks the token its lexer
 // was reading when it refuses a character; the search meets both on purpose. The
 // highlighter's term extractor drops a term it already holds (the same word over several
-// fields) without freeing it. A reader whose opening failed because a writer removed its
-// files meanwhile (it is opened again) is leaked, with the count it took on the shared
-// directory (the test that writes beside a running search meets it; the open's frames are
-// not named, so ours stands for them, and the other tests keep its success path checked).
+// fields) without freeing it. A reader whose opening failed (a writer removed its files
+// meanwhile, or its commit file could not be read; it is opened again) is leaked, with the
+// count it took on the shared directory (the tests that write beside a running search or
+// hold one in an unreadable index meet it; the open's frames are not named, so ours stands
+// for them, and the other tests keep its success path checked).
 // Nothing
 // of ours is involved (our own rewriting sits outside these frames). CLucene is built without frame pointers,
 // so the suppressions need the slow unwinder.
