@@ -425,7 +425,8 @@ int IndexingTask::writeDocument(const IndexDataCPtr &index, Document *doc, TaskS
         // Without a time every stored copy is outdated.
         index->module()->deleteOutdated(LuceneModule::storedText(*doc, L"loc"),
                                         replace ? QString() : LuceneModule::storedText(*doc, L"mtime"), &add,
-                                        LuceneModule::storedText(*doc, L"size"));
+                                        LuceneModule::storedText(*doc, L"size"),
+                                        LuceneModule::storedText(*doc, L"crc"));
         if (add)
             r = result >= 0 ? result : index->module()->addDocument(doc, state);
     } catch (...) {

@@ -444,7 +444,8 @@ int LuceneModule::addDocument(Document *doc, TaskState *taskState)
     }
 }
 
-bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bool *add, const QString &newSize)
+bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bool *add, const QString &newSize,
+                                  const QString &newCrc)
 {
     QMutexLocker lock(&writerMutex_);
     QMutexLocker r(&readerMutex_);
@@ -468,7 +469,11 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
         const QString storedTime = LuceneModule::storedText(doc, L"mtime");
         if (!storedTime.isNull() && !newTime.isNull() && storedTime == newTime) {
             const QString storedSize = LuceneModule::storedText(doc, L"size");
-            if (newSize.isNull() || storedSize.isNull() || storedSize == newSize) {
+            const QString storedCrc = LuceneModule::storedText(doc, L"crc");
+            const auto agree = [](const QString &stored, const QString &fresh) {
+                return fresh.isNull() || stored.isNull() || stored == fresh;
+            };
+            if (agree(storedSize, newSize) && agree(storedCrc, newCrc)) {
                 // The stored copy is this very version.
                 *add = false;
                 break;

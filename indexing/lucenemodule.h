@@ -54,9 +54,11 @@ public:
     // Removes the stored documents of location text loc whose "mtime" differs from
     // newTime (null: always); *add becomes false when a stored copy has the same time.
     // True when a document was removed.
-    // newSize, when given, tells two versions of one second apart (times keep whole
-    // seconds, and a file written right after it was created keeps its second).
-    bool deleteOutdated(const QString &loc, const QString &newTime, bool *add, const QString &newSize = QString());
+    // newSize and newCrc, when given, tell two versions of one second apart (times keep
+    // whole seconds, a file written right after it was created keeps its second, and an
+    // archive saved again keeps its members' times, zip's to two seconds).
+    bool deleteOutdated(const QString &loc, const QString &newTime, bool *add, const QString &newSize = QString(),
+                        const QString &newCrc = QString());
     // The time (ms since 1970 UTC), size and check value stored for the location's newest
     // document; false when none is stored or the index cannot be read.
     bool storedState(const QString &loc, qint64 *mtime, qint64 *size, int *crc);

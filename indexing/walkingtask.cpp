@@ -433,12 +433,15 @@ void WalkingTask::tryRun()
             }
             resetObjectTimer();
             topLevel_ = true;
+            deferredObject_ = deferredWalk_ ? leaf : nullptr;
             try {
                 r = walkNode(leaf, kSizeLimit);
             } catch (...) {
+                deferredObject_ = nullptr;
                 releaseChain(leaf);
                 throw;
             }
+            deferredObject_ = nullptr;
             releaseChain(leaf);
             if (r == VFS_WALK_ABORT) {
                 stopped = true;
@@ -589,7 +592,9 @@ int WalkingTask::processNode(WalkLink *link, qint64 limit)
         progress_.currentObject = link->location;
         progress_.indexId = currentIndexId();
     }
-    if (isUnchanged(link))
+    // A put-off object is not asked again: the answer that put it off may rest on what the
+    // test learnt once only (a copy read within the second of its time).
+    if (link != deferredObject_ && isUnchanged(link))
         return VFS_OK;
     if (!deferredWalk_) {
         const qint64 size = node->size();

@@ -275,6 +275,7 @@ private:
     VFSProviders *providers_ = nullptr;
     QThread::Priority priority_ = QThread::InheritPriority;
     bool deferredWalk_ = false;
+    WalkLink *deferredObject_ = nullptr; // the put-off object now walked, found changed before
     bool topLevel_ = false;
     qint64 objectStartMs_ = 0; // coarseMs() when the timer was armed
     bool timerArmed_ = false;

@@ -205,6 +205,30 @@ TEST_F(AgentProgram, ChangesAreIndexedWhileOnlyTheAgentRuns)
     }
 }
 
+// An archive saved again whose member keeps its length and its time (zip keeps two
+// seconds): only the member's check value tells the new text from the old, which must
+// not stay in the index in its place.
+TEST_F(AgentProgram, AnArchiveSavedAgainWithAMemberOfTheSameTimeAndSizeIsIndexedByItsNewText)
+{
+    const QString zip = docs + "/ledger.zip";
+    ASSERT_TRUE(testutil::writeFile(zip, testutil::readFile(testutil::fixture("archive/revision1.zip"))));
+    const QString index = makeWorkingIndex(tmp->path() + "/ledger.dat", {docs});
+    auto listener = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "wait-state", "9", "120000"});
+    QProcess &agent = startAgent({});
+    ASSERT_EQ(finish(*listener, 180000), 0) << lines(*listener).join('\n').toStdString();
+    ASSERT_EQ(walktest::searchIndex(index, "walrusword").size(), 1);
+
+    // Written elsewhere and renamed over it, as archivers save.
+    const QString part = tmp->path() + "/ledger.zip.part";
+    ASSERT_TRUE(testutil::writeFile(part, testutil::readFile(testutil::fixture("archive/revision2.zip"))));
+    ASSERT_EQ(::rename(QFile::encodeName(part).constData(), QFile::encodeName(zip).constData()), 0);
+    EXPECT_TRUE(testutil::waitUntil([&] { return walktest::searchIndex(index, "badgerword").size() == 1; }, 60000));
+    EXPECT_TRUE(walktest::searchIndex(index, "walrusword").isEmpty());
+    auto quit = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*quit, 30000), 0);
+    EXPECT_EQ(finish(agent, 60000), 0) << lines(agent).join('\n').toStdString();
+}
+
 // Linux names are bytes: a name holding a byte that is no UTF-8 (Latin-1 "é"), found by
 // the first walk and through the folder watch, keeps its bytes in the stored location, so
 // the hit opens the very file. Both in a folder of its own and in the personal documents.

@@ -585,48 +585,61 @@ TEST_F(IndexingTaskTest, BackgroundFileWrittenWithinTheSecondOfItsCreation)
 }
 
 // Times are kept in whole seconds: a file read within the second of its time and then
-// written again in that second, to the same size, must still be read again.
+// written again in that second, to the same size, must still be read again. Also a heavy
+// one (an archive, a large file), which the walk puts off to its end and comes back to.
 TEST_F(IndexingTaskTest, BackgroundFileRewrittenToTheSameSizeWithinTheSecondItWasRead)
 {
-    const QString path = docs + "/ferry.txt";
-    // A time a minute ahead stands for "this very second", however slow the machine.
-    const QDateTime time = QDateTime::currentDateTime().addSecs(60);
-    const auto write = [&](const QByteArray &text) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-        file.flush();
-        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
-    };
-    write("the wombatferry timetable\n");
-    IndexDataCPtr index = makeIndex("same", {docs});
-    Events ev;
-    Background task(ev);
-    task.addChangedLocation(index->id(), fileLocation(path));
-    ASSERT_TRUE(ev.waitFinished(1));
-    ASSERT_EQ(hits(index, "wombatferry"), QStringList{loc(path)});
+    const struct
+    {
+        const char *name;
+        long delayedFileSize; // 0: the task's own
+    } cases[] = {{"light", 0}, {"heavy", 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = docs + '/' + QLatin1String(c.name);
+        const QString path = folder + "/ferry.txt";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // A time a minute ahead stands for "this very second", however slow the machine.
+        const QDateTime time = QDateTime::currentDateTime().addSecs(60);
+        const auto write = [&](const QByteArray &text) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+            file.flush();
+            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        };
+        write("the wombatferry timetable\n");
+        IndexDataCPtr index = makeIndex(QLatin1String(c.name), {folder});
+        Events ev;
+        Background task(ev);
+        if (c.delayedFileSize)
+            task.setDelayedFileSize(c.delayedFileSize);
+        task.addChangedLocation(index->id(), fileLocation(path));
+        ASSERT_TRUE(ev.waitFinished(1));
+        ASSERT_EQ(hits(index, "wombatferry"), QStringList{loc(path)});
 
-    write("the koalabus000 timetable\n");
-    task.addChangedLocation(index->id(), fileLocation(path));
-    ASSERT_TRUE(ev.waitFinished(2));
-    EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
-    EXPECT_TRUE(hits(index, "wombatferry").isEmpty());
-    EXPECT_EQ(index->module()->numDocs(), 1);
+        write("the koalabus000 timetable\n");
+        task.addChangedLocation(index->id(), fileLocation(path));
+        ASSERT_TRUE(ev.waitFinished(2));
+        EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
+        EXPECT_TRUE(hits(index, "wombatferry").isEmpty());
+        EXPECT_EQ(index->module()->numDocs(), 1);
 
-    // Told again with nothing written: the file system's own times tell, and the file is
-    // passed over (a line for the object alone, none for its content).
-    const auto visits = [&] {
-        int n = 0;
-        for (const QString &v : ev.visited)
-            n += v.endsWith("ferry.txt") ? 1 : 0;
-        return n;
-    };
-    const int before = visits();
-    task.addChangedLocation(index->id(), fileLocation(path));
-    ASSERT_TRUE(ev.waitFinished(3));
-    EXPECT_EQ(visits(), before + 1);
-    EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
-    EXPECT_EQ(index->module()->numDocs(), 1);
+        // Told again with nothing written: the file system's own times tell, and the file
+        // is passed over (a line for the object alone, none for its content).
+        const auto visits = [&] {
+            int n = 0;
+            for (const QString &v : ev.visited)
+                n += v.endsWith("ferry.txt") ? 1 : 0;
+            return n;
+        };
+        const int before = visits();
+        task.addChangedLocation(index->id(), fileLocation(path));
+        ASSERT_TRUE(ev.waitFinished(3));
+        EXPECT_EQ(visits(), before + 1);
+        EXPECT_EQ(hits(index, "koalabus000"), QStringList{loc(path)});
+        EXPECT_EQ(index->module()->numDocs(), 1);
+    }
 }
 
 TEST_F(IndexingTaskTest, BackgroundStopGoesToTheBackgroundJournal)

@@ -206,7 +206,11 @@ TEST_F(LuceneModuleTest, OutdatedCopiesAreReplacedWhenTheTimeDiffers)
     auto untimed = makeDoc("file:/untimed", "untimed");
     auto sized = makeDoc("file:/sized", "sized", t1, "0");
     auto resized = makeDoc("file:/resized", "resized", t1, "0");
-    for (Document *d : {same.get(), older.get(), newer.get(), untimed.get(), sized.get(), resized.get()})
+    // Archive members: their check values tell two saves of one second and size apart.
+    auto member = makeDoc("file:/a.zip/#7zip:/m.txt", "member", t1, "25", "-1409961421");
+    auto resaved = makeDoc("file:/b.zip/#7zip:/m.txt", "resaved", t1, "25", "-1409961421");
+    for (Document *d : {same.get(), older.get(), newer.get(), untimed.get(), sized.get(), resized.get(),
+                        member.get(), resaved.get()})
         ASSERT_EQ(module.addDocument(d, nullptr), LuceneModule::Added);
     module.reopen();
 
@@ -216,6 +220,7 @@ TEST_F(LuceneModuleTest, OutdatedCopiesAreReplacedWhenTheTimeDiffers)
         QString newTime;
         bool removed, add;
         QString newSize = QString();
+        QString newCrc = QString();
     } cases[] = {
         {"file:/same", t1, false, false}, // same version: kept, not added again
         {"file:/older", t1, true, true},  // any other time replaces it
@@ -227,10 +232,15 @@ TEST_F(LuceneModuleTest, OutdatedCopiesAreReplacedWhenTheTimeDiffers)
         // Created empty and written within the same second: the same time, another size.
         {"file:/resized", t1, true, true, "41"},
         {"file:/sized", t0, true, true, "0"},
+        {"file:/a.zip/#7zip:/m.txt", t1, false, false, "25", "-1409961421"},
+        {"file:/a.zip/#7zip:/m.txt", t1, false, false, "25"}, // no check value: time and size decide
+        // Saved again within the member's time, same length, other text.
+        {"file:/b.zip/#7zip:/m.txt", t1, true, true, "25", "1776305842"},
+        {"file:/a.zip/#7zip:/m.txt", t0, true, true, "25", "-1409961421"},
     };
     for (const Case &c : cases) {
         bool add = false;
-        EXPECT_EQ(module.deleteOutdated(c.loc, c.newTime, &add, c.newSize), c.removed) << c.loc;
+        EXPECT_EQ(module.deleteOutdated(c.loc, c.newTime, &add, c.newSize, c.newCrc), c.removed) << c.loc;
         EXPECT_EQ(add, c.add) << c.loc;
         module.reopen();
     }

@@ -44,10 +44,12 @@ int ModuleWalk::addDocument(Document *doc)
     const TCHAR *loc = doc->get(L"loc");
     const TCHAR *mtime = doc->get(L"mtime");
     const TCHAR *size = doc->get(L"size");
+    const TCHAR *crc = doc->get(L"crc");
     bool add = true;
     module_->deleteOutdated(loc ? QString::fromWCharArray(loc) : QString(),
                             mtime ? QString::fromWCharArray(mtime) : QString(), &add,
-                            size ? QString::fromWCharArray(size) : QString());
+                            size ? QString::fromWCharArray(size) : QString(),
+                            crc ? QString::fromWCharArray(crc) : QString());
     if (!add)
         return 1;
     const int r = module_->addDocument(doc, taskState());
