@@ -119,13 +119,39 @@ namespace {
 const char *const kFolderText = "Folder";
 const char *const kFileText = "File";
 
-// A plain QFile stream over a descriptor opened by the name's bytes.
+// A plain QFile stream over a descriptor opened by the name's bytes. The descriptor is
+// closed here, not inside Qt, whose calls the thread sanitizer does not follow: a number
+// opened here and closed unseen looked taken by another thread when it was reused.
 class LocalFileStream : public QFileSBStream_
 {
 public:
     explicit LocalFileStream(const QString &path) : QFileSBStream_(new QFile(path), path) {}
+    ~LocalFileStream() override { closeDescriptor(); }
     // Takes the descriptor over.
-    bool openDescriptor(int fd) { return file().open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle); }
+    bool openDescriptor(int fd)
+    {
+        if (!file().open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+            return false;
+        m_fd = fd;
+        return true;
+    }
+    void close() override
+    {
+        QFileSBStream_::close();
+        closeDescriptor();
+    }
+
+private:
+    void closeDescriptor()
+    {
+        if (m_fd < 0)
+            return;
+        file().close();
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd = -1;
 };
 
 // A name may be any bytes: each stray byte shows as U+FFFD and the rest stays readable
