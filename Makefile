@@ -58,7 +58,7 @@ test: build-test
 # tests/tsan.supp names what of theirs is suppressed and why, tests/common/tsanlocks.cpp
 # what of their ordering is made visible. Run by hand, not in CI. The morphology plug-in is
 # built for the search program's end-to-end test. Last count (TSAN_JOBS=8): no report in
-# any folder (vfs too).
+# any folder.
 TSAN_FOLDERS = skin gui search indexing mail ipc agent
 TSAN_JOBS ?= 3
 test-tsan: deps
