@@ -30,9 +30,6 @@ const char kUnknownError[] = "Unknown error";
 // Thread objects owned by other process-wide objects can outlive the dispatcher.
 std::atomic<bool> g_dispatcherGone{false};
 
-// How long a process-wide thread may take to leave after its run has ended.
-constexpr int kExitWaitMs = 2000;
-
 } // namespace
 
 ThreadExceptBase::ThreadExceptBase(QObject *parent) : QThread(parent) {}
@@ -149,7 +146,7 @@ ThreadExceptDispatcher::~ThreadExceptDispatcher()
     finish();
     // Destroyed at the process's end: the thread is gone before the leak check and the
     // libraries' own ends.
-    waitExited(kExitWaitMs);
+    waitExited(kProcessEndWaitMs);
     g_dispatcherGone = true;
 }
 

@@ -28,6 +28,8 @@ public:
     // ends on its own and only then gives back Qt's data of it. For threads ended at
     // the process's end; false on the timeout.
     bool waitExited(int timeoutMs);
+    // How long a process-wide thread may take to leave after its run has ended.
+    static constexpr int kProcessEndWaitMs = 2000;
 
 protected:
     // The thread entry: runs the body inside a catch-all; a failure writes its text

@@ -137,11 +137,7 @@ void SearchTask::setProceed(bool proceed)
 
 void SearchTask::stopThread()
 {
-    stopRequest_ = true;
-    {
-        QMutexLocker lock(&stateMutex_);
-        answer_.wakeAll();
-    }
+    requestStop();
     wait();
 }
 
@@ -154,9 +150,7 @@ void SearchTask::requestStop()
 
 void SearchTask::threadStop(trdexcept::ThreadExcept *)
 {
-    stopRequest_ = true;
-    QMutexLocker lock(&stateMutex_);
-    answer_.wakeAll();
+    requestStop();
 }
 
 void SearchTask::setIndexPaths(const QStringList &paths)

@@ -105,7 +105,7 @@ Agent_::~Agent_()
     }
     // Destroyed at the process's end: the thread is gone before the leak check and the
     // libraries' own ends.
-    waitExited(2000);
+    waitExited(kProcessEndWaitMs);
 }
 
 void Agent_::addLocationSlot(vfs::VFSLoc location)

@@ -62,6 +62,13 @@ TEST(CoreComponents, TheEndLeavesAnIndexSearchHeldInItsIndexAfterABoundedWait)
     while (!heldOnThePipe() && t.elapsed() < 30000)
         QThread::msleep(5);
     ASSERT_TRUE(heldOnThePipe());
+    // A writer that goes at once: the open waiting on the pipe returns, and its read ends.
+    const auto feedOnce = [&pipe] {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        QThread::msleep(5);
+    };
 
     // Should the end wait for the thread, the pipe is fed after 20 s, so the test fails
     // instead of hanging.
@@ -71,12 +78,8 @@ TEST(CoreComponents, TheEndLeavesAnIndexSearchHeldInItsIndexAfterABoundedWait)
         since.start();
         while (!ended && since.elapsed() < 20000)
             QThread::msleep(10);
-        while (!ended) {
-            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0)
-                ::close(fd);
-            QThread::msleep(5);
-        }
+        while (!ended)
+            feedOnce();
     });
     components.reset();
     const bool held = heldOnThePipe();
@@ -85,15 +88,10 @@ TEST(CoreComponents, TheEndLeavesAnIndexSearchHeldInItsIndexAfterABoundedWait)
     ended = true;
     rescue.join();
 
-    // Every open of the pipe is given a writer that goes at once, so each read of it
-    // ends, until the thread has ended and been reaped.
+    // Every open of the pipe is fed, until the thread has ended and been reaped.
     t.restart();
-    while (CoreComponents::leftTasks() > 0 && t.elapsed() < 30000) {
-        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
-        QThread::msleep(5);
-    }
+    while (CoreComponents::leftTasks() > 0 && t.elapsed() < 30000)
+        feedOnce();
     EXPECT_EQ(CoreComponents::leftTasks(), 0);
 }
 

@@ -26,8 +26,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 #include <memory>
 
 namespace {
@@ -105,6 +103,16 @@ VFSPlugin *createHeldPlugin()
     return new HeldPlugin;
 }
 
+// True once every search thread left at an end has ended and been reaped.
+bool leftTasksGone()
+{
+    QElapsedTimer t;
+    t.start();
+    while (CoreComponents::leftTasks() > 0 && t.elapsed() < 30000)
+        QThread::msleep(10);
+    return CoreComponents::leftTasks() == 0;
+}
+
 // The held plug-in in a fresh registry; the gate released and every left walker gone
 // at the end.
 class HeldFolder : public ::testing::Test
@@ -123,11 +131,7 @@ protected:
     void TearDown() override
     {
         Gate::instance().release();
-        QElapsedTimer t;
-        t.start();
-        while (CoreComponents::leftTasks() > 0 && t.elapsed() < 30000)
-            QThread::msleep(10);
-        EXPECT_EQ(CoreComponents::leftTasks(), 0);
+        EXPECT_TRUE(leftTasksGone());
         registerPluginFactory("wa", nullptr);
         VFSPluginRegistry::destroyInstance();
     }
@@ -180,11 +184,7 @@ TEST_F(HeldFolder, TheEndLeavesAHeldWalkerBehindAfterABoundedWait)
 
     Gate::instance().release();
     ASSERT_TRUE(Gate::instance().waitHeld(0));
-    QElapsedTimer t;
-    t.start();
-    while (CoreComponents::leftTasks() > 0 && t.elapsed() < 30000)
-        QThread::msleep(10);
-    EXPECT_EQ(CoreComponents::leftTasks(), 0);
+    EXPECT_TRUE(leftTasksGone());
 }
 
 TEST_F(HeldFolder, APreviewHeldInAFileHoldsNoOtherExtractorsEnd)
