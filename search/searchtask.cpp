@@ -41,6 +41,23 @@ bool keepField(const QString &name, bool skipMetadata, bool caseSensitive)
 
 } // namespace
 
+HitFieldSelector::HitFieldSelector(const QStringList &bodyFields, bool masks)
+{
+    for (const TCHAR *name : {L"loc", L"mimetype", L"size", L"mtime", L"From", L"To", L"Subject", L"Name"})
+        names_.insert(name);
+    if (masks) {
+        names_.insert(L"base");
+        names_.insert(L"ext");
+    }
+    for (const QString &name : bodyFields)
+        names_.insert(name.toStdWString());
+}
+
+lucene::document::FieldSelector::FieldSelectorResult HitFieldSelector::accept(const TCHAR *fieldName) const
+{
+    return fieldName && names_.find(fieldName) != names_.end() ? LOAD : NO_LOAD;
+}
+
 void BodyHitCollector::collect(const int32_t doc, const float_t)
 {
     docs_.insert(doc);
@@ -249,6 +266,7 @@ void SearchTask::reset()
     // Hits point at the searcher, the query and the filter: they go first.
     delete hits_;
     hits_ = nullptr;
+    hitFields_.reset();
     runQuery_ = nullptr;
     snippets_.setHighlighter(nullptr);
     highlighter_.reset();
@@ -457,6 +475,7 @@ SearchTask::Step SearchTask::runMainQuery()
             hits_ = searcher_->search(q);
         }
         runQuery_ = q;
+        hitFields_ = std::make_unique<HitFieldSelector>(bodyFields_, maskFilter_.hasMasks());
         highlighter_ = std::make_unique<SnippetHighlighter>(q);
         snippets_.setHighlighter(highlighter_.get());
         hitIndex_ = 0;
@@ -470,7 +489,11 @@ SearchTask::Step SearchTask::runMainQuery()
 bool SearchTask::emitHit(int n)
 {
     try {
-        lucene::document::Document &doc = hits_->doc(n);
+        // Read for this hit alone: the hit list's own cache would keep the last 200
+        // documents whole, every stored text in them four bytes a character.
+        lucene::document::Document doc;
+        if (!reader_->document(hits_->id(n), doc, hitFields_.get()))
+            return false;
         const bool masks = maskFilter_.hasMasks();
         if (masks && !maskFilter_.matches(&doc))
             return true;

@@ -10,6 +10,7 @@
 #include "search/snippetmaker.h"
 
 #include <CLucene.h>
+#include <CLucene/document/FieldSelector.h>
 
 #include <QList>
 #include <QMutex>
@@ -19,8 +20,23 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
+#include <string>
 
 class SearchQuery;
+
+// The stored fields a hit's record is made of, loaded alone: a document's other fields
+// (the text's copy of the other case, the location keys, the path) are never read.
+class HitFieldSelector : public lucene::document::FieldSelector
+{
+public:
+    // bodyFields: the snippet's candidates; masks: the file name fields as well.
+    HitFieldSelector(const QStringList &bodyFields, bool masks);
+    FieldSelectorResult accept(const TCHAR *fieldName) const override;
+
+private:
+    std::set<std::wstring, std::less<>> names_;
+};
 
 // Records the documents a query matched.
 class BodyHitCollector : public lucene::search::HitCollector
@@ -128,6 +144,7 @@ private:
     QStringList bodyFields_;
 
     lucene::search::Hits *hits_ = nullptr;
+    std::unique_ptr<HitFieldSelector> hitFields_;
     int hitIndex_ = -1;
     std::unique_ptr<SnippetHighlighter> highlighter_;
     SnippetMaker snippets_;

@@ -514,6 +514,48 @@ TEST(SearchTaskFields, BodyAndSearchFields)
               (QStringList{"path", "text:", "FILE:FILE", "mimetype", "From"}));
 }
 
+// A hit loads only the stored fields its record reads: not the text's copy of the other
+// case, the location keys or the path, and the file name only for masks.
+TEST(SearchTaskFields, AHitLoadsOnlyTheFieldsItsRecordReads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        lucene::analysis::standard::StandardAnalyzer analyzer;
+        lucene::index::IndexWriter writer(dir.path().toUtf8().constData(), &analyzer, true);
+        lucene::document::Document doc;
+        using lucene::document::Field;
+        for (const wchar_t *name : {L"path", L"base", L"ext", L"loc", L"loc0", L"mimetype", L"size", L"mtime",
+                                    L"text:", L"text:_csf", L"From", L"Subject"})
+            doc.add(*_CLNEW Field(name, L"some stored words", Field::STORE_YES | Field::INDEX_TOKENIZED));
+        writer.addDocument(&doc);
+        writer.close();
+    }
+    lucene::index::IndexReader *reader = lucene::index::IndexReader::open(dir.path().toUtf8().constData());
+    const auto loaded = [&](const HitFieldSelector &selector) {
+        lucene::document::Document doc;
+        reader->document(0, doc, &selector);
+        QStringList names;
+        for (const lucene::document::Field *f : *doc.getFields())
+            names << QString::fromWCharArray(f->name());
+        return names;
+    };
+    const struct
+    {
+        QStringList body;
+        bool masks;
+        QStringList expected;
+    } cases[] = {
+        {{"text:"}, false, {"loc", "mimetype", "size", "mtime", "text:", "From", "Subject"}},
+        {{"text:_csf"}, false, {"loc", "mimetype", "size", "mtime", "text:_csf", "From", "Subject"}},
+        {{"text:"}, true, {"base", "ext", "loc", "mimetype", "size", "mtime", "text:", "From", "Subject"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(loaded(HitFieldSelector(c.body, c.masks)), c.expected) << c.body.join(',').toStdString();
+    reader->close();
+    _CLDELETE(reader);
+}
+
 } // namespace
 
 // A search program stays open while the agent commits and merges: a run that opens the
