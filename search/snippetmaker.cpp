@@ -82,8 +82,200 @@ SnippetHighlighter::~SnippetHighlighter()
 
 namespace {
 
-void appendEscaped(std::wstring *out, const std::wstring &text, size_t from, size_t length)
+// The UTF-16 units of a text: a QString's own, or a stored field's characters as
+// QString::fromWCharArray would make them (values of 0x10000 and up as two units, even
+// those outside Unicode) with control characters made spaces, made as they are read.
+class Units
 {
+public:
+    static Units of(const QString &text)
+    {
+        Units u;
+        u.q_ = text.utf16();
+        u.qEnd_ = u.q_ + text.size();
+        return u;
+    }
+    static Units ofStored(const TCHAR *text)
+    {
+        Units u;
+        u.w_ = text;
+        u.wEnd_ = text + std::wcslen(text);
+        return u;
+    }
+
+    bool next(ushort *unit)
+    {
+        if (q_) {
+            if (q_ == qEnd_)
+                return false;
+            *unit = *q_++;
+            return true;
+        }
+        if (hasLow_) {
+            hasLow_ = false;
+            *unit = spaced(low_);
+            return true;
+        }
+        if (w_ == wEnd_)
+            return false;
+        const uint32_t c = uint32_t(*w_++);
+        if (c >= 0x10000) {
+            *unit = spaced(ushort((c >> 10) + 0xD7C0));
+            low_ = ushort(c % 0x400 + 0xDC00);
+            hasLow_ = true;
+        } else {
+            *unit = spaced(ushort(c));
+        }
+        return true;
+    }
+
+    // QString's order: unit by unit, a text before those it begins.
+    static bool less(Units a, Units b)
+    {
+        for (;;) {
+            ushort x = 0;
+            ushort y = 0;
+            const bool moreA = a.next(&x);
+            const bool moreB = b.next(&y);
+            if (!moreA || !moreB)
+                return moreB;
+            if (x != y)
+                return x < y;
+        }
+    }
+
+private:
+    static ushort spaced(ushort unit)
+    {
+        return QChar::category(uint(unit)) == QChar::Other_Control ? ushort(' ') : unit;
+    }
+
+    const ushort *q_ = nullptr;
+    const ushort *qEnd_ = nullptr;
+    const TCHAR *w_ = nullptr;
+    const TCHAR *wEnd_ = nullptr;
+    ushort low_ = 0;
+    bool hasLow_ = false;
+};
+
+// A text's characters as QString::toStdWString gives them (a lone surrogate becomes
+// U+FFFD), decoded only as far as they are read: the analysis reads a long text's first
+// part alone, so the rest is never copied.
+class DecodedText
+{
+public:
+    explicit DecodedText(Units units) : units_(units) {}
+
+    // The characters decoded so far, at least n of them unless the text is shorter.
+    const std::wstring &upTo(size_t n)
+    {
+        while (text_.size() < n && decodeOne(&units_, &peeked_, &text_))
+            ;
+        return text_;
+    }
+    const std::wstring &decoded() const { return text_; }
+
+    // The whole text's length, counted without keeping the rest.
+    size_t length()
+    {
+        if (!lengthKnown_) {
+            Units rest = units_;
+            Peek peeked = peeked_;
+            size_t count = text_.size();
+            while (decodeOne(&rest, &peeked, nullptr))
+                ++count;
+            length_ = count;
+            lengthKnown_ = true;
+        }
+        return length_;
+    }
+
+private:
+    struct Peek
+    {
+        ushort unit = 0;
+        bool held = false;
+    };
+
+    static bool nextUnit(Units *units, Peek *peeked, ushort *unit)
+    {
+        if (peeked->held) {
+            peeked->held = false;
+            *unit = peeked->unit;
+            return true;
+        }
+        return units->next(unit);
+    }
+
+    static bool decodeOne(Units *units, Peek *peeked, std::wstring *out)
+    {
+        ushort u = 0;
+        if (!nextUnit(units, peeked, &u))
+            return false;
+        TCHAR c = TCHAR(u);
+        if (QChar::isHighSurrogate(u)) {
+            ushort v = 0;
+            const bool more = nextUnit(units, peeked, &v);
+            if (more && QChar::isLowSurrogate(v)) {
+                c = TCHAR(QChar::surrogateToUcs4(u, v));
+            } else {
+                if (more) {
+                    peeked->unit = v; // the start of the next character
+                    peeked->held = true;
+                }
+                c = TCHAR(QChar::ReplacementCharacter);
+            }
+        } else if (QChar::isLowSurrogate(u)) {
+            c = TCHAR(QChar::ReplacementCharacter);
+        }
+        if (out)
+            out->push_back(c);
+        return true;
+    }
+
+    Units units_;
+    Peek peeked_;
+    std::wstring text_;
+    size_t length_ = 0;
+    bool lengthKnown_ = false;
+};
+
+// The analyzer's input: the decoded text, decoded as the tokenizer asks for it.
+class DecodedReader : public lucene::util::Reader
+{
+public:
+    explicit DecodedReader(DecodedText *text) : text_(text) {}
+
+    int32_t read(const TCHAR *&start, int32_t, int32_t max) override
+    {
+        const std::wstring &have = text_->upTo(pos_ + size_t(std::max(max, 1)));
+        if (have.size() <= pos_)
+            return -1;
+        const size_t n = std::min(have.size() - pos_, size_t(std::max(max, 1)));
+        start = have.data() + pos_;
+        pos_ += n;
+        return int32_t(n);
+    }
+    int64_t skip(int64_t count) override
+    {
+        if (count <= 0)
+            return 0;
+        const size_t have = text_->upTo(pos_ + size_t(count)).size();
+        const size_t n = std::min(have - std::min(have, pos_), size_t(count));
+        pos_ += n;
+        return int64_t(n);
+    }
+    int64_t position() override { return int64_t(pos_); }
+    size_t size() override { return text_->length(); }
+
+private:
+    DecodedText *text_;
+    size_t pos_ = 0;
+};
+
+void appendEscaped(std::wstring *out, DecodedText &source, size_t from, size_t length)
+{
+    const std::wstring &text = source.upTo(from + length);
     const size_t end = std::min(text.size(), from + length);
     for (size_t i = from; i < end; ++i) {
         switch (text[i]) {
@@ -108,12 +300,12 @@ void appendEscaped(std::wstring *out, const std::wstring &text, size_t from, siz
 class FragmentBuilder
 {
 public:
-    FragmentBuilder(Highlighter *highlighter, const std::wstring &text, float fullScore)
+    FragmentBuilder(Highlighter *highlighter, DecodedText &text, float fullScore)
         : scorer_(highlighter->getFragmentScorer()), fragmenter_(highlighter->getTextFragmenter()),
           text_(text), fullScore_(fullScore)
     {
         startFragment();
-        fragmenter_->start(text_.c_str());
+        fragmenter_->start(text_.decoded().c_str());
     }
 
     void add(const Token &token)
@@ -193,7 +385,10 @@ public:
 private:
     int clamp(int32_t offset) const
     {
-        return int(std::min<size_t>(size_t(std::max(0, offset)), text_.size()));
+        // Offsets past what was decoded are past what the tokenizer read: only those
+        // need the whole text's length.
+        const size_t at = size_t(std::max(0, offset));
+        return int(at <= text_.decoded().size() ? at : std::min(at, text_.length()));
     }
 
     struct Piece
@@ -270,7 +465,7 @@ private:
 
     lucene::search::highlight::HighlightScorer *scorer_;
     lucene::search::highlight::Fragmenter *fragmenter_;
-    const std::wstring &text_;
+    DecodedText &text_;
     const float fullScore_;
     std::unique_ptr<TextFragment> scored_; // what the scorer is told of
     int fragments_ = 0;
@@ -296,15 +491,16 @@ bool startsWithIgnoringCase(const QString &text, const char *prefix)
 
 } // namespace
 
-FragmentResult SnippetMaker::bestTextFragment(Highlighter *highlighter, lucene::analysis::Analyzer *analyzer,
-                                              const TCHAR *fieldName, const QString &text, float fullScore)
+namespace {
+
+FragmentResult fragmentOf(Highlighter *highlighter, lucene::analysis::Analyzer *analyzer, const TCHAR *fieldName,
+                          DecodedText &text, float fullScore)
 {
-    const std::wstring wide = text.toStdWString();
-    lucene::util::StringReader reader(wide.c_str(), int32_t(wide.size()), false);
+    DecodedReader reader(&text);
     TokenStream *stream = analyzer->tokenStream(fieldName, &reader);
     FragmentResult result;
     try {
-        FragmentBuilder builder(highlighter, wide, fullScore);
+        FragmentBuilder builder(highlighter, text, fullScore);
         Token token;
         while (stream->next(&token)) {
             builder.add(token);
@@ -325,20 +521,21 @@ FragmentResult SnippetMaker::bestTextFragment(Highlighter *highlighter, lucene::
     return result;
 }
 
-SearchSnippet SnippetMaker::bestFragment(const QStringList &candidates, lucene::analysis::Analyzer *analyzer)
+// The best fragment of the texts in order; ties go to the earlier text.
+SearchSnippet bestOf(const std::vector<Units> &texts, Highlighter *highlighter, float fullScore,
+                     lucene::analysis::Analyzer *analyzer)
 {
-    if (!highlighter_ || !analyzer || candidates.isEmpty())
-        return {};
     FragmentResult best;
     float bestScore = -1.0f;
-    for (const QString &text : candidates) {
-        FragmentResult f = bestTextFragment(highlighter_, analyzer, L"text", text, fullScore_);
+    for (const Units &units : texts) {
+        DecodedText text(units);
+        FragmentResult f = fragmentOf(highlighter, analyzer, L"text", text, fullScore);
         if (f.score > bestScore) {
             bestScore = f.score;
             best = std::move(f);
         }
         // A text with every term cannot be beaten: ties go to the earlier text.
-        if (fullScore_ > 0 && bestScore >= fullScore_)
+        if (fullScore > 0 && bestScore >= fullScore)
             break;
     }
     SearchSnippet snippet;
@@ -356,11 +553,10 @@ SearchSnippet SnippetMaker::bestFragment(const QStringList &candidates, lucene::
     return snippet;
 }
 
-QStringList SnippetMaker::candidateTexts(const lucene::document::Document *doc, const QStringList &fieldNames)
+// The stored fields of doc that may feed a snippet, in fieldNames order.
+std::vector<const TCHAR *> candidateFields(const lucene::document::Document *doc, const QStringList &fieldNames)
 {
-    QStringList texts;
-    if (!doc)
-        return texts;
+    std::vector<const TCHAR *> texts;
     for (const QString &name : fieldNames) {
         if (!name.contains(QLatin1Char(':')) || startsWithIgnoringCase(name, "file:") ||
             startsWithIgnoringCase(name, "unc:") || startsWithIgnoringCase(name, "unca:") ||
@@ -370,7 +566,38 @@ QStringList SnippetMaker::candidateTexts(const lucene::document::Document *doc, 
         lucene::document::Field *field = doc->getField(wideName.c_str());
         if (!field || !field->isStored() || !field->stringValue())
             continue;
-        QString text = QString::fromWCharArray(field->stringValue());
+        texts.push_back(field->stringValue());
+    }
+    return texts;
+}
+
+} // namespace
+
+FragmentResult SnippetMaker::bestTextFragment(Highlighter *highlighter, lucene::analysis::Analyzer *analyzer,
+                                              const TCHAR *fieldName, const QString &text, float fullScore)
+{
+    DecodedText decoded(Units::of(text));
+    return fragmentOf(highlighter, analyzer, fieldName, decoded, fullScore);
+}
+
+SearchSnippet SnippetMaker::bestFragment(const QStringList &candidates, lucene::analysis::Analyzer *analyzer)
+{
+    if (!highlighter_ || !analyzer || candidates.isEmpty())
+        return {};
+    std::vector<Units> texts;
+    texts.reserve(size_t(candidates.size()));
+    for (const QString &text : candidates)
+        texts.push_back(Units::of(text));
+    return bestOf(texts, highlighter_, fullScore_, analyzer);
+}
+
+QStringList SnippetMaker::candidateTexts(const lucene::document::Document *doc, const QStringList &fieldNames)
+{
+    QStringList texts;
+    if (!doc)
+        return texts;
+    for (const TCHAR *stored : candidateFields(doc, fieldNames)) {
+        QString text = QString::fromWCharArray(stored);
         for (QChar &c : text) {
             if (c.category() == QChar::Other_Control)
                 c = QLatin1Char(' ');
@@ -386,9 +613,15 @@ SearchSnippet SnippetMaker::snippetOf(const lucene::document::Document *doc, con
 {
     if (!doc || !highlighter_)
         return {};
-    const QStringList candidates = candidateTexts(doc, fieldNames);
-    if (candidates.isEmpty())
+    // The candidates as candidateTexts makes them, read in place: a stored text is whole
+    // (four bytes a character), and copies of it as a QString and back were the largest
+    // blocks of a search.
+    std::vector<Units> texts;
+    for (const TCHAR *text : candidateFields(doc, fieldNames))
+        texts.push_back(Units::ofStored(text));
+    if (texts.empty())
         return {};
+    std::sort(texts.begin(), texts.end(), Units::less);
     TRXSnippetAnalyzer analyzer(caseSensitive);
-    return bestFragment(candidates, &analyzer);
+    return bestOf(texts, highlighter_, fullScore_, &analyzer);
 }

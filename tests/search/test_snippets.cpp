@@ -163,6 +163,60 @@ TEST(Snippets, CandidateTextsOfADocument)
     EXPECT_EQ(s.maker().snippetOf(doc.get(), fields, false).text, "alpha <B>word</B>");
 }
 
+// A document's snippet is read from its stored texts in place: it is the snippet of its
+// candidate texts as QStrings, whatever the texts hold (control characters, characters
+// outside the first plane, values a QString holds as two units or as lone surrogates),
+// in the QString order of the texts, and however long the texts are.
+TEST(Snippets, ADocumentsSnippetIsThatOfItsCandidateTexts)
+{
+    using W = std::wstring;
+    const W longText = W(60000, L'x') + L" word";
+    const struct
+    {
+        const char *name;
+        std::vector<W> texts; // the values of fields "pdf:0", "pdf:1", ...
+        const char *expected; // UTF-8, where the text is not plain
+    } cases[] = {
+        {"controls", {W(L"a\x01word\x1f b\x7f\x9f word")}, "a <B>word</B>  b   <B>word</B>"},
+        {"other planes", {W(L"\U0001F600 word \U0001F600 word")},
+         "\xF0\x9F\x98\x80 <B>word</B> \xF0\x9F\x98\x80 <B>word</B>"},
+        {"lone surrogates",
+         {W{wchar_t(0xD800), L'w', L'o', L'r', L'd', L' ', wchar_t(0xDC00), L' ', L'w', L'o', L'r', L'd', wchar_t(0xDBFF)}},
+         "\xEF\xBF\xBD<B>word</B> \xEF\xBF\xBD <B>word</B>"},
+        {"a pair as two values", {W{wchar_t(0xD83D), wchar_t(0xDE00), L' ', L'w', L'o', L'r', L'd'}},
+         "\xF0\x9F\x98\x80 <B>word</B>"},
+        // Two units each, as a QString makes them from such values.
+        {"outside Unicode",
+         {W{wchar_t(0x110000), L' ', L'w', L'o', L'r', L'd', L' ', wchar_t(0xFFFFFFFF), L' ', wchar_t(0x7FFF0001), L' ',
+            L'w', L'o', L'r', L'd'}},
+         "\xEF\xBF\xBD\xEF\xBF\xBD <B>word</B> \xED\x9E\xBF\xEF\xBF\xBD \xED\x9E\x80\xEF\xBF\xBD <B>word</B>"},
+        // Code point order would put the first text first; a QString's puts the second.
+        {"order by units", {W(L"\uE000 word one"), W(L"\U0001F600 word two")}, "\xF0\x9F\x98\x80 <B>word</B> two"},
+        {"a term past the analysis limit", {longText, W(L"zulu")}, nullptr},
+        {"the best of three", {W(L"no term here"), longText, W(L"word and word")}, "<B>word</B> and <B>word</B>"},
+    };
+    Snippets s("word");
+    for (const auto &c : cases) {
+        lucene::document::Document doc;
+        QStringList fields;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            const W name = L"pdf:" + std::to_wstring(i);
+            fields << QString::fromStdWString(name);
+            doc.add(*new lucene::document::Field(name.c_str(), c.texts[i].c_str(),
+                                                 lucene::document::Field::STORE_YES |
+                                                     lucene::document::Field::INDEX_TOKENIZED));
+        }
+        const SearchSnippet inPlace = s.maker().snippetOf(&doc, fields, false);
+        const SearchSnippet copied = s.of(SnippetMaker::candidateTexts(&doc, fields));
+        EXPECT_EQ(inPlace.text, copied.text) << c.name;
+        EXPECT_EQ(inPlace.tokens, copied.tokens) << c.name;
+        EXPECT_EQ(inPlace.tokenTypes, copied.tokenTypes) << c.name;
+        EXPECT_FALSE(inPlace.text.isEmpty()) << c.name;
+        if (c.expected)
+            EXPECT_EQ(inPlace.text, QString::fromUtf8(c.expected)) << c.name;
+    }
+}
+
 TEST(Snippets, Limits)
 {
     Snippets s("word");
