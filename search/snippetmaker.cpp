@@ -7,10 +7,10 @@
 #include <CLucene/highlighter/HighlightScorer.h>
 #include <CLucene/highlighter/Highlighter.h>
 #include <CLucene/highlighter/QueryScorer.h>
-#include <CLucene/highlighter/QueryTermExtractor.h>
 #include <CLucene/highlighter/SimpleFragmenter.h>
 #include <CLucene/highlighter/SimpleHTMLFormatter.h>
 #include <CLucene/highlighter/TextFragment.h>
+#include <CLucene/highlighter/WeightedTerm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,37 +23,64 @@
 using lucene::analysis::Token;
 using lucene::analysis::TokenStream;
 using lucene::search::highlight::Highlighter;
-using lucene::search::highlight::QueryTermExtractor;
 using lucene::search::highlight::TextFragment;
 using lucene::search::highlight::WeightedTerm;
 
-SnippetHighlighter::SnippetHighlighter(const lucene::search::Query *query)
-    : scorer_(new lucene::search::highlight::QueryScorer(query)),
-      formatter_(new lucene::search::highlight::SimpleHTMLFormatter(L"<B>", L"</B>")),
-      fragmenter_(new lucene::search::highlight::SimpleFragmenter(fragmentSize)),
-      highlighter_(new Highlighter(formatter_.get(), scorer_.get()))
+namespace {
+
+// The terms of a query as the highlighter's own extractor finds them (the terms of every
+// clause not prohibited, each text at its highest boost), found here instead: the
+// extractor leaks each term it meets again at the same boost (the same word over several
+// fields), a few kilobytes every search.
+void addTerms(const lucene::search::Query *query, std::map<std::wstring, float> *weights)
 {
-    highlighter_->setTextFragmenter(fragmenter_.get());
-    highlighter_->setMaxDocBytesToAnalyze(SnippetMaker::analysisLimit);
-    fullScore_ = fullScoreOf(query);
+    if (query->instanceOf(lucene::search::BooleanQuery::getClassName())) {
+        const auto *boolean = static_cast<const lucene::search::BooleanQuery *>(query);
+        std::vector<lucene::search::BooleanClause *> clauses(boolean->getClauseCount());
+        boolean->getClauses(clauses.data());
+        for (const lucene::search::BooleanClause *clause : clauses) {
+            if (!clause->isProhibited())
+                addTerms(clause->getQuery(), weights);
+        }
+        return;
+    }
+    lucene::search::TermSet terms;
+    query->extractTerms(&terms);
+    const float boost = query->getBoost();
+    for (lucene::index::Term *term : terms) {
+        const auto added = weights->emplace(term->text(), boost);
+        if (!added.second)
+            added.first->second = std::max(added.first->second, boost);
+        _CLDECDELETE(term);
+    }
 }
 
-float SnippetHighlighter::fullScoreOf(const lucene::search::Query *query) const
+} // namespace
+
+SnippetHighlighter::SnippetHighlighter(const lucene::search::Query *query)
+    : formatter_(new lucene::search::highlight::SimpleHTMLFormatter(L"<B>", L"</B>")),
+      fragmenter_(new lucene::search::highlight::SimpleFragmenter(fragmentSize))
 {
-    if (!query)
-        return 0.0f;
-    // The scorer's own terms: each distinct text with its highest weight. A fragment's
-    // score adds the weight of each distinct term it holds in the order met, and float
-    // sums depend on that order: the highest sum over every order of all terms bounds
-    // every fragment (adding a positive weight never lowers a sum).
-    std::map<std::wstring, float> byText;
-    WeightedTerm **terms = QueryTermExtractor::getTerms(query);
-    for (WeightedTerm **t = terms; t && *t; ++t) {
-        float &w = byText[(*t)->getTerm()];
-        w = std::max(w, (*t)->getWeight());
-        delete *t;
+    std::map<std::wstring, float> weights;
+    if (query)
+        addTerms(query, &weights);
+    for (const auto &t : weights) {
+        terms_.emplace_back(new WeightedTerm(t.second, t.first.c_str()));
+        termList_.push_back(terms_.back().get());
     }
-    free(terms); // CLucene allocates its arrays with calloc
+    termList_.push_back(nullptr);
+    scorer_.reset(new lucene::search::highlight::QueryScorer(termList_.data()));
+    highlighter_.reset(new Highlighter(formatter_.get(), scorer_.get()));
+    highlighter_->setTextFragmenter(fragmenter_.get());
+    highlighter_->setMaxDocBytesToAnalyze(SnippetMaker::analysisLimit);
+    fullScore_ = fullScoreOf(weights);
+}
+
+float SnippetHighlighter::fullScoreOf(const std::map<std::wstring, float> &byText) const
+{
+    // A fragment's score adds the weight of each distinct term it holds in the order
+    // met, and float sums depend on that order: the highest sum over every order of all
+    // terms bounds every fragment (adding a positive weight never lowers a sum).
     std::vector<float> weights;
     for (const auto &t : byText) {
         if (!(t.second > 0.0f))

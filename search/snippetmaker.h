@@ -13,13 +13,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace lucene::search::highlight {
 class Formatter;
 class Fragmenter;
 class Highlighter;
 class QueryScorer;
+class WeightedTerm;
 } // namespace lucene::search::highlight
 
 // The highlighter the search tasks use: a query scorer over the search query, a simple
@@ -43,8 +47,11 @@ public:
 
 private:
     static constexpr size_t maxOrderedTerms = 7;
-    float fullScoreOf(const lucene::search::Query *query) const;
+    float fullScoreOf(const std::map<std::wstring, float> &weights) const;
 
+    // The scorer's terms, held here for as long as the scorer (it does not own them).
+    std::vector<std::unique_ptr<lucene::search::highlight::WeightedTerm>> terms_;
+    std::vector<lucene::search::highlight::WeightedTerm *> termList_; // null-terminated
     std::unique_ptr<lucene::search::highlight::QueryScorer> scorer_;
     std::unique_ptr<lucene::search::highlight::Formatter> formatter_;
     std::unique_ptr<lucene::search::highlight::Fragmenter> fragmenter_;

@@ -3,6 +3,10 @@
 #include "search/snippetmaker.h"
 #include "tests/search/searchtest.h"
 
+#include <CLucene/highlighter/Highlighter.h>
+#include <CLucene/highlighter/QueryScorer.h>
+#include <CLucene/highlighter/TextFragment.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -215,6 +219,56 @@ TEST(Snippets, ADocumentsSnippetIsThatOfItsCandidateTexts)
         if (c.expected)
             EXPECT_EQ(inPlace.text, QString::fromUtf8(c.expected)) << c.name;
     }
+}
+
+// The highlighter finds the query's terms itself (CLucene's extractor leaks a term met
+// again): its scorer weighs every token and fragment as a scorer over the query does.
+TEST(Snippets, TheScorerWeighsAsOneOverTheQuery)
+{
+    const auto compare = [](const lucene::search::Query *query, const char *name) {
+        SnippetHighlighter ours(query);
+        lucene::search::highlight::QueryScorer reference(query);
+        lucene::search::highlight::HighlightScorer *scorer = ours.highlighter()->getFragmentScorer();
+        lucene::search::highlight::TextFragment a(0, 0), b(0, 0);
+        scorer->startFragment(&a);
+        reference.startFragment(&b);
+        int offset = 0;
+        for (const wchar_t *probe : {L"alpha", L"beta", L"gamma", L"word", L"zulu", L"alpha"}) {
+            const int length = int(std::wcslen(probe));
+            lucene::analysis::Token token(probe, offset, offset + length);
+            offset += length + 1;
+            EXPECT_EQ(scorer->getTokenScore(&token), reference.getTokenScore(&token)) << name << " " << probe;
+        }
+        EXPECT_EQ(scorer->getFragmentScore(), reference.getFragmentScore()) << name;
+    };
+    for (const char *text : {"word", "alpha beta", "alpha -beta", "\"alpha beta\" gamma",
+                             "(alpha OR beta^2) AND NOT gamma", "alpha~ beta"}) {
+        SearchQuery query(nullptr, nullptr);
+        query.setText(QString::fromUtf8(text));
+        query.prepare({"c:text", "d:text", "path"}, {}, nullptr, false, 0.5, false);
+        ASSERT_NE(query.rewrittenQuery(), nullptr) << text;
+        compare(query.rewrittenQuery(), text);
+    }
+    // A word over several fields at several boosts (the highest counts), nested, and
+    // one prohibited.
+    using namespace lucene::search;
+    const auto term = [](const wchar_t *field, const wchar_t *text, float boost) {
+        lucene::index::Term *t = _CLNEW lucene::index::Term(field, text);
+        auto *q = _CLNEW TermQuery(t);
+        _CLDECDELETE(t);
+        q->setBoost(boost);
+        return q;
+    };
+    BooleanQuery built;
+    built.add(term(L"a", L"alpha", 1.0f), true, false, false);
+    built.add(term(L"b", L"alpha", 3.0f), true, false, false);
+    built.add(term(L"c", L"alpha", 3.0f), true, false, false);
+    built.add(term(L"a", L"beta", 2.0f), true, false, true);
+    auto *nested = _CLNEW BooleanQuery();
+    nested->add(term(L"a", L"gamma", 0.5f), true, false, false);
+    nested->add(term(L"b", L"gamma", 0.25f), true, false, false);
+    built.add(nested, true, false, false);
+    compare(&built, "built");
 }
 
 TEST(Snippets, Limits)
