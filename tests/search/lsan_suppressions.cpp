@@ -2,7 +2,7 @@
 // expansion passes the clause limit, and the 0.9-era parser leaks the token its lexer
 // was reading when it refuses a character; the search meets both on purpose. The
 // highlighter's term extractor drops a term it already holds (the same word over several
-// fields) without freeing it. A reader whose opening failed (a writer removed its files
+// fields) without freeing it (only the snippet tests' reference scorer still calls it). A reader whose opening failed (a writer removed its files
 // meanwhile, or its commit file could not be read; it is opened again) is leaked, with the
 // count it took on the shared directory (the tests that write beside a running search or
 // hold one in an unreadable index meet it; the open's frames are not named, so ours stands
