@@ -46,9 +46,6 @@ extern "C" const char *__lsan_default_suppressions()
            // CLucene 2.3 leaks the query it is rewriting when a prefix expansion passes
            // the clause limit (the search program's tests meet it on purpose).
            "leak:lucene::search::PrefixQuery::rewrite\n"
-           // The highlighter's term extractor drops a term it already holds (the same
-           // word over several fields) without freeing it; every real search meets it.
-           "leak:lucene::search::highlight::QueryTermExtractor::getTerms\n"
            // The 0.9-era parser leaks the token its lexer was reading when it refuses a
            // character.
            "leak:lucene::queryParser::legacy::QueryParser::parse(lucene::util::BufferedReader*)\n";
