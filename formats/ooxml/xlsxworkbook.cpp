@@ -373,7 +373,10 @@ bool XlsxWorkbook::readWorksheet(const QString &path, const QString &xml)
         }
         if (token == QXmlStreamReader::StartElement) {
             const bool child = !open.isEmpty() && open.last().depth == depth - 1;
-            if (child && reader.qualifiedName().compare(QLatin1String("v"), Qt::CaseInsensitive) == 0) {
+            // A value is found by its local name, as the cell around it is: a sheet written
+            // with a prefix ("x:c", "x:v") would otherwise keep only its inline strings.
+            if (child &&
+                localPart(reader.qualifiedName()).compare(QLatin1String("v"), Qt::CaseInsensitive) == 0) {
                 const Open &c = open.last();
                 found.append(Cell{c.owner, CellValue{c.shared ? 1 : 0, QString(), c.style}, -1});
                 pending = found.size() - 1;

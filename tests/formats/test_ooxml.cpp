@@ -405,6 +405,8 @@ TEST(OoxmlWorkbook, CellsOfCraftedSheets)
          "inline \nq\n7\n"},
         // Prefixed names are found by their local part.
         {"<x:c xmlns:x=\"urn:x\" t=\"inlineStr\"><x:is><x:t>prefixed</x:t></x:is></x:c>", "prefixed\n"},
+        {"<x:c xmlns:x=\"urn:x\" t=\"s\"><x:v>0</x:v></x:c><x:c xmlns:x=\"urn:x\"><x:V>42</x:V></x:c>",
+         "plain\n42\n"},
         // The values of a cell stand together, before a cell written inside it.
         {"<c><v>1</v><c><v>2</v></c><v>3</v></c><c><v><![CDATA[4]]></v></c>", "1\n3\n2\n4\n"},
         // A part that is not well-formed, or declares a document type, gives nothing.
