@@ -22,13 +22,18 @@
 #include "vfs/vfsregistry.h"
 
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <climits>
 #include <clocale>
+#include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +56,41 @@ struct EndpointRefs
         snd::ReceiverAgent::releaseRef();
     }
 };
+
+// A termination request (the session ending, a service manager, kill) ends the agent as
+// its tray's Exit does, the walks stopped and their work committed, instead of dropping
+// what is buffered. The handler only writes to a pipe that the main thread reads; a
+// second request meets the default action.
+int g_termPipe[2] = {-1, -1};
+
+extern "C" void onTermSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    if (::write(g_termPipe[1], &byte, 1) < 0) {
+        // Full already: the main thread has a request to read.
+    }
+    errno = saved;
+}
+
+std::unique_ptr<QSocketNotifier> watchTermination(QKXApplication *app)
+{
+    if (::pipe2(g_termPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(g_termPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, app, [app] {
+        char bytes[16];
+        while (::read(g_termPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        emit app->quitAgent();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTermSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    return notifier;
+}
 
 int runAgent(int &argc, char **argv)
 {
@@ -139,7 +179,10 @@ int runAgent(int &argc, char **argv)
     if (delay >= 0)
         QTimer::singleShot(int(delay), l, &AppLauncher::updateIndexStart);
 
+    std::unique_ptr<QSocketNotifier> termination = watchTermination(a);
     const int code = QApplication::exec();
+    ::signal(SIGTERM, SIG_DFL);
+    termination.reset();
     if (a->hasFailed())
         throw std::runtime_error(a->failureText().toStdString());
 

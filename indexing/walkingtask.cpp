@@ -599,8 +599,16 @@ int WalkingTask::processNode(WalkLink *link, qint64 limit)
     if (!deferredWalk_) {
         const qint64 size = node->size();
         if (isHeavy(link->location, node->mimeType(), size)) {
-            deferHeavy(link->location, size);
-            link->deferred = true;
+            // A heavy part puts off the whole object around it: written now, the object's
+            // document would make it unchanged for every later run, and an end before the
+            // put-off walk (a stop, a killed process) would leave the part out for good.
+            WalkLink *put = !topLevel_ && topObject_ ? topObject_ : link;
+            deferHeavy(put->location, put == link ? size : put->node->size());
+            for (WalkLink *up = link; up; up = up->parent) {
+                up->deferred = true;
+                if (up == put)
+                    break;
+            }
             link->documentHolder()->deferred = true;
             return VFS_OK;
         }
@@ -613,6 +621,8 @@ int WalkingTask::processNode(WalkLink *link, qint64 limit)
         const int r = processItem(kind, link, name.constData(), limit);
         if (r == VFS_WALK_ABORT)
             return VFS_WALK_ABORT;
+        if (link->deferred)
+            return VFS_OK; // put off whole by a heavy part: the rest waits for that walk
         if (remainingTime() == 0)
             return r;
         waitWhilePaused();
@@ -710,14 +720,19 @@ int WalkingTask::walkStream(WalkLink *link, const char *name, qint64 limit)
                 new WalkLink(link, vfs::VFSLoc(link->location, element), this));
             childLink->node = child;
             const bool top = topLevel_;
+            WalkLink *const outer = topObject_;
+            if (top)
+                topObject_ = link;
             topLevel_ = false;
             try {
                 r = walkNode(childLink.get(), kSizeLimit);
             } catch (...) {
                 topLevel_ = top;
+                topObject_ = outer;
                 throw;
             }
             topLevel_ = top;
+            topObject_ = outer;
         }
     }
     holder.clear();

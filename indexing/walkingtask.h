@@ -277,6 +277,7 @@ private:
     bool deferredWalk_ = false;
     WalkLink *deferredObject_ = nullptr; // the put-off object now walked, found changed before
     bool topLevel_ = false;
+    WalkLink *topObject_ = nullptr; // the top-level object whose stream is being walked
     qint64 objectStartMs_ = 0; // coarseMs() when the timer was armed
     bool timerArmed_ = false;
     int armedLimit_ = -1; // fileTimeLimit() when the timer was armed: read for every token

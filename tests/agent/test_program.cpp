@@ -326,6 +326,41 @@ TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun
     EXPECT_EQ(walktest::searchIndex(index, "common").size(), files);
 }
 
+// A termination request (the session ending, a service manager) ends the agent as its
+// Exit does: at once, with exit code 0, its writer closed (no lock left in the index)
+// and what it had indexed searchable; amid a run and while idle alike.
+TEST_F(AgentProgram, ATermSignalEndsTheAgentWithItsWorkCommitted)
+{
+    QByteArray filler;
+    for (int w = 0; w < 3000; ++w)
+        filler += " w" + QByteArray::number(w);
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 100).arg(i),
+                                        "termword" + filler));
+    const struct
+    {
+        const char *moment;
+        QStringList steps;
+    } cases[] = {
+        {"amid a run", {"wait-state", "3", "60000", "sleep", "300"}},
+        {"idle", {"wait-state", "9", "240000"}},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moment);
+        const QString index = makeWorkingIndex(tmp->path() + QStringLiteral("/term%1.dat").arg(++round), {docs});
+        QProcess &agent = startAgent();
+        auto pipe = start("trovarex-pipe", QStringList{"--listen", "wait-agent", "60000", "start-indexing"} + c.steps);
+        ASSERT_EQ(finish(*pipe, 300000), 0) << lines(*pipe).join('\n').toStdString();
+        ASSERT_EQ(agent.state(), QProcess::Running);
+        ::kill(pid_t(agent.processId()), SIGTERM);
+        EXPECT_EQ(finish(agent, 30000), 0) << lines(agent).join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(index + "/write.lock"));
+        EXPECT_FALSE(lockHeld(kExists));
+        EXPECT_FALSE(walktest::searchIndex(index, "termword").isEmpty());
+    }
+}
+
 namespace {
 
 // A copy of the agent (a hard link where it can) beside a stand-in crash sender that

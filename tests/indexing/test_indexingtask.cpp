@@ -8,6 +8,7 @@
 #include "indexing/logjournal.h"
 #include "indexing/lucenemodule.h"
 #include "support/walkindex.h"
+#include "walkfakes.h"
 
 #include "tests/common/testutil.h"
 
@@ -367,6 +368,54 @@ TEST_F(IndexingTaskTest, HeavyFilesAreIndexedLastSmallestFirst)
     EXPECT_EQ(QSet<QString>(files.begin(), files.begin() + 5).size(), 5);
     EXPECT_EQ(hits(index, "heavyword").size(), 2);
     EXPECT_EQ(hits(index, "omega").size(), 1);
+}
+
+// A heavy part inside an object (a member named .tar of an archive that is not heavy
+// itself, as the tar of a .tgz) puts the whole object off. A run that ends before its
+// put-off walk (stopped here; a killed agent alike) must not leave the object's own
+// document behind: the next run would take the object as unchanged and never index the
+// part.
+TEST_F(IndexingTaskTest, AnObjectWithAHeavyPartIsPutOffWholeAndFoundAfterAnEndBeforeItsTurn)
+{
+    ASSERT_TRUE(walkfakes::registered());
+    ASSERT_TRUE(testutil::writeFile(docs + "/backup.pak", "PACK and the rest"));
+    ASSERT_TRUE(testutil::writeFile(docs + "/plain.txt", "plainword"));
+    // Heavy by name and the smallest: the put-off walk starts with it.
+    ASSERT_TRUE(testutil::writeFile(docs + "/marker.ZIP", "m"));
+    IndexDataCPtr index = makeIndex("heavypart", {docs});
+    const QString pak = loc(docs + "/backup.pak");
+    Events ev;
+    {
+        Foreground task(ev);
+        std::atomic<int> markerSeen{0};
+        std::atomic<bool> reached{false};
+        task.onThrottle = [&](WalkLink *link, int kind) {
+            if (kind != 0 || !link->location.toEscapedText().endsWith("marker.ZIP") || ++markerSeen != 2)
+                return;
+            // Held at the start of the put-off walk until the test has stopped the run.
+            reached = true;
+            for (int i = 0; i < 1500 && !task.stopRequested(); ++i)
+                QThread::msleep(20);
+        };
+        task.startIndexing({index->id()});
+        ASSERT_TRUE(testutil::waitUntil([&] { return reached.load(); }, 30000));
+        // What the first walk wrote is committed before the run ends.
+        ASSERT_TRUE(testutil::waitUntil([&] { return !hits(index, "plainword").isEmpty(); }, 30000));
+        task.stopIndexing(QStringLiteral("ended early"));
+        ASSERT_TRUE(ev.waitFinished(1));
+        EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
+    }
+    EXPECT_TRUE(hits(index, "backup", "path").isEmpty());
+
+    Foreground again(ev);
+    again.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    const QStringList part = hits(index, "packed");
+    ASSERT_EQ(part.size(), 1);
+    EXPECT_TRUE(part.first().startsWith(pak + '/')) << part.first().toStdString();
+    EXPECT_EQ(hits(index, "backup", "path"), QStringList{pak});
+    EXPECT_EQ(hits(index, "plainword"), QStringList{loc(docs + "/plain.txt")});
 }
 
 TEST_F(IndexingTaskTest, TimeOutQuestionAnswerIsKeptInTheIndexSettings)

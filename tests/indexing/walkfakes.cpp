@@ -140,8 +140,9 @@ public:
 class FormatNode : public VFSNode
 {
 public:
-    FormatNode(VFSProvider *provider, VFSNode *parent, VFSNode *owner, const char *text)
-        : VFSNode(provider, parent, owner, "content"), text(text)
+    FormatNode(VFSProvider *provider, VFSNode *parent, VFSNode *owner, const char *text,
+               const char *name = "content")
+        : VFSNode(provider, parent, owner, name), text(text)
     {
     }
     const char *mimeType() override { return "application/x-fake"; }
@@ -166,6 +167,23 @@ public:
     using FormatNode::FormatNode;
 };
 
+// An archive of one member, "inner.tar" (heavy by its name), with a text of its own.
+class PackNode : public ArchiveNode
+{
+public:
+    using ArchiveNode::ArchiveNode;
+    int nextItem(const char **name) override
+    {
+        *name = "inner.tar";
+        return done++ == 0 ? VFS_ITEM_CHILD : VFS_ITEM_NONE;
+    }
+    int openChild(VFSNode **child) override
+    {
+        *child = new FormatNode(provider, this, nullptr, "packed words", "inner.tar");
+        return VFS_OK;
+    }
+};
+
 class FormatProvider : public VFSProvider
 {
 public:
@@ -177,7 +195,13 @@ public:
                   VFSNode **node) override
     {
         QByteArray head(magic.size(), '\0');
-        if (stream->read(head.data(), head.size()) != head.size() || head != magic)
+        if (stream->read(head.data(), head.size()) != head.size())
+            return VFS_NOT_APPLICABLE;
+        if (archive && head == "PACK") {
+            *node = new PackNode(this, parent, owner, "");
+            return VFS_OK;
+        }
+        if (head != magic)
             return VFS_NOT_APPLICABLE;
         if (archive)
             *node = new ArchiveNode(this, parent, owner, "archived words");

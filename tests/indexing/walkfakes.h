@@ -5,7 +5,8 @@
 //                   attachments among them), found by the root id;
 //   "pdf"         - recognises streams starting "%FAKEPDF" into a node with one text;
 //   "7zip"        - recognises streams starting "ARC1" likewise, as a reader that needs
-//                   only part of its stream.
+//                   only part of its stream; one starting "PACK" into an archive of one
+//                   member, "inner.tar", whose text is "packed words".
 
 #include "vfs/vfsplugin.h"
 
