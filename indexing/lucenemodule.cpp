@@ -3,6 +3,7 @@
 #include "analysis/casesetting.h"
 #include "analysis/kxanalyzer.h"
 #include "core/exceptions.h"
+#include "indexing/writedirectory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -176,8 +177,47 @@ void LuceneModule::closeWriter()
     // CLucene drops buffered documents when a writer is deleted without close().
     std::unique_ptr<IndexWriter> w(writer_);
     writer_ = nullptr;
+    // The folder object goes after the writer, also when closing failed.
+    struct Release
+    {
+        lucene::store::Directory *dir;
+        std::unique_ptr<IndexWriter> &writer;
+        ~Release()
+        {
+            writer.reset();
+            if (dir) {
+                dir->close();
+                _CLDECDELETE(dir);
+            }
+        }
+    } release{writerDir_, w};
+    writerDir_ = nullptr;
     w->close();
     noteFlushed();
+}
+
+void LuceneModule::abandonWriter()
+{
+    if (!writer_)
+        return;
+    // A writer that failed to write keeps the failed merge, and CLucene loops for ever
+    // recording a second one: the next document gets a new writer over the last commit.
+    std::unique_ptr<IndexWriter> w(writer_);
+    lucene::store::Directory *dir = writerDir_;
+    writer_ = nullptr;
+    writerDir_ = nullptr;
+    writerDirty_ = false;
+    try {
+        w->abort();
+    } catch (...) {
+    }
+    w.reset();
+    if (dir) {
+        dir->close();
+        _CLDECDELETE(dir);
+    }
+    QMutexLocker l(&locsMutex_);
+    bufferedLocs_.clear();
 }
 
 void LuceneModule::noteFlushed()
@@ -239,7 +279,18 @@ void LuceneModule::createWriter(bool create)
         return;
     if (!owner_.isLocked() && !takeOwnership())
         return; // another live process writes this index
-    auto *w = new IndexWriter(path_.constData(), analyzer_, create);
+    // Written through a folder object of our own: a failed write fails this writer's
+    // work instead of ending the process.
+    auto *dir = _CLNEW WriteDirectory(path_.constData());
+    IndexWriter *w = nullptr;
+    try {
+        w = new IndexWriter(dir, analyzer_, create);
+    } catch (...) {
+        dir->close();
+        _CLDECDELETE(dir);
+        throw;
+    }
+    writerDir_ = dir;
     w->setMaxFieldLength(10000000);
     // Document-count merging: 100 documents per segment, merged by ten up to 10,000.
     w->setMergePolicy(_CLNEW lucene::index::LogDocMergePolicy());
@@ -439,6 +490,10 @@ int LuceneModule::addDocument(Document *doc, TaskState *taskState)
         return Added;
     } catch (const except::TimeoutExcept &) {
         return AddTimedOut;
+    } catch (const CLuceneError &e) {
+        if (e.number() == CL_ERR_IO)
+            abandonWriter();
+        return AddFailed;
     } catch (...) {
         return AddFailed;
     }
@@ -538,7 +593,13 @@ void LuceneModule::reopen()
             // disk, and the reader is brought up to date when a lookup next needs it.
             // Cheaper than closing and re-creating both for each of thousands of
             // put-off objects, with the same segments written; lookups go on meanwhile.
-            writer_->flush();
+            try {
+                writer_->flush();
+            } catch (const CLuceneError &e) {
+                if (e.number() == CL_ERR_IO)
+                    abandonWriter();
+                throw;
+            }
             writerDirty_ = false;
             noteFlushed();
             QMutexLocker r(&readerMutex_);

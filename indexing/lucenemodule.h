@@ -116,6 +116,8 @@ private:
     void prepareDeletion();
     void recreate(bool create);
     void closeWriter();
+    // Drops the writer and what it holds since the last commit, after a failed write.
+    void abandonWriter();
     void closeReader();
     void closeSearcher();
     // The lookups' searcher over a reader of the latest commit; none when there is no index.
@@ -128,6 +130,7 @@ private:
     const bool readOnly_;
     QByteArray path_;
     lucene::index::IndexWriter *writer_ = nullptr;
+    lucene::store::Directory *writerDir_ = nullptr;
     lucene::index::IndexReader *reader_ = nullptr;
     lucene::store::Directory *readerDir_ = nullptr;
     lucene::search::IndexSearcher *searcher_ = nullptr;

@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -439,6 +440,81 @@ TEST_F(LuceneModuleTest, LongRunDoesNotDropTheRestOfTheText)
     ASSERT_EQ(module.addDocument(doc.get(), nullptr), LuceneModule::Added);
     module.commit();
     EXPECT_EQ(hits(indexDir, L"afterwards"), 1);
+}
+
+// ---- writes that fail
+
+// A disk that fills up (or a quota, or a file-size limit) makes CLucene's writes fail in
+// the middle of a flush or a merge. That costs the documents since the last commit, never
+// the process, the documents committed before, or the writer once writing works again.
+// Made with the file-size limit, with SIGXFSZ ignored, in a child process of its own; an
+// alarm ends a writer that would spin.
+TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
+{
+    const auto text = [](int i, int words) {
+        QString t = QString("keptword doc%1 ").arg(i);
+        for (int k = 0; k < words; ++k)
+            t += QString("w%1x%2 ").arg(i).arg(k);
+        return t;
+    };
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(120);
+        ::signal(SIGXFSZ, SIG_IGN);
+        int rc = 0;
+        {
+            LuceneModule module;
+            if (!module.open(indexDir))
+                _exit(10);
+            for (int i = 0; i < 300; ++i) {
+                auto doc = makeDoc(QString("file:/kept%1").arg(i), text(i, 50));
+                module.addDocument(doc.get(), nullptr);
+            }
+            module.commit();
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit low = old;
+            low.rlim_cur = 100000;
+            ::setrlimit(RLIMIT_FSIZE, &low);
+            for (int i = 0; i < 600; ++i) {
+                auto doc = makeDoc(QString("file:/lost%1").arg(i), text(i, 200).replace("keptword", "nextword"));
+                module.addDocument(doc.get(), nullptr);
+                if (i % 50 == 0)
+                    module.reopen();
+                if (i % 100 == 0) {
+                    bool add = true;
+                    try {
+                        module.deleteOutdated(QString("file:/kept%1").arg(i), QString(), &add);
+                    } catch (...) {
+                    }
+                }
+            }
+            // One document whose terms alone pass the limit.
+            auto huge = makeDoc("file:/huge", "hugeword " + text(0, 20000));
+            module.addDocument(huge.get(), nullptr);
+            module.commit();
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            for (int i = 0; i < 10; ++i) {
+                auto doc = makeDoc(QString("file:/later%1").arg(i), "laterword");
+                if (module.addDocument(doc.get(), nullptr) != LuceneModule::Added)
+                    rc = 12;
+            }
+            module.commit();
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // Deletions may have gone through before the writes failed; every other kept one stays.
+    EXPECT_GE(hits(indexDir, L"keptword"), 294);
+    EXPECT_EQ(hits(indexDir, L"laterword"), 10);
+    EXPECT_EQ(hits(indexDir, L"hugeword"), 0);
+    LuceneModule reader(true);
+    ASSERT_TRUE(reader.open(indexDir));
+    EXPECT_GE(reader.numDocs(), 304);
 }
 
 // ---- locks held by other processes
