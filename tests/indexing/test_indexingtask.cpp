@@ -25,8 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <thread>
+
+#include <sys/resource.h>
 
 using walktest::fileLocation;
 
@@ -341,6 +345,18 @@ TEST(IndexingTaskRules, WithoutAnIndex)
     EXPECT_EQ(probe.addDocument(doc.release()), 1);
 }
 
+// A run whose writes failed ends with the free-space text only when the disk or the
+// quota is full; any other failure is the plain abort.
+TEST(IndexingTaskRules, WriteFailureTexts)
+{
+    const QString noSpace = "Indexing aborted. There is no free space on a disk";
+    const std::pair<int, QString> cases[] = {
+        {ENOSPC, noSpace}, {EDQUOT, noSpace}, {EFBIG, QString()}, {EIO, QString()}, {0, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IndexingTask::writeFailureText(c.first), c.second) << c.first;
+}
+
 TEST_F(IndexingTaskTest, HeavyFilesAreIndexedLastSmallestFirst)
 {
     ASSERT_TRUE(testutil::writeFile(docs + "/a.txt", "small alpha"));
@@ -463,6 +479,62 @@ TEST_F(IndexingTaskTest, MissingIndexFailsItsRunAndTheOthersGoOn)
         EXPECT_EQ(hits(index, "present"), QStringList{loc(docs + "/a.txt")});
         EXPECT_TRUE(task.queuedIndexes().isEmpty());
     }
+}
+
+// Index writes that fail amid a run (here the file-size limit, with SIGXFSZ ignored, as a
+// full disk or a quota would) cost the documents the writer held: the task announces it
+// once, also without a control thread to stop it, and the run ends aborted, not completed;
+// once writing works again the next run brings every file in.
+TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsTheFilesIn)
+{
+    const int files = 200;
+    for (int i = 0; i < files; ++i) {
+        QByteArray text = "common";
+        // Words of each file's own: the first segment's files pass the limit below.
+        for (int k = 0; k < 1000; ++k)
+            text += " t" + QByteArray::number(i) + "x" + QByteArray::number(k);
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 50).arg(i), text));
+    }
+    IndexDataCPtr index = makeIndex("writes", {docs});
+    Events ev;
+    Foreground task(ev);
+    std::atomic<int> announced{0};
+    QString announcedText;
+    QObject::connect(
+        &task, &IndexingTask::writesFailed, &task,
+        [&](const QString &text) {
+            announcedText = text;
+            ++announced;
+        },
+        Qt::DirectConnection);
+
+    struct sigaction ignore{};
+    struct sigaction previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit low = old;
+    low.rlim_cur = 256 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &low);
+    task.startIndexing({index->id()});
+    const bool ended = ev.waitFinished(1);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
+    // Not a full disk: the plain abort.
+    EXPECT_TRUE(ev.text.isEmpty()) << ev.text.toStdString();
+    EXPECT_EQ(announced.load(), 1);
+    EXPECT_TRUE(announcedText.isEmpty());
+    EXPECT_LT(hits(index, "common").size(), files);
+
+    task.startIndexing({index->id()});
+    ASSERT_TRUE(ev.waitFinished(2));
+    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
+    EXPECT_EQ(announced.load(), 1);
+    EXPECT_EQ(hits(index, "common").size(), files);
+    EXPECT_EQ(hits(index, "t137x999"), QStringList{loc(docs + "/d2/f137.txt")});
 }
 
 TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)
