@@ -31,6 +31,8 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using walktest::fileLocation;
 
@@ -484,7 +486,8 @@ TEST_F(IndexingTaskTest, MissingIndexFailsItsRunAndTheOthersGoOn)
 // Index writes that fail amid a run (here the file-size limit, with SIGXFSZ ignored, as a
 // full disk or a quota would) cost the documents the writer held: the task announces it
 // once, also without a control thread to stop it, and the run ends aborted, not completed;
-// once writing works again the next run brings every file in.
+// once writing works again the next run brings every file in. In a child process of its
+// own, whose end skips the leak check: CLucene leaks a little on a failed flush.
 TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsTheFilesIn)
 {
     const int files = 200;
@@ -496,43 +499,55 @@ TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsThe
         ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 50).arg(i), text));
     }
     IndexDataCPtr index = makeIndex("writes", {docs});
-    Events ev;
-    Foreground task(ev);
-    std::atomic<int> announced{0};
-    QString announcedText;
-    QObject::connect(
-        &task, &IndexingTask::writesFailed, &task,
-        [&](const QString &text) {
-            announcedText = text;
-            ++announced;
-        },
-        Qt::DirectConnection);
-
-    struct sigaction ignore{};
-    struct sigaction previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    rlimit low = old;
-    low.rlim_cur = 256 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &low);
-    task.startIndexing({index->id()});
-    const bool ended = ev.waitFinished(1);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ev.status, WalkFinishStatus::Aborted);
-    // Not a full disk: the plain abort.
-    EXPECT_TRUE(ev.text.isEmpty()) << ev.text.toStdString();
-    EXPECT_EQ(announced.load(), 1);
-    EXPECT_TRUE(announcedText.isEmpty());
-    EXPECT_LT(hits(index, "common").size(), files);
-
-    task.startIndexing({index->id()});
-    ASSERT_TRUE(ev.waitFinished(2));
-    EXPECT_EQ(ev.status, WalkFinishStatus::Completed);
-    EXPECT_EQ(announced.load(), 1);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(240);
+        ::signal(SIGXFSZ, SIG_IGN);
+        int rc = 0;
+        {
+            Events ev;
+            Foreground task(ev);
+            std::atomic<int> announced{0};
+            QString announcedText;
+            QObject::connect(
+                &task, &IndexingTask::writesFailed, &task,
+                [&](const QString &text) {
+                    announcedText = text;
+                    ++announced;
+                },
+                Qt::DirectConnection);
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit low = old;
+            low.rlim_cur = 256 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &low);
+            task.startIndexing({index->id()});
+            if (!ev.waitFinished(1))
+                _exit(10);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            if (ev.status != WalkFinishStatus::Aborted)
+                rc = 11;
+            else if (!ev.text.isEmpty() || !announcedText.isEmpty()) // not a full disk: the plain abort
+                rc = 12;
+            else if (announced != 1)
+                rc = 13;
+            else if (hits(index, "common").size() >= files)
+                rc = 14;
+            task.startIndexing({index->id()});
+            if (!ev.waitFinished(2))
+                _exit(15);
+            if (rc == 0 && ev.status != WalkFinishStatus::Completed)
+                rc = 16;
+            if (rc == 0 && announced != 1)
+                rc = 17;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(hits(index, "common").size(), files);
     EXPECT_EQ(hits(index, "t137x999"), QStringList{loc(docs + "/d2/f137.txt")});
 }
