@@ -163,6 +163,10 @@ void AppLauncher::setUp()
     connect(bg, &IndexingTask::indexingFinished, this, &AppLauncher::backgroundIndexingFinished, direct);
 
     connect(fg, &IndexingTask::nextIndexSelected, this, &AppLauncher::nextIndexSelected, direct);
+    // Index writes that failed stop every task as a full disk does: queued from the
+    // thread that saw them.
+    for (IndexingTask *task : {fg, static_cast<IndexingTask *>(bg)})
+        connect(task, &IndexingTask::writesFailed, this, &AppLauncher::stopAllTasks, direct);
 
     connect(fg, &WalkingTask::requestWalkingTimeout, this, &AppLauncher::requestIndexingTimeout_, direct);
     connect(this, &AppLauncher::responseIndexingTimeout, fg, &WalkingTask::responseWalkingTimeout, direct);

@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "vfs/walknodekinds.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -18,6 +19,7 @@
 
 #include <CLucene.h>
 
+#include <cerrno>
 #include <memory>
 
 #include <sys/stat.h>
@@ -129,6 +131,10 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
 {
     feeder_.reset(new DocumentFeeder(
         [this](DocumentFeeder::Item &item, TaskState *state) {
+            // Nothing more of a run whose writes failed: a folder's document written after
+            // its lost children would pass them over as unchanged next time.
+            if (checkWrites(item.index))
+                return;
             if (!item.doc) {
                 // The end of a location: what it added reaches the disk. While the walk
                 // is ahead, the ends of several locations share one flush: a flush for
@@ -140,6 +146,7 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
                     return;
                 }
                 flushLocations(item.index);
+                checkWrites(item.index);
                 return;
             }
             if (putOffSince_.isValid())
@@ -154,8 +161,9 @@ IndexingTask::IndexingTask(int taskKey, QObject *parent) : WalkingTask(taskKey, 
                 plat::returnFreeMemory();
             }
             writeDocument(item.index, item.doc, state, item.result, item.replace);
+            checkWrites(item.index);
         },
-        [this] { return stopRequested(); }, [this] { return isPaused(); }, analyserThreads()));
+        [this] { return stopRequested() || writesFailed_; }, [this] { return isPaused(); }, analyserThreads()));
     const auto direct = Qt::DirectConnection;
     connect(this, &WalkingTask::walkingStarted, this, &IndexingTask::indexingStarted, direct);
     connect(this, &WalkingTask::walkingPaused, this, &IndexingTask::indexingPaused, direct);
@@ -182,6 +190,27 @@ void IndexingTask::setCurrentIndex(const IndexDataCPtr &index)
 {
     QMutexLocker lock(&taskMutex_);
     current_ = index;
+    writeBase_ = index && index->module() ? index->module()->lostWrites() : 0;
+}
+
+QString IndexingTask::writeFailureText(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return QCoreApplication::translate("QObject", "Indexing aborted. There is no free space on a disk");
+    return QString();
+}
+
+bool IndexingTask::checkWrites(const IndexDataCPtr &index)
+{
+    if (writesFailed_)
+        return true;
+    LuceneModule *module = index ? index->module() : nullptr;
+    if (!module || module->lostWrites() == writeBase_)
+        return false;
+    writeError_ = module->lostWriteError();
+    if (!writesFailed_.exchange(true))
+        emit writesFailed(writeFailureText(writeError_));
+    return true;
 }
 
 cmnt::IndexIdList IndexingTask::queuedIndexes() const
@@ -270,6 +299,7 @@ void IndexingTask::commitCurrent()
     emit indexingOptimization();
     if (LuceneModule *module = index->module())
         module->commit();
+    checkWrites(index);
     emit indexingResumed();
 }
 
@@ -316,11 +346,16 @@ void IndexingTask::walkFinished(WalkFinishStatus status, const QString &text)
     setCurrentIndex(IndexDataCPtr());
     WalkFinishStatus reported = status;
     QString reportedText = text;
-    if (status == WalkFinishStatus::Completed && missingIndexes_.exchange(0) > 0) {
+    const bool missing = missingIndexes_.exchange(0) > 0;
+    if (writesFailed_.exchange(false) && status != WalkFinishStatus::Failed) {
+        // Documents were lost with the writer: never a completed run. The next run walks
+        // the locations again and brings them in.
+        reported = WalkFinishStatus::Aborted;
+        reportedText = writeFailureText(writeError_);
+    } else if (status == WalkFinishStatus::Completed && missing) {
         reported = WalkFinishStatus::Failed;
         reportedText = tr("Indexing failed: an index to update was not found");
     }
-    missingIndexes_ = 0;
     emit indexingFinished(reported, reportedText);
     // A completed run has added every index already.
     if (status != WalkFinishStatus::Completed)
@@ -363,6 +398,7 @@ void IndexingTask::syncDocuments(const IndexDataCPtr &index)
 {
     drainDocuments();
     index->module()->reopen();
+    checkWrites(index);
     unsynced_.clear();
 }
 

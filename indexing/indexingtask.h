@@ -42,6 +42,10 @@ public:
     // Waits until every queued document is in the index's writer.
     void drainDocuments();
 
+    // The end text of a run whose index writes failed with errno error: the no-free-space
+    // text for a full disk or quota, else empty (the plain abort).
+    static QString writeFailureText(int error);
+
 signals:
     void indexingStarted();
     void indexingPaused();
@@ -50,6 +54,10 @@ signals:
     void indexingOptimization();
     void indexingFinished(WalkFinishStatus status, const QString &text);
     void nextIndexSelected(const IndexDataBaseCPtr &index);
+    // Writes to the index failed and cost documents: the run is to stop with text. Once a
+    // run, from the writer's or the walk's thread; the run then writes nothing more and
+    // ends aborted.
+    void writesFailed(const QString &text);
 
 public slots:
     // Queues the indexes (an empty list: every working index) and starts the walk. An id
@@ -114,6 +122,10 @@ private:
     // On the writer's thread: flushes what the locations ended so far added.
     void flushLocations(const IndexDataCPtr &index);
 
+    // Whether writes of this run failed, noting it when the index's module lost writes
+    // since the task took the index.
+    bool checkWrites(const IndexDataCPtr &index);
+
     std::unique_ptr<DocumentFeeder> feeder_;
     // The first location end whose flush was put off, and the documents written since
     // (writer's thread only).
@@ -131,6 +143,10 @@ private:
     cmnt::IndexIdList indexQueue_;
     mutable QRecursiveMutex indexQueueMutex_;
     std::atomic<int> missingIndexes_{0};
+    // The module's count of lost writes when the current index was taken.
+    std::atomic<quint64> writeBase_{0};
+    std::atomic<bool> writesFailed_{false};
+    std::atomic<int> writeError_{0};
 };
 
 class BackgroundIndexingTask : public IndexingTask

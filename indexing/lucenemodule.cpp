@@ -192,7 +192,14 @@ void LuceneModule::closeWriter()
         }
     } release{writerDir_, w};
     writerDir_ = nullptr;
-    w->close();
+    try {
+        w->close();
+    } catch (const CLuceneError &e) {
+        // The writer goes all the same, and what it held with it.
+        if (e.number() == CL_ERR_IO)
+            noteLostWrites(release.dir);
+        throw;
+    }
     noteFlushed();
 }
 
@@ -207,6 +214,7 @@ void LuceneModule::abandonWriter()
     writer_ = nullptr;
     writerDir_ = nullptr;
     writerDirty_ = false;
+    noteLostWrites(dir);
     try {
         w->abort();
     } catch (...) {
@@ -218,6 +226,13 @@ void LuceneModule::abandonWriter()
     }
     QMutexLocker l(&locsMutex_);
     bufferedLocs_.clear();
+}
+
+void LuceneModule::noteLostWrites(lucene::store::Directory *dir)
+{
+    const auto *write = dynamic_cast<WriteDirectory *>(dir);
+    lostWriteError_ = write ? write->failedError() : 0;
+    ++lostWrites_;
 }
 
 void LuceneModule::noteFlushed()

@@ -20,6 +20,8 @@
 
 #include <CLucene.h>
 
+#include <atomic>
+
 class KXAnalyzer;
 class TaskState;
 
@@ -76,6 +78,12 @@ public:
     // Number of live documents as the index on disk holds them now (-1: no index).
     int numDocs() const;
 
+    // Failed writes that cost the writer's documents since the last commit, counted over
+    // the module's life (every task writing the index shares that writer), and the errno
+    // of the last one (0: not known).
+    quint64 lostWrites() const { return lostWrites_.load(); }
+    int lostWriteError() const { return lostWriteError_.load(); }
+
     // The "mtime" text of a time in ms since 1970: UTC, ISO 8601, "2008-05-17T14:03:09Z".
     static QString timeText(qint64 ms);
     // Its inverse, in ms; a text without zone is taken as UTC; 0 when unreadable.
@@ -118,6 +126,8 @@ private:
     void closeWriter();
     // Drops the writer and what it holds since the last commit, after a failed write.
     void abandonWriter();
+    // Counts a failed write of the writer over dir that cost its documents.
+    void noteLostWrites(lucene::store::Directory *dir);
     void closeReader();
     void closeSearcher();
     // The lookups' searcher over a reader of the latest commit; none when there is no index.
@@ -155,4 +165,6 @@ private:
     // Held while this module may write: a live holder keeps every other module from
     // writing and from removing the index's lock file.
     plat::FileLock owner_;
+    std::atomic<quint64> lostWrites_{0};
+    std::atomic<int> lostWriteError_{0};
 };

@@ -12,6 +12,14 @@ using lucene::store::FSDirectory;
 
 namespace {
 
+using Failure = std::shared_ptr<std::atomic<int>>;
+
+void noteFailure(const Failure &failure, int error)
+{
+    int none = 0;
+    failure->compare_exchange_strong(none, error);
+}
+
 [[noreturn]] void ioFailure(const char *what, int error)
 {
     const std::string text = std::string(what) + ": " + std::strerror(error);
@@ -25,7 +33,7 @@ namespace {
 class SafeOutput : public BufferedIndexOutput
 {
 public:
-    explicit SafeOutput(int fd) : fd_(fd) {}
+    SafeOutput(int fd, Failure failure) : fd_(fd), failure_(std::move(failure)) {}
     ~SafeOutput() override
     {
         if (fd_ >= 0)
@@ -45,8 +53,12 @@ public:
         }
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR && std::uncaught_exceptions() == 0)
-            ioFailure("close failed", errno);
+        if (::close(fd) != 0 && errno != EINTR) {
+            const int error = errno;
+            noteFailure(failure_, error);
+            if (std::uncaught_exceptions() == 0)
+                ioFailure("close failed", error);
+        }
     }
     void seek(const int64_t pos) override
     {
@@ -73,6 +85,7 @@ protected:
                 continue;
             if (n <= 0) {
                 error_ = n < 0 ? errno : ENOSPC;
+                noteFailure(failure_, error_);
                 if (std::uncaught_exceptions() == 0)
                     ioFailure("write failed", error_);
                 return;
@@ -95,6 +108,7 @@ private:
     }
 
     int fd_;
+    Failure failure_;
     int64_t pos_ = 0;
     int error_ = 0;
     bool dropping_ = false;
@@ -159,9 +173,12 @@ lucene::store::IndexOutput *WriteDirectory::createOutput(const char *name)
 {
     const std::string file = path_ + "/" + name;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        ioFailure("cannot create index file", errno);
-    return _CLNEW SafeOutput(fd);
+    if (fd < 0) {
+        const int error = errno;
+        noteFailure(failure_, error);
+        ioFailure("cannot create index file", error);
+    }
+    return _CLNEW SafeOutput(fd, failure_);
 }
 
 lucene::store::LuceneLock *WriteDirectory::makeLock(const char *name)

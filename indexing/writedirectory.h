@@ -7,6 +7,8 @@
 
 #include <CLucene.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,15 @@ public:
     const char *getObjectName() const override;
     static const char *getClassName();
 
+    // The errno of the first write or file creation that failed through this object; 0 when none did.
+    int failedError() const { return failure_->load(); }
+
 protected:
     bool doDeleteFile(const char *name) override;
 
 private:
     lucene::store::FSDirectory *fs_ = nullptr;
     std::string path_;
+    // Shared with the outputs: CLucene may free an output after its folder object.
+    std::shared_ptr<std::atomic<int>> failure_ = std::make_shared<std::atomic<int>>(0);
 };

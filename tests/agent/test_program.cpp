@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace agentkit;
@@ -71,13 +72,16 @@ protected:
                 p->waitForFinished(10000);
             }
     }
-    QProcess &startAgent(const QStringList &args = {"-no-update-index"})
+    // leakOptions: added to the leak checker's options of a sanitizer build.
+    QProcess &startAgent(const QStringList &args = {"-no-update-index"}, const QString &leakOptions = QString())
     {
         // A finish request that meets a walk still running (the watcher's, after a change
         // the test made) asks whether to cancel it: the agent answers "Exit" itself.
         QProcessEnvironment env = programEnvironment();
         env.insert("TROVAREX_TEST_HOOKS", "1");
         env.insert("TROVAREX_TEST_ANSWER", "exit");
+        if (!leakOptions.isEmpty())
+            env.insert("LSAN_OPTIONS", env.value("LSAN_OPTIONS") + ":" + leakOptions);
         agents.push_back(start("trovarexagent", args, env));
         return *agents.back();
     }
@@ -359,6 +363,80 @@ TEST_F(AgentProgram, ATermSignalEndsTheAgentWithItsWorkCommitted)
         EXPECT_FALSE(lockHeld(kExists));
         EXPECT_FALSE(walktest::searchIndex(index, "termword").isEmpty());
     }
+}
+
+// The index writes fail amid a run (here the file-size limit, as a full disk or a quota
+// would): the documents the writer held are lost, so the run must not end completed. It
+// ends aborted, the journal's result says so too, and once writing works again the next
+// update of the same agent brings every document in.
+TEST_F(AgentProgram, ARunWhoseIndexWritesFailEndsAbortedAndTheNextUpdateBringsEveryDocument)
+{
+    const int files = 200;
+    auto word = [](int i) {
+        QString w = QStringLiteral("fz");
+        for (int n = i, k = 0; k < 4; ++k, n /= 26)
+            w += QChar('a' + n % 26);
+        return w;
+    };
+    // Words of each file's own: the first segment's files pass the limit below.
+    for (int i = 0; i < files; ++i) {
+        QByteArray text = word(i).toUtf8() + " common";
+        for (int k = 0; k < 1000; ++k)
+            text += " t" + QByteArray::number(i) + "x" + QByteArray::number(k);
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 50).arg(i), text));
+    }
+    const QString index = makeWorkingIndex(tmp->path() + "/fixture.dat", {docs});
+
+    // An ignored signal is inherited: the agent's writes past the limit fail instead of
+    // ending it. CLucene leaks a little of its own on a failed flush, in frames without
+    // names that no suppression can single out: the leak checker reports it at the
+    // agent's end without failing that end.
+    struct sigaction ignore{};
+    struct sigaction previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    QProcess &agent = startAgent({"-no-update-index"}, "exitcode=0");
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    const pid_t pid = pid_t(agent.processId());
+    ASSERT_GT(pid, 0);
+    rlimit old{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, nullptr, &old), 0);
+    rlimit low = old;
+    low.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &low, nullptr), 0);
+
+    auto failing = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "start-indexing", "wait-state", "8",
+                                           "120000"});
+    EXPECT_EQ(finish(*failing, 180000), 0) << lines(*failing).join('\n').toStdString();
+    const QStringList out = lines(*failing);
+    const QList<int> states = statesOf(out);
+    EXPECT_TRUE(states.contains(8)) << out.join('\n').toStdString();
+    EXPECT_FALSE(states.contains(9)) << out.join('\n').toStdString();
+    // Not a full disk: the plain abort, without the free-space text.
+    for (const QString &line : out)
+        if (line.startsWith("indexing-state 8"))
+            EXPECT_FALSE(line.contains("free space")) << line.toStdString();
+
+    // The journal's result of the run.
+    const QString journal = dataDirPath() + "/Indexing journal.log";
+    EXPECT_TRUE(testutil::waitUntil([&] { return testutil::readFile(journal).contains("Object processed:"); }, 30000));
+    EXPECT_FALSE(testutil::readFile(journal).contains("Indexing completed"));
+    EXPECT_LT(walktest::searchIndex(index, "common").size(), files);
+
+    ASSERT_EQ(::prlimit(pid, RLIMIT_FSIZE, &old, nullptr), 0);
+    auto again = start("trovarex-pipe", {"--listen", "wait-agent", "60000", "start-indexing", "wait-state", "9",
+                                         "240000"});
+    EXPECT_EQ(finish(*again, 300000), 0) << lines(*again).join('\n').toStdString();
+    EXPECT_TRUE(testutil::waitUntil([&] { return testutil::readFile(journal).contains("Indexing completed"); }, 30000));
+    auto quit = start("trovarex-pipe", {"finish"});
+    EXPECT_EQ(finish(*quit, 30000), 0);
+    EXPECT_EQ(finish(agent, 60000), 0) << lines(agent).join('\n').toStdString();
+
+    EXPECT_EQ(walktest::searchIndex(index, "common").size(), files);
+    int missing = 0;
+    for (int i = 0; i < files; i += 13)
+        missing += walktest::searchIndex(index, word(i)).size() == 1 ? 0 : 1;
+    EXPECT_EQ(missing, 0);
 }
 
 namespace {

@@ -26,8 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using walktest::fileLocation;
 
@@ -342,6 +348,18 @@ TEST(IndexingTaskRules, WithoutAnIndex)
     EXPECT_EQ(probe.addDocument(doc.release()), 1);
 }
 
+// A run whose writes failed ends with the free-space text only when the disk or the
+// quota is full; any other failure is the plain abort.
+TEST(IndexingTaskRules, WriteFailureTexts)
+{
+    const QString noSpace = "Indexing aborted. There is no free space on a disk";
+    const std::pair<int, QString> cases[] = {
+        {ENOSPC, noSpace}, {EDQUOT, noSpace}, {EFBIG, QString()}, {EIO, QString()}, {0, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IndexingTask::writeFailureText(c.first), c.second) << c.first;
+}
+
 TEST_F(IndexingTaskTest, HeavyFilesAreIndexedLastSmallestFirst)
 {
     ASSERT_TRUE(testutil::writeFile(docs + "/a.txt", "small alpha"));
@@ -512,6 +530,75 @@ TEST_F(IndexingTaskTest, MissingIndexFailsItsRunAndTheOthersGoOn)
         EXPECT_EQ(hits(index, "present"), QStringList{loc(docs + "/a.txt")});
         EXPECT_TRUE(task.queuedIndexes().isEmpty());
     }
+}
+
+// Index writes that fail amid a run (here the file-size limit, with SIGXFSZ ignored, as a
+// full disk or a quota would) cost the documents the writer held: the task announces it
+// once, also without a control thread to stop it, and the run ends aborted, not completed;
+// once writing works again the next run brings every file in. In a child process of its
+// own, whose end skips the leak check: CLucene leaks a little on a failed flush.
+TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsTheFilesIn)
+{
+    const int files = 200;
+    for (int i = 0; i < files; ++i) {
+        QByteArray text = "common";
+        // Words of each file's own: the first segment's files pass the limit below.
+        for (int k = 0; k < 1000; ++k)
+            text += " t" + QByteArray::number(i) + "x" + QByteArray::number(k);
+        ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 50).arg(i), text));
+    }
+    IndexDataCPtr index = makeIndex("writes", {docs});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(240);
+        ::signal(SIGXFSZ, SIG_IGN);
+        int rc = 0;
+        {
+            Events ev;
+            Foreground task(ev);
+            std::atomic<int> announced{0};
+            QString announcedText;
+            QObject::connect(
+                &task, &IndexingTask::writesFailed, &task,
+                [&](const QString &text) {
+                    announcedText = text;
+                    ++announced;
+                },
+                Qt::DirectConnection);
+            rlimit old{};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit low = old;
+            low.rlim_cur = 256 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &low);
+            task.startIndexing({index->id()});
+            if (!ev.waitFinished(1))
+                _exit(10);
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            if (ev.status != WalkFinishStatus::Aborted)
+                rc = 11;
+            else if (!ev.text.isEmpty() || !announcedText.isEmpty()) // not a full disk: the plain abort
+                rc = 12;
+            else if (announced != 1)
+                rc = 13;
+            else if (hits(index, "common").size() >= files)
+                rc = 14;
+            task.startIndexing({index->id()});
+            if (!ev.waitFinished(2))
+                _exit(15);
+            if (rc == 0 && ev.status != WalkFinishStatus::Completed)
+                rc = 16;
+            if (rc == 0 && announced != 1)
+                rc = 17;
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(hits(index, "common").size(), files);
+    EXPECT_EQ(hits(index, "t137x999"), QStringList{loc(docs + "/d2/f137.txt")});
 }
 
 TEST_F(IndexingTaskTest, JournalBlocksAndStopWhilePaused)

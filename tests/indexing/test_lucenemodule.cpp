@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -494,6 +495,12 @@ TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
             auto huge = makeDoc("file:/huge", "hugeword " + text(0, 20000));
             module.addDocument(huge.get(), nullptr);
             module.commit();
+            // The loss is counted with the write's own error, for the run to end by it.
+            const quint64 lost = module.lostWrites();
+            if (lost == 0)
+                rc = 13;
+            else if (module.lostWriteError() != EFBIG)
+                rc = 14;
             ::setrlimit(RLIMIT_FSIZE, &old);
             for (int i = 0; i < 10; ++i) {
                 auto doc = makeDoc(QString("file:/later%1").arg(i), "laterword");
@@ -501,6 +508,8 @@ TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
                     rc = 12;
             }
             module.commit();
+            if (module.lostWrites() != lost)
+                rc = 15;
         }
         _exit(rc);
     }
