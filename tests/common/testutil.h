@@ -39,4 +39,12 @@ bool runTool(const QString &program, const QStringList &args, QString *output = 
 // Runs the event loop until done() holds; false when ms passed first.
 bool waitUntil(const std::function<bool()> &done, int ms = 60000);
 
+// Runs body in a child process of its own, ended by an alarm after seconds, with SIGXFSZ
+// ignored: writes past a lowered file-size limit then fail as on a full disk instead of
+// ending it. The child ends without the exit handlers (no leak check of what a failed
+// library write leaves). Gives body's result, or 128 plus the signal that ended the child.
+int runInChild(const std::function<int()> &body, unsigned seconds);
+// Sets this process's file-size limit (the soft one) to bytes; gives the limit before.
+unsigned long long setFileSizeLimit(unsigned long long bytes);
+
 } // namespace testutil

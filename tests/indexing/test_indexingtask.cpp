@@ -548,13 +548,9 @@ TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsThe
         ASSERT_TRUE(testutil::writeFile(docs + QStringLiteral("/d%1/f%2.txt").arg(i / 50).arg(i), text));
     }
     IndexDataCPtr index = makeIndex("writes", {docs});
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::alarm(240);
-        ::signal(SIGXFSZ, SIG_IGN);
-        int rc = 0;
-        {
+    const int rc = testutil::runInChild(
+        [&] {
+            int rc = 0;
             Events ev;
             Foreground task(ev);
             std::atomic<int> announced{0};
@@ -566,15 +562,11 @@ TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsThe
                     ++announced;
                 },
                 Qt::DirectConnection);
-            rlimit old{};
-            ::getrlimit(RLIMIT_FSIZE, &old);
-            rlimit low = old;
-            low.rlim_cur = 256 * 1024;
-            ::setrlimit(RLIMIT_FSIZE, &low);
+            const auto old = testutil::setFileSizeLimit(256 * 1024);
             task.startIndexing({index->id()});
             if (!ev.waitFinished(1))
-                _exit(10);
-            ::setrlimit(RLIMIT_FSIZE, &old);
+                return 10;
+            testutil::setFileSizeLimit(old);
             if (ev.status != WalkFinishStatus::Aborted)
                 rc = 11;
             else if (!ev.text.isEmpty() || !announcedText.isEmpty()) // not a full disk: the plain abort
@@ -585,18 +577,15 @@ TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsThe
                 rc = 14;
             task.startIndexing({index->id()});
             if (!ev.waitFinished(2))
-                _exit(15);
+                return 15;
             if (rc == 0 && ev.status != WalkFinishStatus::Completed)
                 rc = 16;
             if (rc == 0 && announced != 1)
                 rc = 17;
-        }
-        _exit(rc);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            return rc;
+        },
+        240);
+    EXPECT_EQ(rc, 0) << "above 128: ended by a signal";
     EXPECT_EQ(hits(index, "common").size(), files);
     EXPECT_EQ(hits(index, "t137x999"), QStringList{loc(docs + "/d2/f137.txt")});
 }

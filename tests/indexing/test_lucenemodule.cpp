@@ -5,6 +5,7 @@
 #include "core/vfsloc.h"
 #include "indexing/lucenemodule.h"
 #include "platform/filelock.h"
+#include "tests/common/testutil.h"
 #include "vfs/vfsplugin.h"
 
 #include <gtest/gtest.h>
@@ -458,28 +459,21 @@ TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
             t += QString("w%1x%2 ").arg(i).arg(k);
         return t;
     };
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::alarm(120);
-        ::signal(SIGXFSZ, SIG_IGN);
-        int rc = 0;
-        {
+    const int rc = testutil::runInChild(
+        [&] {
+            int rc = 0;
             LuceneModule module;
             if (!module.open(indexDir))
-                _exit(10);
+                return 10;
             for (int i = 0; i < 300; ++i) {
                 auto doc = makeDoc(QString("file:/kept%1").arg(i), text(i, 50));
                 module.addDocument(doc.get(), nullptr);
             }
             module.commit();
-            rlimit old{};
-            ::getrlimit(RLIMIT_FSIZE, &old);
-            rlimit low = old;
-            low.rlim_cur = 100000;
-            ::setrlimit(RLIMIT_FSIZE, &low);
+            const auto old = testutil::setFileSizeLimit(100000);
             for (int i = 0; i < 600; ++i) {
-                auto doc = makeDoc(QString("file:/lost%1").arg(i), text(i, 200).replace("keptword", "nextword"));
+                auto doc =
+                    makeDoc(QString("file:/lost%1").arg(i), text(i, 200).replace("keptword", "nextword"));
                 module.addDocument(doc.get(), nullptr);
                 if (i % 50 == 0)
                     module.reopen();
@@ -501,7 +495,7 @@ TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
                 rc = 13;
             else if (module.lostWriteError() != EFBIG)
                 rc = 14;
-            ::setrlimit(RLIMIT_FSIZE, &old);
+            testutil::setFileSizeLimit(old);
             for (int i = 0; i < 10; ++i) {
                 auto doc = makeDoc(QString("file:/later%1").arg(i), "laterword");
                 if (module.addDocument(doc.get(), nullptr) != LuceneModule::Added)
@@ -510,13 +504,10 @@ TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
             module.commit();
             if (module.lostWrites() != lost)
                 rc = 15;
-        }
-        _exit(rc);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+            return rc;
+        },
+        120);
+    ASSERT_EQ(rc, 0) << "above 128: ended by a signal";
     // Deletions may have gone through before the writes failed; every other kept one stays.
     EXPECT_GE(hits(indexDir, L"keptword"), 294);
     EXPECT_EQ(hits(indexDir, L"laterword"), 10);
