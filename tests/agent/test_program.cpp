@@ -29,6 +29,15 @@ namespace {
 const char kExists[] = "Local\\mutname_AgentExists";
 const char kStarted[] = "Local\\mutname_AgentStarted";
 
+// A word of file i's own: prefix and four letters counting i.
+QString fileWord(const char *prefix, int i)
+{
+    QString w = QLatin1String(prefix);
+    for (int n = i, k = 0; k < 4; ++k, n /= 26)
+        w += QChar('a' + n % 26);
+    return w;
+}
+
 // The foreground states the pipe client printed, in order.
 QList<int> statesOf(const QStringList &out)
 {
@@ -291,12 +300,7 @@ TEST_F(AgentProgram, NamesThatAreNoUtf8AreIndexedAndOpenedByTheirOwnBytes)
 TEST_F(AgentProgram, AnAgentKilledWhileIndexingLeavesNothingThatBlocksTheNextRun)
 {
     const int files = 1500;
-    auto word = [](int i) {
-        QString w = QStringLiteral("kq");
-        for (int n = i, k = 0; k < 4; ++k, n /= 26)
-            w += QChar('a' + n % 26);
-        return w;
-    };
+    auto word = [](int i) { return fileWord("kq", i); };
     // Enough text that the run is still going when the agent is killed.
     QByteArray filler;
     for (int w = 0; w < 3000; ++w)
@@ -372,12 +376,7 @@ TEST_F(AgentProgram, ATermSignalEndsTheAgentWithItsWorkCommitted)
 TEST_F(AgentProgram, ARunWhoseIndexWritesFailEndsAbortedAndTheNextUpdateBringsEveryDocument)
 {
     const int files = 200;
-    auto word = [](int i) {
-        QString w = QStringLiteral("fz");
-        for (int n = i, k = 0; k < 4; ++k, n /= 26)
-            w += QChar('a' + n % 26);
-        return w;
-    };
+    auto word = [](int i) { return fileWord("fz", i); };
     // Words of each file's own: the first segment's files pass the limit below.
     for (int i = 0; i < files; ++i) {
         QByteArray text = word(i).toUtf8() + " common";
