@@ -220,6 +220,22 @@ void LuceneModule::abandonWriter()
     bufferedLocs_.clear();
 }
 
+void LuceneModule::flushWriter()
+{
+    try {
+        writer_->flush();
+    } catch (const CLuceneError &e) {
+        if (e.number() == CL_ERR_IO)
+            abandonWriter();
+        throw;
+    }
+    writerDirty_ = false;
+    noteFlushed();
+    QMutexLocker r(&readerMutex_);
+    readerStale_ = true;
+    ++staleCommits_;
+}
+
 void LuceneModule::noteFlushed()
 {
     QMutexLocker l(&locsMutex_);
@@ -513,6 +529,11 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
         *add = false;
         return false;
     }
+    // A copy the writer still holds is not in the reader: flushed, it is found like any
+    // stored one. Two tasks, or two walks, may write one folder's document before the
+    // first copy's flush.
+    if (writer_ && bufferedLocs_.contains(qHash(loc)))
+        flushWriter();
     ensureReader(&loc);
     std::vector<int32_t> numbers = documentsOf(loc);
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -593,18 +614,7 @@ void LuceneModule::reopen()
             // disk, and the reader is brought up to date when a lookup next needs it.
             // Cheaper than closing and re-creating both for each of thousands of
             // put-off objects, with the same segments written; lookups go on meanwhile.
-            try {
-                writer_->flush();
-            } catch (const CLuceneError &e) {
-                if (e.number() == CL_ERR_IO)
-                    abandonWriter();
-                throw;
-            }
-            writerDirty_ = false;
-            noteFlushed();
-            QMutexLocker r(&readerMutex_);
-            readerStale_ = true;
-            ++staleCommits_;
+            flushWriter();
         }
         QMutexLocker r(&readerMutex_);
         ensureWriter();
