@@ -347,6 +347,13 @@ void LuceneModule::renewReader()
 {
     if (reader_ && readerDirty_)
         closeReader(); // its deletions first, for the new one to see them
+    // Only what was flushed before the open is surely in the new reader: a lookup opens
+    // it while the writer thread flushes, and the locations of that flush are kept.
+    QSet<uint> flushed;
+    {
+        QMutexLocker l(&locsMutex_);
+        flushed = committedLocs_;
+    }
     lucene::store::Directory *dir = nullptr;
     IndexReader *fresh = openReader(path_.constData(), &dir);
     if (!fresh)
@@ -357,7 +364,7 @@ void LuceneModule::renewReader()
     readerDirty_ = readerStale_ = false;
     staleCommits_ = 0;
     QMutexLocker l(&locsMutex_);
-    committedLocs_.clear();
+    committedLocs_.subtract(flushed);
 }
 
 IndexReader *LuceneModule::openReader(const char *path, lucene::store::Directory **directory)
