@@ -235,6 +235,22 @@ void LuceneModule::noteLostWrites(lucene::store::Directory *dir)
     ++lostWrites_;
 }
 
+void LuceneModule::flushWriter()
+{
+    try {
+        writer_->flush();
+    } catch (const CLuceneError &e) {
+        if (e.number() == CL_ERR_IO)
+            abandonWriter();
+        throw;
+    }
+    writerDirty_ = false;
+    noteFlushed();
+    QMutexLocker r(&readerMutex_);
+    readerStale_ = true;
+    ++staleCommits_;
+}
+
 void LuceneModule::noteFlushed()
 {
     QMutexLocker l(&locsMutex_);
@@ -346,6 +362,13 @@ void LuceneModule::renewReader()
 {
     if (reader_ && readerDirty_)
         closeReader(); // its deletions first, for the new one to see them
+    // Only what was flushed before the open is surely in the new reader: a lookup opens
+    // it while the writer thread flushes, and the locations of that flush are kept.
+    QSet<uint> flushed;
+    {
+        QMutexLocker l(&locsMutex_);
+        flushed = committedLocs_;
+    }
     lucene::store::Directory *dir = nullptr;
     IndexReader *fresh = openReader(path_.constData(), &dir);
     if (!fresh)
@@ -356,7 +379,7 @@ void LuceneModule::renewReader()
     readerDirty_ = readerStale_ = false;
     staleCommits_ = 0;
     QMutexLocker l(&locsMutex_);
-    committedLocs_.clear();
+    committedLocs_.subtract(flushed);
 }
 
 IndexReader *LuceneModule::openReader(const char *path, lucene::store::Directory **directory)
@@ -528,6 +551,11 @@ bool LuceneModule::deleteOutdated(const QString &loc, const QString &newTime, bo
         *add = false;
         return false;
     }
+    // A copy the writer still holds is not in the reader: flushed, it is found like any
+    // stored one. Two tasks, or two walks, may write one folder's document before the
+    // first copy's flush.
+    if (writer_ && bufferedLocs_.contains(qHash(loc)))
+        flushWriter();
     ensureReader(&loc);
     std::vector<int32_t> numbers = documentsOf(loc);
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -608,18 +636,7 @@ void LuceneModule::reopen()
             // disk, and the reader is brought up to date when a lookup next needs it.
             // Cheaper than closing and re-creating both for each of thousands of
             // put-off objects, with the same segments written; lookups go on meanwhile.
-            try {
-                writer_->flush();
-            } catch (const CLuceneError &e) {
-                if (e.number() == CL_ERR_IO)
-                    abandonWriter();
-                throw;
-            }
-            writerDirty_ = false;
-            noteFlushed();
-            QMutexLocker r(&readerMutex_);
-            readerStale_ = true;
-            ++staleCommits_;
+            flushWriter();
         }
         QMutexLocker r(&readerMutex_);
         ensureWriter();

@@ -116,6 +116,9 @@ private:
     // loc: the location a lookup concerns; a stale reader is kept when it still tells
     // the truth about it.
     void ensureReader(const QString *loc = nullptr);
+    // Flushes the writer (a commit) and marks the reader stale; the writer is dropped
+    // when the flush fails to write.
+    void flushWriter();
     void noteFlushed();
     void renewReader();
     void ensureWriter();

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -815,4 +816,56 @@ TEST_F(IndexingTaskTest, RestartQueueAndOwnIndexFolders)
     EXPECT_EQ(hits(first, "named"), QStringList{loc(docs + "/kept.index")});
     EXPECT_TRUE(hits(first, "inside").isEmpty());
     EXPECT_EQ(hits(second, "words"), QStringList{loc(other + "/b.txt")});
+}
+
+// The background task walks a folder told of as changed while the foreground run walks
+// it too: the background walk has begun (and flushed) when the foreground run's documents
+// of the folder, its folder's document included, reach the writer, and they are still
+// the writer's when the background task writes its own. Each is stored once.
+TEST_F(IndexingTaskTest, FolderWalkedByBothTasksBeforeTheFirstCopiesAreFlushed)
+{
+    for (const char *folder : {"one", "two"}) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(testutil::writeFile(docs + QString("/%1/f%2.txt").arg(folder).arg(i), "shared words"));
+    }
+    IndexDataCPtr index = makeIndex("both", {docs});
+    Events fgEvents, bgEvents;
+    Foreground fg(fgEvents);
+    Background bg(bgEvents);
+    const int depth = fileLocation(docs).count() + 1;
+    const auto waitFor = [](const std::atomic<bool> &flag) {
+        for (int i = 0; i < 1000 && !flag; ++i)
+            QThread::msleep(10);
+        return flag.load();
+    };
+    QString first;
+    std::atomic<bool> bgBegun{false}, fgWritten{false}, bgDone{false};
+    bg.onThrottle = [&](WalkLink *, int kind) {
+        if (kind != 0 || bgBegun.exchange(true))
+            return;
+        waitFor(fgWritten);
+    };
+    fg.onThrottle = [&](WalkLink *link, int kind) {
+        if (kind != 0 || !link->node || !link->node->isContainer() || link->location.count() != depth)
+            return;
+        const QString path = QFile::decodeName(link->location.toFilePath());
+        if (first.isEmpty()) {
+            // Before this run walks its first folder, the background task begins on it.
+            first = path;
+            bg.addChangedLocation(index->id(), fileLocation(first));
+            waitFor(bgBegun);
+        } else if (path != first && !fgWritten) {
+            // That folder is walked: its documents reach the writer, and no flush follows.
+            fg.drainDocuments();
+            fgWritten = true;
+            bgDone = bgEvents.waitFinished(1);
+        }
+    };
+    fg.startIndexing({index->id()});
+    ASSERT_TRUE(fgEvents.waitFinished(1));
+    EXPECT_EQ(fgEvents.status, WalkFinishStatus::Completed);
+    ASSERT_TRUE(bgDone);
+    EXPECT_EQ(hits(index, "shared").size(), 6);
+    // The six files and the folder documents of the root and its two folders.
+    EXPECT_EQ(index->module()->numDocs(), 9);
 }

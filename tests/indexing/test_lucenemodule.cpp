@@ -279,6 +279,58 @@ TEST_F(LuceneModuleTest, DeletionWhileTheWriterHoldsDocuments)
         EXPECT_EQ(hits(indexDir, w), 1);
 }
 
+// A location written again while its first copy is still the writer's (not flushed by us,
+// perhaps flushed by CLucene itself after 100 documents), as when two tasks or two walks
+// write one folder's document in one second: that copy counts as stored, so the same
+// version is not added twice and another version replaces it.
+TEST_F(LuceneModuleTest, ACopyStillHeldByTheWriterIsSeenByTheNextWriteOfItsLocation)
+{
+    const QString t1 = LuceneModule::timeText(1000000), t2 = LuceneModule::timeText(2000000);
+    const struct
+    {
+        const char *name;
+        int after;       // other documents added behind the first copy
+        bool readerOpen; // a lookup opened the reader before the first copy
+        QString newTime;
+        bool removed, add;
+    } cases[] = {
+        {"same version", 0, false, t1, false, false},
+        {"same version, reader open", 0, true, t1, false, false},
+        {"same version, writer flushed itself", 150, true, t1, false, false},
+        {"another version", 0, true, t2, true, true},
+        {"another version, writer flushed itself", 150, false, t2, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = tmp.path() + '/' + QString::fromLatin1(c.name).replace(' ', '_');
+        LuceneModule module;
+        ASSERT_TRUE(module.open(dir));
+        auto old = makeDoc("file:/old", "old", t1);
+        ASSERT_EQ(module.addDocument(old.get(), nullptr), LuceneModule::Added);
+        module.reopen();
+        if (c.readerOpen) {
+            ASSERT_FALSE(module.storedState("file:/folder", nullptr, nullptr, nullptr));
+        }
+        auto first = makeDoc("file:/folder", "firstcopy", t1, "0", "0");
+        ASSERT_EQ(module.addDocument(first.get(), nullptr), LuceneModule::Added);
+        for (int i = 0; i < c.after; ++i) {
+            auto other = makeDoc(QString("file:/other%1").arg(i), "other", t1);
+            ASSERT_EQ(module.addDocument(other.get(), nullptr), LuceneModule::Added);
+        }
+        bool add = false;
+        EXPECT_EQ(module.deleteOutdated("file:/folder", c.newTime, &add, "0", "0"), c.removed);
+        EXPECT_EQ(add, c.add);
+        if (add) {
+            auto second = makeDoc("file:/folder", "secondcopy", c.newTime, "0", "0");
+            ASSERT_EQ(module.addDocument(second.get(), nullptr), LuceneModule::Added);
+        }
+        module.commit();
+        EXPECT_EQ(module.numDocs(), 2 + c.after);
+        EXPECT_EQ(hits(dir, L"firstcopy") + hits(dir, L"secondcopy"), 1);
+        EXPECT_EQ(hits(dir, L"secondcopy"), c.add ? 1 : 0);
+    }
+}
+
 // Before a large document the writer is closed to give its memory back: the reader kept
 // across the commits before that no longer matches the index, and a deletion through it
 // would fail (leaving CLucene's reader to crash when it is closed). The outdated copy is
