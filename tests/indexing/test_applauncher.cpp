@@ -103,13 +103,13 @@ private:
     std::function<void(IndexState)> m_hook;
 };
 
-// Polls a condition of another thread with a generous bound.
-bool waitUntil(const std::function<bool()> &done)
+// Polls a condition of another thread, by default with a generous bound.
+bool waitUntil(const std::function<bool()> &done, int boundMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 30000)
+        if (clock.elapsed() > boundMs)
             return false;
         QThread::msleep(2);
     }
@@ -244,6 +244,34 @@ TEST_F(AppLauncherTest, StartRunsToCompletionAndQuitEndsTheThread)
     ASSERT_TRUE(fg.waitFor(int(IndexState::Disabled), 2));
     EXPECT_TRUE(launcher->wait(30000));
     EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(launcher->foregroundTask(), nullptr);
+}
+
+TEST_F(AppLauncherTest, QuitWaitsForTheWholeEndOfAWalkBeforeTheTasksGo)
+{
+    for (int i = 0; i < 300; ++i)
+        touch(docs + QStringLiteral("/f%1.txt").arg(i), "word");
+    const Made index = makeIndex("ending", {docs});
+    startLauncher();
+    IndexingTask *task = launcher->foregroundTask();
+
+    // The walk's end is held in its final state, which it sets as it announces its end;
+    // after it, the end still asks both tasks for their progress, so neither may go yet.
+    std::atomic<bool> goneDuringEnd{false}, ended{false};
+    fg.setHook([&](IndexState state) {
+        if (state == IndexState::Indexing) {
+            launcher->indexingQuit();
+            waitUntil([task] { return task->stopRequested(); });
+        } else if (state == IndexState::Aborted) {
+            ended = true;
+            goneDuringEnd = waitUntil([&] { return launcher->backgroundTask() == nullptr; }, 1000);
+        }
+    });
+    launcher->startIndexing({index.id});
+    EXPECT_TRUE(launcher->wait(60000));
+    fg.setHook(nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(goneDuringEnd);
     EXPECT_EQ(launcher->foregroundTask(), nullptr);
 }
 
