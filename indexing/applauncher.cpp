@@ -23,12 +23,12 @@ bool isBusy(IndexState state)
     return state == IndexState::Active || state == IndexState::Indexing || state == IndexState::Resumed;
 }
 
-// Waits for a task's thread, looking every 20 ms; the thread emits its end (and so sets
-// its final state) before it counts as ended.
+// Waits until a task's thread has ended, its announced end included: isRunning() turns
+// false as the thread starts announcing it, and what runs then (its final state, the
+// progress request to both tasks) must be done before a task may go.
 void waitEnded(QThread *task)
 {
-    while (task->isRunning())
-        task->wait(20);
+    task->wait();
 }
 
 } // namespace

@@ -103,6 +103,19 @@ private:
     std::function<void(IndexState)> m_hook;
 };
 
+// Polls a condition of another thread, by default with a generous bound.
+bool waitUntil(const std::function<bool()> &done, int boundMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > boundMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // The state the agent reports to the state request over the pipe; -1 when none came.
 int askState()
 {
@@ -234,30 +247,62 @@ TEST_F(AppLauncherTest, StartRunsToCompletionAndQuitEndsTheThread)
     EXPECT_EQ(launcher->foregroundTask(), nullptr);
 }
 
+TEST_F(AppLauncherTest, QuitWaitsForTheWholeEndOfAWalkBeforeTheTasksGo)
+{
+    for (int i = 0; i < 300; ++i)
+        touch(docs + QStringLiteral("/f%1.txt").arg(i), "word");
+    const Made index = makeIndex("ending", {docs});
+    startLauncher();
+    IndexingTask *task = launcher->foregroundTask();
+
+    // The walk's end is held in its final state, which it sets as it announces its end;
+    // after it, the end still asks both tasks for their progress, so neither may go yet.
+    std::atomic<bool> goneDuringEnd{false}, ended{false};
+    fg.setHook([&](IndexState state) {
+        if (state == IndexState::Indexing) {
+            launcher->indexingQuit();
+            waitUntil([task] { return task->stopRequested(); });
+        } else if (state == IndexState::Aborted) {
+            ended = true;
+            goneDuringEnd = waitUntil([&] { return launcher->backgroundTask() == nullptr; }, 1000);
+        }
+    });
+    launcher->startIndexing({index.id});
+    EXPECT_TRUE(launcher->wait(60000));
+    fg.setHook(nullptr);
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(goneDuringEnd);
+    EXPECT_EQ(launcher->foregroundTask(), nullptr);
+}
+
 TEST_F(AppLauncherTest, PauseResumeAndStopGiveTheirStatesAndTheStateRequestFollows)
 {
     for (int i = 0; i < 300; ++i)
         touch(docs + QStringLiteral("/f%1.txt").arg(i), "word");
-    makeIndex("many", {docs});
+    const Made index = makeIndex("many", {docs});
     startLauncher();
 
     // The walk's thread is held on its own state changes until the command sent from
-    // there has been taken, so no step can outrun the walk.
+    // there has reached the walk, so no step can outrun the walk. The waiting state is
+    // announced before the walk is told: seeing it does not mean the walk was.
     std::atomic<int> runningAnswer{-1}, pausedAnswer{-1};
+    IndexingTask *task = launcher->foregroundTask();
     fg.setHook([&](IndexState state) {
         if (state == IndexState::Indexing) {
             runningAnswer = askState(); // the pipe thread answers while the walk runs
             launcher->pauseIndexing();
-            fg.waitFor(int(IndexState::WaitingCompletion));
+            waitUntil([task] { return task->isPaused(); });
         } else if (state == IndexState::Paused) {
             pausedAnswer = askState();
             launcher->resumeIndexing();
         } else if (state == IndexState::Resumed) {
             launcher->stopIndexing({cmnt::IndexId::create()}); // any ids: stops the walk
-            fg.waitFor(int(IndexState::WaitingCompletion), 3);
+            waitUntil([task] { return task->stopRequested(); });
         }
     });
-    launcher->startIndexing({});
+    // Only this test's index: each index left in the pool by the tests before would add
+    // its own end of walk (a commit, announced as resumed).
+    launcher->startIndexing({index.id});
     // A stopped walk ends as aborted.
     const bool stopped = fg.waitFor(int(IndexState::Aborted));
     fg.setHook(nullptr);
@@ -470,16 +515,16 @@ TEST_F(AppLauncherTest, OnlyChangesWorthWalkingReachTheBackgroundQueue)
     ASSERT_TRUE(fg.waitFor(int(IndexState::Completed)));
 
     // The background walk of the whole folder is held paused while the changes come.
+    BackgroundIndexingTask *task = launcher->backgroundTask();
     bg.setHook([&](IndexState state) {
         if (state == IndexState::Indexing) {
             launcher->pauseIndexing();
-            bg.waitFor(int(IndexState::WaitingCompletion));
+            waitUntil([task] { return task->isPaused(); });
         }
     });
     launcher->locationChanged(index.id, vfs::VFSLocCPtr(new vfs::VFSLoc(walktest::fileLocation(docs))));
     ASSERT_TRUE(bg.waitFor(int(IndexState::Paused)));
     bg.setHook(nullptr);
-    BackgroundIndexingTask *task = launcher->backgroundTask();
     const int before = task->queuedChanges();
 
     auto info = [&](qint32 action, quint32 kind, const QStringList &files) {
