@@ -114,20 +114,41 @@ bool waitUntil(const std::function<bool()> &done, int ms)
 
 int runInChild(const std::function<int()> &body, unsigned seconds)
 {
-    const pid_t pid = ::fork();
-    if (pid < 0)
+    // The result comes through a pipe: a child that ends before its body does (a
+    // sanitizer's own end, say, which may keep a zero exit code) gives no result.
+    int result[2];
+    if (::pipe(result) != 0)
         return -1;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(result[0]);
+        ::close(result[1]);
+        return -1;
+    }
     if (pid == 0) {
+        ::close(result[0]);
         ::alarm(seconds);
         ::signal(SIGXFSZ, SIG_IGN);
-        ::_exit(body());
+        const unsigned char rc = (unsigned char)(body() & 0x7f);
+        if (::write(result[1], &rc, 1) != 1)
+            ::_exit(127);
+        ::_exit(rc);
     }
+    ::close(result[1]);
+    unsigned char rc = 0;
+    ssize_t got = 0;
+    do
+        got = ::read(result[0], &rc, 1);
+    while (got < 0 && errno == EINTR);
+    ::close(result[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return got == 1 ? int(rc) : -1;
 }
 
 unsigned long long setFileSizeLimit(unsigned long long bytes)

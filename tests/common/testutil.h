@@ -42,7 +42,8 @@ bool waitUntil(const std::function<bool()> &done, int ms = 60000);
 // Runs body in a child process of its own, ended by an alarm after seconds, with SIGXFSZ
 // ignored: writes past a lowered file-size limit then fail as on a full disk instead of
 // ending it. The child ends without the exit handlers (no leak check of what a failed
-// library write leaves). Gives body's result, or 128 plus the signal that ended the child.
+// library write leaves). Gives body's result (0 to 127), 128 plus the signal that ended
+// the child, or -1 when the child ended without a result.
 int runInChild(const std::function<int()> &body, unsigned seconds);
 // Sets this process's file-size limit (the soft one) to bytes; gives the limit before.
 unsigned long long setFileSizeLimit(unsigned long long bytes);

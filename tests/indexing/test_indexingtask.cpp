@@ -540,6 +540,9 @@ TEST_F(IndexingTaskTest, MissingIndexFailsItsRunAndTheOthersGoOn)
 // own, whose end skips the leak check: CLucene leaks a little on a failed flush.
 TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsTheFilesIn)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer cannot follow threads started after a fork";
+#endif
     const int files = 200;
     for (int i = 0; i < files; ++i) {
         QByteArray text = "common";
@@ -586,7 +589,7 @@ TEST_F(IndexingTaskTest, FailedIndexWritesEndTheRunAbortedAndTheNextRunBringsThe
             return rc;
         },
         240);
-    EXPECT_EQ(rc, 0) << "above 128: ended by a signal";
+    EXPECT_EQ(rc, 0) << "-1: no result; above 128: ended by a signal";
     EXPECT_EQ(hits(index, "common").size(), files);
     EXPECT_EQ(hits(index, "t137x999"), QStringList{loc(docs + "/d2/f137.txt")});
 }

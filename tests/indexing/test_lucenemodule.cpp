@@ -559,7 +559,7 @@ TEST_F(LuceneModuleTest, FailedWritesCostTheUncommittedDocumentsOnly)
             return rc;
         },
         120);
-    ASSERT_EQ(rc, 0) << "above 128: ended by a signal";
+    ASSERT_EQ(rc, 0) << "-1: no result; above 128: ended by a signal";
     // Deletions may have gone through before the writes failed; every other kept one stays.
     EXPECT_GE(hits(indexDir, L"keptword"), 294);
     EXPECT_EQ(hits(indexDir, L"laterword"), 10);
