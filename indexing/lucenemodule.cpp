@@ -20,6 +20,15 @@ using lucene::index::Term;
 
 namespace {
 
+// The writer's folder object, closed and given back; after its writer, which uses it.
+void releaseDirectory(lucene::store::Directory *dir)
+{
+    if (dir) {
+        dir->close();
+        _CLDECDELETE(dir);
+    }
+}
+
 const qint64 searcherMaxAgeMs = 10000;
 
 std::wstring wide(const QString &s)
@@ -185,10 +194,7 @@ void LuceneModule::closeWriter()
         ~Release()
         {
             writer.reset();
-            if (dir) {
-                dir->close();
-                _CLDECDELETE(dir);
-            }
+            releaseDirectory(dir);
         }
     } release{writerDir_, w};
     writerDir_ = nullptr;
@@ -220,10 +226,7 @@ void LuceneModule::abandonWriter()
     } catch (...) {
     }
     w.reset();
-    if (dir) {
-        dir->close();
-        _CLDECDELETE(dir);
-    }
+    releaseDirectory(dir);
     QMutexLocker l(&locsMutex_);
     bufferedLocs_.clear();
 }
@@ -317,8 +320,7 @@ void LuceneModule::createWriter(bool create)
     try {
         w = new IndexWriter(dir, analyzer_, create);
     } catch (...) {
-        dir->close();
-        _CLDECDELETE(dir);
+        releaseDirectory(dir);
         throw;
     }
     writerDir_ = dir;
